@@ -1,0 +1,74 @@
+#include "platform/backend/sdl2/SdlWindow.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace Dodgeball {
+
+namespace {
+
+bool DisplayAvailable() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && *driver != '\0') return true; // the caller chose; trust it
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+SDL_Window* OpenWindow(const SdlWindow::Options& options) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.Resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.Hidden) flags |= SDL_WINDOW_HIDDEN;
+    return SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.Width,
+                            options.Height, flags);
+}
+
+} // namespace
+
+SdlWindow::SdlWindow(const Options& options) {
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (!DisplayAvailable() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && DisplayAvailable())
+            std::fprintf(stderr, "Could not open the display (%s); running offscreen.\n", SDL_GetError());
+        else
+            std::fprintf(stderr, "No display found; running offscreen.\n");
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
+        offscreen = true;
+    } else {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        offscreen = driver != nullptr && std::string(driver) == "offscreen";
+    }
+    SDL_Window* sdlWindow = OpenWindow(options);
+    if (sdlWindow == nullptr) throw std::runtime_error(std::string("Could not open the window: ") + SDL_GetError());
+    SDL_GLContext glContext = SDL_GL_CreateContext(sdlWindow);
+    if (glContext == nullptr) {
+        SDL_DestroyWindow(sdlWindow);
+        throw std::runtime_error(std::string("Could not create an OpenGL ES 3.0 context: ") + SDL_GetError());
+    }
+    SDL_GL_SetSwapInterval(1);
+    window = sdlWindow;
+    context = glContext;
+}
+
+SdlWindow::~SdlWindow() {
+    if (context != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    if (window != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindow::DrawableSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &width, &height);
+}
+
+void SdlWindow::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window)); }
+
+} // namespace Dodgeball

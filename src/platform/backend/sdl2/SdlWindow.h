@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace Dodgeball {
+
+// The desktop window with its OpenGL ES 3.0 context. Falls back to the offscreen video driver
+// when no display can be opened, so the game still runs (and renders) headless.
+class SdlWindow {
+public:
+    struct Options {
+        int Width = 540;
+        int Height = 960;
+        bool Resizable = true;
+        bool Hidden = false;
+        std::string Title = "Dodgeball";
+    };
+
+    explicit SdlWindow(const Options& options);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // True when the window was opened by the offscreen driver because no display was found.
+    bool Offscreen() const { return offscreen; }
+    void DrawableSize(int& width, int& height) const;
+    void Present();
+    void* NativeWindow() const { return window; }
+
+private:
+    void* window = nullptr;
+    void* context = nullptr;
+    bool offscreen = false;
+};
+
+} // namespace Dodgeball
