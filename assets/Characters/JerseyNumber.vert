@@ -1,0 +1,14 @@
+#version 300 es
+// Back jersey number: glyph quads in world space, depth-tested so the chest hides a number on the far side.
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+}

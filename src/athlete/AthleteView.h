@@ -1,0 +1,299 @@
+#pragma once
+#include "athlete/AthleteGait.h"
+#include "athlete/AthleteMotion.h"
+#include "athlete/AthleteRig.h"
+#include "athlete/CharacterAppearance.h"
+#include "common/TeamSide.h"
+#include "platform/scene/Component.h"
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Dodgeball {
+
+class LineLoop;
+class Material;
+class Mesh;
+class Scene;
+class SceneObject;
+class Texture2D;
+
+// One athlete or court-side retriever: an instance of a rigged character model under the athlete's root node,
+// posed by code every simulation step (no clips), with its bind pose, measurements, decorations, stepping feet,
+// sole contacts and the capsules the ball tests hit. Everything runs on the CPU scene graph, so headless runs get
+// the same poses and geometry as drawn ones.
+//
+// Operations are spread over sources by concern: AthleteView.cpp (build, visibility), AthleteViewDecorations.cpp,
+// AthleteViewPose.cpp, AthleteViewGait.cpp, AthleteViewCollision.cpp, AthleteViewLimbs.cpp.
+class AthleteView : public Component {
+public:
+    struct BindBone {
+        SceneObject* Node = nullptr;
+        glm::vec3 Position{0.0f};
+        glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+
+    struct HitCapsule {
+        SceneObject* start = nullptr;
+        SceneObject* end = nullptr;
+        glm::vec3 startOffset{0.0f};
+        glm::vec3 endOffset{0.0f};
+        float radius = 0.0f;
+    };
+
+    static constexpr int GroundContactPointCapacity = 80;
+    static constexpr int SolePointCount = 40;
+    static constexpr int MaxHitCapsules = 16;
+    static constexpr int MinimumRigBones = 35;
+    static const std::array<const char*, 4> FingerNames;
+
+    // Instantiates the character model at path under parent and returns its top node, or nullptr when the model
+    // does not exist. The default loads glTF models through the asset loader; tests hand in rigs built in code.
+    using ModelInstantiator = std::function<SceneObject*(const std::string& path, SceneObject& parent)>;
+    static void SetModelInstantiator(ModelInstantiator instantiator);
+
+    // Throws InvalidOperation when the character model, a required bone or the jersey-number shader is missing.
+    static AthleteView& Create(Scene& scene, TeamSide team, int jerseyNumber, glm::vec3 position);
+
+    AthleteView() = default;
+
+    // --- Rig (build, measurements, visibility) ---------------------------------------------------------------
+    void Build(TeamSide team, int jerseyNumber);
+    void RequireBone(const std::string& name) const;
+    // Throws std::out_of_range for a name the bone map lacks.
+    SceneObject& Bone(const std::string& name) const;
+    bool HasBone(const std::string& name) const { return bones.count(name) != 0; }
+    const std::unordered_map<std::string, BindBone>& Bones() const { return bones; }
+    SceneObject* Body() const { return body; }
+    SceneObject* BallSocket() const { return ballSocket; }
+    SceneObject* HeldBall() const { return heldBall; }
+    SceneObject* ContactShadow() const { return contactShadow; }
+    SceneObject* SelectionGlow() const { return selection; }
+    SceneObject* SelectionCore() const { return selectionCore; }
+
+    void SetSelected(bool value);
+    void SetAlive(bool value);
+    void SetHolding(bool value);
+    void RefreshVisibility();
+    // Written directly by the retriever set-up, which then calls RefreshVisibility.
+    bool selected = false;
+    bool holding = false;
+    bool Alive() const { return alive; }
+
+    bool IsRigged() const { return body != nullptr && bones.size() >= MinimumRigBones; }
+    const std::string& ModelVariant() const { return modelVariant; }
+    const std::string& AppearanceId() const { return appearanceId; }
+    const std::string& CharacterResource() const { return characterResource; }
+    const CharacterAppearance& Appearance() const { return appearance; }
+    bool ReferenceAthlete() const { return referenceAthlete; }
+    bool TwoHandedCarry() const { return twoHandedCarry; }
+    float ModelScale() const { return modelScale; }
+    float Shoulder() const { return shoulder; }
+    float Hip() const { return hip; }
+    float LeftLegReach() const { return leftLegReach; }
+    float RightLegReach() const { return rightLegReach; }
+    float LeftPalmSign() const { return leftPalmSign; }
+    float RightPalmSign() const { return rightPalmSign; }
+    float IdlePhaseOffset() const { return idlePhaseOffset; }
+    float SimulationDeltaTime = 1.0f / 60.0f;
+
+    // --- Materials and decorations ----------------------------------------------------------------------------
+    static std::shared_ptr<Material> CharacterMaterial(const std::string& slotName, TeamSide team, int jerseyNumber);
+    LineLoop& SelectionRing(const std::string& nodeName, float radius, float width, glm::vec4 colour);
+    SceneObject& CreateContactShadow();
+    void AddGlasses();
+    void AddNumber(const std::string& text);
+    static std::shared_ptr<Material> JerseyNumberMaterial();
+    // The mesh of the glasses, in the head bone's space (exposed for tests).
+    SceneObject* Glasses() const { return glasses; }
+    SceneObject* JerseyNumber() const { return jerseyNumber; }
+
+    // --- Pose and animation -----------------------------------------------------------------------------------
+    void Animate(glm::vec3 velocity, float catchAmount, float dodgeAmount, float throwAmount);
+    void ResetPose();
+    void ApplyPose(glm::vec3 velocity, float speed, float catching, float dodging, float delta);
+    std::string_view MotionPhase() const { return motionPhase; }
+    float ThrowElapsedSeconds() const { return throwElapsed; }
+    float CatchBlend() const { return catchBlend; }
+    float DodgeBlend() const { return dodgeBlend; }
+    float ThrowBlend() const { return throwBlend; }
+    float SpeedBlend() const { return speedBlend; }
+    glm::vec3 BodyOffset() const { return bodyOffset; }
+
+    // --- Gait and ground contacts -----------------------------------------------------------------------------
+    const AthleteGait& Gait() const { return gait; }
+    void KeepPelvisReachable();
+    void PoseGroundedLeg(std::string_view side, glm::vec3 ankleTarget, glm::vec3 kneeDirection);
+    float RequiredPelvisDrop(std::string_view side, glm::vec3 ankle) const;
+    void CacheGroundSolePoints();
+    // Writes the sole outline points at or below surfaceContactY (world) and returns their count.
+    // Throws ArgumentError("buffer") for a null buffer or one shorter than GroundContactPointCapacity.
+    int CopyGroundContactPoints(glm::vec3* buffer, std::size_t length, float surfaceContactY) const;
+    int CopyGroundContactPoints(std::span<glm::vec3> buffer, float surfaceContactY) const {
+        return CopyGroundContactPoints(buffer.data(), buffer.size(), surfaceContactY);
+    }
+    const std::vector<glm::vec3>& LeftSoleLocalPoints() const { return leftSoleLocalPoints; }
+    const std::vector<glm::vec3>& RightSoleLocalPoints() const { return rightSoleLocalPoints; }
+    bool LeftFootPlanted() const { return gait.left.planted; }
+    bool RightFootPlanted() const { return gait.right.planted; }
+    glm::vec3 LeftFootWorldPosition() const;
+    glm::vec3 RightFootWorldPosition() const;
+    glm::vec3 LeftFootContactWorldPosition() const { return gait.left.position; }
+    glm::vec3 RightFootContactWorldPosition() const { return gait.right.position; }
+    float LeftFootContactError() const;
+    float RightFootContactError() const;
+
+    // --- Hit and catch geometry -------------------------------------------------------------------------------
+    void CacheHitCapsules();
+    bool IntersectsBallSweep(glm::vec3 from, glm::vec3 to, float ballRadius) const;
+    bool CanCatchBallSweep(glm::vec3 from, glm::vec3 to, float ballRadius) const;
+    int PoseHitCapsuleCount() const { return static_cast<int>(hitCapsules.size()); }
+    const std::vector<HitCapsule>& HitCapsules() const { return hitCapsules; }
+    // World end points of capsule i as the hit test sees them.
+    void CapsuleWorldEnds(int i, glm::vec3& a, glm::vec3& b) const;
+    glm::vec3 BodyWorldPosition() const;
+    glm::vec3 CatchWorldPosition() const;
+    glm::vec3 HandWorldPosition() const;
+    float RootGeometryScale() const;
+
+    // --- Limb solvers -----------------------------------------------------------------------------------------
+    void RotateBone(const std::string& name, glm::vec3 rootAxis, float degrees);
+    glm::vec3 ModelPoint(glm::vec3 point) const;
+    void Aim(const std::string& startBone, const std::string& childBone, glm::vec3 target);
+    void SolveTwoBone(const std::string& start, const std::string& middle, const std::string& end, glm::vec3 target,
+                      glm::vec3 bendPoint);
+    void PoseArm(std::string_view side, glm::vec3 elbowBendPoint, glm::vec3 handTarget, float catching, float grip,
+                 float release);
+    void CurlFinger(const std::string& name, glm::vec3 worldAxis, float degrees);
+    float PalmSign(std::string_view side) const;
+
+private:
+    friend struct AthleteViewTestAccess;
+
+    // Rig indexes of the bones the pose code names, resolved once so a pose never looks names up.
+    struct Side {
+        int upperArm = -1, forearm = -1, hand = -1, middleTip = -1;
+        std::array<int, 4> fingers{-1, -1, -1, -1};
+        std::array<int, 4> tips{-1, -1, -1, -1};
+        int thigh = -1, shin = -1, foot = -1, toe = -1;
+    };
+    // The root's world transform, read once per operation.
+    struct RootFrame {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        glm::vec3 ToWorldPoint(glm::vec3 p) const { return position + rotation * (scale * p); }
+        glm::vec3 ToWorldVector(glm::vec3 v) const { return rotation * (scale * v); }
+        glm::vec3 ToRootPoint(glm::vec3 w) const { return (glm::inverse(rotation) * (w - position)) / scale; }
+        glm::vec3 ToRootVector(glm::vec3 w) const { return (glm::inverse(rotation) * w) / scale; }
+    };
+    RootFrame Root() const;
+    // The root's transform as of the current operation (refreshed by every public entry point).
+    RootFrame frame;
+    const Side& SideOf(std::string_view side) const;
+    int IndexOf(std::string_view name) const;
+    int RequireIndex(std::string_view name) const;
+    void ResolveIndexes();
+
+    // Root-frame forms of the solvers.
+    void TurnBone(int index, glm::vec3 rootAxis, float degrees);
+    void AimIndex(int start, int child, glm::vec3 rootTarget);
+    void SolveTwoBoneIndex(int start, int middle, int end, glm::vec3 rootTarget, glm::vec3 rootBend);
+    void PoseArmSide(const Side& side, float palmSign, glm::vec3 elbowBendPoint, glm::vec3 handTarget,
+                     float catching, float grip, float release);
+    float RequiredPelvisDropRoot(const Side& side, glm::vec3 rootAnkle, const RootFrame& root) const;
+    glm::vec3 ModelPointRoot(glm::vec3 point) const;
+    void PoseLegs(const RootFrame& root);
+    void RefreshGeometry();
+    void CacheFoot(int foot, int toe, float width, std::vector<glm::vec3>& out);
+    void AddHeldBall();
+
+    std::unordered_map<std::string, BindBone> bones;
+    AthleteRig rig;
+    int hipsIndex = -1, spineIndex = -1, chestIndex = -1, neckIndex = -1, headIndex = -1, ponytailIndex = -1;
+    int bodyIndex = -1, socketIndex = -1;
+    Side leftSide, rightSide;
+
+    SceneObject* body = nullptr;
+    SceneObject* ballSocket = nullptr;
+    SceneObject* heldBall = nullptr;
+    SceneObject* contactShadow = nullptr;
+    SceneObject* selection = nullptr;
+    SceneObject* selectionCore = nullptr;
+    SceneObject* glasses = nullptr;
+    SceneObject* jerseyNumber = nullptr;
+
+    glm::vec3 bodyBindPosition{0.0f};
+    glm::quat bodyBindRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 bodyOffset{0.0f};
+    glm::quat bodyPose{1.0f, 0.0f, 0.0f, 0.0f};
+    float modelScale = 1.0f;
+    float shoulder = 0.375f;
+    float hip = 0.19f;
+    float leftPalmSign = 1.0f;
+    float rightPalmSign = 1.0f;
+    SceneObject* posedLeftFoot = nullptr;
+    SceneObject* posedRightFoot = nullptr;
+    SceneObject* leftHipJoint = nullptr;
+    SceneObject* rightHipJoint = nullptr;
+    float leftLegReach = 0.0f;
+    float rightLegReach = 0.0f;
+    glm::quat leftFootRootBindRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::quat rightFootRootBindRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool alive = true;
+    float idlePhaseOffset = 0.0f;
+    CharacterAppearance appearance;
+    bool referenceAthlete = true;
+    bool twoHandedCarry = false;
+    std::string modelVariant;
+    std::string appearanceId;
+    std::string characterResource;
+
+    // Pose state.
+    float phase = 0.0f;
+    float catchBlend = 0.0f;
+    float dodgeBlend = 0.0f;
+    float throwBlend = 0.0f;
+    float speedBlend = 0.0f;
+    float idleTime = 0.0f;
+    float catchAge = 0.0f;
+    float dodgeAge = 0.0f;
+    float catchRecoilAge = -1.0f;
+    float throwElapsed = AthleteMotion::ThrowDuration;
+    glm::vec3 smoothedLocalVelocity{0.0f};
+    glm::vec3 previousLocalVelocity{0.0f};
+    glm::vec3 localAcceleration{0.0f};
+    glm::vec3 dodgeDirection{1.0f, 0.0f, 0.0f};
+    bool catchWasActive = false;
+    bool dodgeWasActive = false;
+    std::string_view motionPhase = "ready";
+
+    // Gait and soles.
+    AthleteGait gait;
+    std::vector<glm::vec3> leftSoleLocalPoints;
+    std::vector<glm::vec3> rightSoleLocalPoints;
+
+    // Hit geometry, with the rig indexes of each capsule's bones and the capsule ends in the root's frame as of
+    // the last pose, so a sweep test costs no scene-graph work.
+    std::vector<HitCapsule> hitCapsules;
+    std::array<int, MaxHitCapsules> capsuleStartIndex{};
+    std::array<int, MaxHitCapsules> capsuleEndIndex{};
+    std::array<glm::vec3, MaxHitCapsules> capsuleRootStart{};
+    std::array<glm::vec3, MaxHitCapsules> capsuleRootEnd{};
+    SceneObject* hitHips = nullptr;
+    SceneObject* hitChest = nullptr;
+    SceneObject* catchLeftHand = nullptr;
+    SceneObject* catchRightHand = nullptr;
+    glm::vec3 hipsRoot{0.0f}, chestRoot{0.0f}, leftHandRoot{0.0f}, rightHandRoot{0.0f}, socketRoot{0.0f};
+};
+
+} // namespace Dodgeball

@@ -1,0 +1,172 @@
+// AthleteView: the limb solvers (bone turns, aiming, the two-bone solver, arms, hands and fingers).
+// The public operations take world values; the pose code calls the root-frame forms on rig indexes.
+#include "athlete/AthleteView.h"
+
+#include "common/Math.h"
+#include "platform/scene/SceneObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Dodgeball {
+
+namespace {
+
+constexpr glm::vec3 RootRight{1.0f, 0.0f, 0.0f};
+constexpr glm::vec3 RootForward{0.0f, 0.0f, 1.0f};
+
+glm::vec3 NormalizeOrZero(glm::vec3 v) {
+    const float len = glm::length(v);
+    return len > 1e-5f ? v / len : glm::vec3(0.0f);
+}
+
+// Shortest turn from direction a to direction b (both unit). Opposite directions turn half a circle about the
+// root's right axis made perpendicular to a, or about its forward when a runs along right, so the answer never
+// depends on rounding.
+glm::quat ShortestTurn(glm::vec3 a, glm::vec3 b) {
+    const float d = glm::dot(a, b);
+    if (d >= 1.0f - 1e-7f) return {1.0f, 0.0f, 0.0f, 0.0f};
+    if (d <= -1.0f + 1e-6f) {
+        glm::vec3 axis = RootRight - a * glm::dot(RootRight, a);
+        if (glm::dot(axis, axis) < 1e-6f) axis = RootForward - a * glm::dot(RootForward, a);
+        axis = glm::normalize(axis);
+        return {0.0f, axis.x, axis.y, axis.z};
+    }
+    const glm::vec3 c = glm::cross(a, b);
+    return glm::normalize(glm::quat(1.0f + d, c.x, c.y, c.z));
+}
+
+} // namespace
+
+void AthleteView::TurnBone(int index, glm::vec3 rootAxis, float degrees) {
+    if (index < 0) return;
+    rig.Turn(index, Math::AngleAxis(degrees, rootAxis));
+}
+
+void AthleteView::RotateBone(const std::string& name, glm::vec3 rootAxis, float degrees) {
+    const int index = IndexOf(name);
+    if (index < 0) return;
+    frame = Root();
+    TurnBone(index, rootAxis, degrees);
+    rig.WriteBack();
+}
+
+glm::vec3 AthleteView::ModelPointRoot(glm::vec3 point) const { return bodyOffset + bodyPose * (point * modelScale); }
+
+glm::vec3 AthleteView::ModelPoint(glm::vec3 point) const { return Root().ToWorldPoint(ModelPointRoot(point)); }
+
+void AthleteView::AimIndex(int start, int child, glm::vec3 rootTarget) {
+    const glm::vec3 s = rig.Position(start);
+    const glm::vec3 d = rig.Position(child) - s;
+    const glm::vec3 t = rootTarget - s;
+    if (glm::dot(d, d) <= 0.000001f || glm::dot(t, t) <= 0.000001f) return;
+    rig.Turn(start, ShortestTurn(glm::normalize(d), glm::normalize(t)));
+}
+
+void AthleteView::Aim(const std::string& startBone, const std::string& childBone, glm::vec3 target) {
+    const int start = RequireIndex(startBone);
+    const int child = RequireIndex(childBone);
+    frame = Root();
+    AimIndex(start, child, frame.ToRootPoint(target));
+    rig.WriteBack();
+}
+
+void AthleteView::SolveTwoBoneIndex(int start, int middle, int end, glm::vec3 rootTarget, glm::vec3 rootBend) {
+    const glm::vec3 s = rig.Position(start);
+    const glm::vec3 m = rig.Position(middle);
+    const float l1 = glm::length(s - m);
+    const float l2 = glm::length(m - rig.Position(end));
+    if (l1 < 0.0001f || l2 < 0.0001f) return;
+    const glm::vec3 t = rootTarget - s;
+    float dist = glm::length(t);
+    const glm::vec3 u = dist < 0.0001f ? NormalizeOrZero(frame.ToRootVector({0.0f, -1.0f, 0.0f})) : t / dist;
+    dist = std::clamp(dist, std::abs(l1 - l2) + 0.0001f, l1 + l2 - 0.0001f);
+    glm::vec3 b = rootBend - s;
+    b -= u * glm::dot(b, u);
+    if (glm::dot(b, b) < 0.0001f) {
+        b = RootForward - u * glm::dot(RootForward, u);
+        if (glm::dot(b, b) < 0.0001f) b = RootRight - u * glm::dot(RootRight, u);
+    }
+    const float a = (l1 * l1 - l2 * l2 + dist * dist) / (2.0f * dist);
+    const float h = std::sqrt(std::max(l1 * l1 - a * a, 0.0f));
+    const float bl = glm::length(b);
+    glm::vec3 elbow = s + u * a;
+    if (bl > 0.00001f) elbow += (b / bl) * h;
+    AimIndex(start, middle, elbow);
+    AimIndex(middle, end, s + u * dist);
+}
+
+void AthleteView::SolveTwoBone(const std::string& start, const std::string& middle, const std::string& end,
+                               glm::vec3 target, glm::vec3 bendPoint) {
+    const int a = RequireIndex(start);
+    const int b = RequireIndex(middle);
+    const int c = RequireIndex(end);
+    frame = Root();
+    SolveTwoBoneIndex(a, b, c, frame.ToRootPoint(target), frame.ToRootPoint(bendPoint));
+    rig.WriteBack();
+}
+
+void AthleteView::PoseArmSide(const Side& side, float palmSign, glm::vec3 elbowBendPoint, glm::vec3 handTarget,
+                              float catching, float grip, float release) {
+    SolveTwoBoneIndex(side.upperArm, side.forearm, side.hand, ModelPointRoot(handTarget),
+                      ModelPointRoot(elbowBendPoint));
+
+    // Hand direction: forward and down at rest, up when catching, forward when letting go.
+    const float a = std::clamp(catching, 0.0f, 1.0f);
+    glm::vec3 dir(0.0f, -0.8f + 1.8f * a, 0.55f - 0.55f * a);
+    const float c = std::clamp(release, 0.0f, 1.0f);
+    dir += (glm::vec3(0.0f, -0.24f, 0.94f) - dir) * c;
+    const glm::vec3 d = NormalizeOrZero(dir);
+    const int hand = side.hand;
+    const int middle = side.fingers[1];
+    AimIndex(hand, middle, rig.Position(hand) + 0.2f * d);
+
+    // Palm faces forward.
+    glm::vec3 f = NormalizeOrZero(RootForward - d * glm::dot(RootForward, d));
+    if (glm::dot(f, f) < 0.01f) f = NormalizeOrZero(frame.ToRootVector({0.0f, 1.0f, 0.0f}));
+    const glm::vec3 h = rig.Position(hand);
+    const glm::vec3 n = NormalizeOrZero(glm::cross(rig.Position(middle) - h,
+                                                   rig.Position(side.fingers[0]) - rig.Position(side.fingers[3]))) *
+                        palmSign;
+    if (glm::dot(n, n) > 0.01f) rig.Turn(hand, Math::AngleAxis(Math::SignedAngle(n, f, d), d));
+
+    // Finger curl: a loose hand, a fist round a held ball, straight fingers to catch or let go.
+    const glm::vec3 axis = NormalizeOrZero(glm::cross(d, f));
+    const float kappa = (1.0f - release) * (1.0f - catching) * (6.0f + 30.0f * std::clamp(grip, 0.0f, 1.0f));
+    for (int i = 0; i < 4; ++i) {
+        if (side.fingers[i] >= 0) rig.Turn(side.fingers[i], Math::AngleAxis(kappa, axis));
+        if (side.tips[i] >= 0) rig.Turn(side.tips[i], Math::AngleAxis(0.75f * kappa, axis));
+    }
+}
+
+void AthleteView::PoseArm(std::string_view side, glm::vec3 elbowBendPoint, glm::vec3 handTarget, float catching,
+                          float grip, float release) {
+    if (rig.Empty()) return;
+    frame = Root();
+    PoseArmSide(SideOf(side), side == "Left" ? leftPalmSign : rightPalmSign, elbowBendPoint, handTarget, catching,
+                grip, release);
+    rig.WriteBack();
+}
+
+void AthleteView::CurlFinger(const std::string& name, glm::vec3 worldAxis, float degrees) {
+    const int index = IndexOf(name);
+    if (index < 0) return;
+    frame = Root();
+    rig.Turn(index, Math::AngleAxis(degrees, glm::inverse(frame.rotation) * worldAxis));
+    rig.WriteBack();
+}
+
+float AthleteView::PalmSign(std::string_view side) const {
+    const std::string s(side);
+    const SceneObject& root = Owner();
+    const glm::vec3 a = Bone(s + "Index").Position() - Bone(s + "Pinky").Position();
+    const glm::vec3 b = Bone(s + "Middle").Position() - Bone(s + "Hand").Position();
+    const float product = glm::dot(glm::cross(b, a), root.Forward());
+    // A palm facing straight down or up in the bind pose leaves the sign to rounding; a human hand's layout then
+    // decides: with index ahead of pinky the right palm normal is B x A and the left one its opposite.
+    const float scale = glm::length(a) * glm::length(b);
+    if (!(std::abs(product) > 0.02f * scale)) return side == "Left" ? -1.0f : 1.0f;
+    return product < 0.0f ? -1.0f : 1.0f;
+}
+
+} // namespace Dodgeball
