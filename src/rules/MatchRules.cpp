@@ -14,7 +14,9 @@ constexpr int Blue = 0;
 constexpr int Coral = 1;
 } // namespace
 
-MatchRules::MatchRules() { ResetMatch(); }
+MatchRules::MatchRules() {
+    ResetMatch();
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Argument checks
@@ -207,8 +209,7 @@ void MatchRules::AdvanceSet(float seconds) {
 
 bool MatchRules::StartSet() {
     if (phase == MatchPhase::BetweenSets) ResetSet();
-    if (phase != MatchPhase::Ready || BallResetPending() || !(isTieBreak || halfSecondsRemaining > 0.0f))
-        return false;
+    if (phase != MatchPhase::Ready || BallResetPending() || !(isTieBreak || halfSecondsRemaining > 0.0f)) return false;
 
     phase = MatchPhase::Playing;
     halfHasStarted = true;
@@ -316,10 +317,16 @@ bool MatchRules::ResumeTimeout() {
     return true;
 }
 
-bool MatchRules::TimeoutAvailable(TeamSide team) const { return !timeoutUsed[TeamIndex(team)]; }
+bool MatchRules::TimeoutAvailable(TeamSide team) const {
+    return !timeoutUsed[TeamIndex(team)];
+}
 
-int MatchRules::Score(TeamSide team) const { return scores[TeamIndex(team)]; }
+int MatchRules::Score(TeamSide team) const {
+    return scores[TeamIndex(team)];
+}
 
-TeamSide MatchRules::Other(TeamSide team) { return TeamIndex(team) == Blue ? TeamSide::Coral : TeamSide::Blue; }
+TeamSide MatchRules::Other(TeamSide team) {
+    return TeamIndex(team) == Blue ? TeamSide::Coral : TeamSide::Blue;
+}
 
 } // namespace Dodgeball

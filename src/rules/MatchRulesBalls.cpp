@@ -11,13 +11,21 @@ constexpr int Coral = 1;
 constexpr int RushBallsPerTeam = 3;
 } // namespace
 
-TeamSide MatchRules::DesignatedTeam(int ballId) { return BallIndex(ballId) > 2 ? TeamSide::Coral : TeamSide::Blue; }
+TeamSide MatchRules::DesignatedTeam(int ballId) {
+    return BallIndex(ballId) > 2 ? TeamSide::Coral : TeamSide::Blue;
+}
 
-bool MatchRules::GetBallActivation(int ballId) const { return activated[BallIndex(ballId)]; }
+bool MatchRules::GetBallActivation(int ballId) const {
+    return activated[BallIndex(ballId)];
+}
 
-int MatchRules::RushBallsActivated(TeamSide team) const { return ownRushActivations[TeamIndex(team)]; }
+int MatchRules::RushBallsActivated(TeamSide team) const {
+    return ownRushActivations[TeamIndex(team)];
+}
 
-int MatchRules::FalseStartWarnings(TeamSide team) const { return falseStarts[TeamIndex(team)]; }
+int MatchRules::FalseStartWarnings(TeamSide team) const {
+    return falseStarts[TeamIndex(team)];
+}
 
 bool MatchRules::BurdenCountdownAudible() const {
     return ThrowingAllowed() && burdenTeam.has_value() && burdenSecondsRemaining <= BurdenAudibleSeconds &&
@@ -122,7 +130,9 @@ void MatchRules::ResetBurden() {
     burdenTeam.reset();
 }
 
-void MatchRules::PauseBurden(bool paused) { burdenPaused = paused; }
+void MatchRules::PauseBurden(bool paused) {
+    burdenPaused = paused;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Ball resets

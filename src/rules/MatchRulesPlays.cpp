@@ -12,7 +12,9 @@ namespace {
 constexpr int Blue = 0;
 constexpr int Coral = 1;
 
-int CountBits(int mask) { return std::popcount(static_cast<unsigned>(mask)); }
+int CountBits(int mask) {
+    return std::popcount(static_cast<unsigned>(mask));
+}
 } // namespace
 
 bool MatchRules::IsActive(TeamSide team, int playerIndex) const {
@@ -20,7 +22,9 @@ bool MatchRules::IsActive(TeamSide team, int playerIndex) const {
     return active[t][PlayerIndex(playerIndex)];
 }
 
-int MatchRules::ActiveCount(TeamSide team) const { return CountBits(ActiveMask(team)); }
+int MatchRules::ActiveCount(TeamSide team) const {
+    return CountBits(ActiveMask(team));
+}
 
 int MatchRules::ActiveMask(TeamSide team) const {
     const int t = TeamIndex(team);
@@ -36,7 +40,9 @@ int MatchRules::ActiveMaskCount(TeamSide team, int mask) const {
     return CountBits(ActiveMask(team) & mask);
 }
 
-const std::vector<int>& MatchRules::Queue(TeamSide team) const { return queues[TeamIndex(team)].Items; }
+const std::vector<int>& MatchRules::Queue(TeamSide team) const {
+    return queues[TeamIndex(team)].Items;
+}
 
 void MatchRules::EliminateUnchecked(int team, int playerIndex) {
     active[team][playerIndex] = false;

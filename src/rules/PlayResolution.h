@@ -7,8 +7,7 @@ namespace Dodgeball {
 class PlayResolution {
 public:
     constexpr PlayResolution() = default;
-    constexpr PlayResolution(bool wash, int blueOut, int coralOut, int blueReturned, int coralReturned,
-                             int catches)
+    constexpr PlayResolution(bool wash, int blueOut, int coralOut, int blueReturned, int coralReturned, int catches)
         : isWash(wash), blueEliminatedMask(blueOut), coralEliminatedMask(coralOut), blueReturnedMask(blueReturned),
           coralReturnedMask(coralReturned), acceptedCatchBallMask(catches) {}
 
