@@ -1,9 +1,9 @@
 #include "platform/backend/sdl2/SdlAudioDevice.h"
 
 #include "platform/audio/AudioMixer.h"
+#include "platform/device/Log.h"
 
 #include <SDL.h>
-#include <cstdio>
 
 namespace Dodgeball {
 
@@ -12,7 +12,7 @@ namespace {
 constexpr Uint16 BufferFrames = 512;
 
 void WarnSilent(const std::string& reason) {
-    std::fprintf(stderr, "Audio unavailable, running silent: %s\n", reason.c_str());
+    Log::Warning("Audio unavailable, running silent: " + reason);
 }
 } // namespace
 

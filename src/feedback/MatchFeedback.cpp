@@ -1,0 +1,298 @@
+// MatchFeedback: building the clips and the glint pool, the moments of play, footsteps, the burden
+// countdown, glint animation, haptic ticks and the sound and haptics preferences.
+#include "feedback/MatchFeedback.h"
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/device/AndroidBridge.h"
+#include "platform/device/Preferences.h"
+#include "platform/device/SteadyClock.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/Texture2D.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+namespace Dodgeball {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+float Clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
+
+const Clock& SystemClock() {
+    static const SteadyClock clock;
+    return clock;
+}
+
+} // namespace
+
+// ---- Building --------------------------------------------------------------------------------------
+
+const std::array<MatchFeedback::ClipRecipe, 8>& MatchFeedback::Recipes() {
+    static const std::array<ClipRecipe, 8> recipes{{
+        {"Throw air", 0.19, 750, 130, 0.85, false},
+        {"Catch pop", 0.14, 235, 80, 0.19, false},
+        {"Foam impact", 0.2, 170, 65, 0.42, false},
+        {"Rubber bounce", 0.14, 310, 130, 0.05, false},
+        {"Dodge air", 0.15, 1100, 460, 0.78, false},
+        {"Point chime", 0.42, 520, 900, 0.01, false},
+        {"Court step", 0.055, 140, 80, 0.35, false},
+        {"Arena murmur", 3, 84, 84, 0.94, true},
+    }};
+    return recipes;
+}
+
+double MatchFeedback::Envelope(int k, int n, bool loop) {
+    const double t = static_cast<double>(k) / n;
+    if (loop) return 0.7 + 0.15 * std::sin(6.0 * Pi * t);
+    return std::pow(1.0 - t, 2.6) * std::min(1.0, 55.0 * t);
+}
+
+std::unique_ptr<AudioClip> MatchFeedback::Tone(Random& random, const ClipRecipe& recipe) {
+    // The small tolerance keeps durations that are whole sample counts (0.14 s = 3087) from gaining a
+    // sample to binary rounding.
+    const int n = static_cast<int>(std::ceil(recipe.DurationSeconds * SampleRateHz - 1e-6));
+    std::vector<float> samples(static_cast<size_t>(n));
+    double phase = 0.0;
+    double noise = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double q = random.NextDouble();
+        const double t = static_cast<double>(k) / n;
+        const double envelope = Envelope(k, n, recipe.Loop);
+        // The phase advances before the sample, so the sweep is linear in frequency.
+        phase += 2.0 * Pi * (recipe.StartHz + (recipe.FinishHz - recipe.StartHz) * t) / SampleRateHz;
+        noise = 0.72 * noise + 0.28 * (2.0 * q - 1.0);
+        const double mixed = (1.0 - recipe.NoiseShare) * std::sin(phase) + recipe.NoiseShare * noise;
+        samples[static_cast<size_t>(k)] = static_cast<float>(mixed * envelope * 0.7);
+    }
+    return std::make_unique<AudioClip>(recipe.Name, std::move(samples), SampleRateHz);
+}
+
+std::uint8_t MatchFeedback::GlintAlpha(int i, int j) {
+    const double u = (i - 31.5) / 31.5;
+    const double v = (j - 31.5) / 31.5;
+    const double r2 = u * u + v * v;
+    const double falloff = std::clamp(1.0 - r2, 0.0, 1.0);
+    return static_cast<std::uint8_t>(std::trunc(255.0 * std::pow(falloff, 1.8)));
+}
+
+MatchFeedback& MatchFeedback::Create(Scene& scene, Camera* camera, const Services& services) {
+    SceneObject& object = scene.CreateObject(ObjectName);
+    return object.AddComponent<MatchFeedback>(camera, services);
+}
+
+MatchFeedback& MatchFeedback::Create(Scene& scene, Camera* camera) { return Create(scene, camera, Services{}); }
+
+MatchFeedback::MatchFeedback(Camera* camera, const Services& services)
+    : view(camera), mixer(services.Mixer), realTime(services.RealTime ? services.RealTime : &SystemClock()),
+      store(services.Store ? services.Store : &Preferences::Shared()) {
+    soundEnabled = store->GetInt(SoundPreferenceKey, 1) != 0;
+    hapticsEnabled = store->GetInt(HapticsPreferenceKey, 1) != 0;
+    Build();
+}
+
+MatchFeedback::~MatchFeedback() = default;
+
+void MatchFeedback::Build() {
+    TextureSampling sampling;
+    sampling.Mipmaps = false;
+    glintTexture = std::make_shared<Texture2D>("Match glint", GlintTextureSize, GlintTextureSize, sampling);
+    for (int i = 0; i < GlintTextureSize; ++i)
+        for (int j = 0; j < GlintTextureSize; ++j) glintTexture->SetPixel(j, i, {255, 255, 255, GlintAlpha(i, j)});
+    glintTexture->Readable = false;
+    glintMaterial = Material::Sprite(GlintMaterialName, glintTexture);
+
+    Scene& scene = Owner().OwnerScene();
+    for (Pulse& pulse : pulses) {
+        SceneObject& node = Primitives::CreateQuad(scene, GlintName, &Owner());
+        auto* renderer = node.GetComponent<MeshRenderer>();
+        renderer->CastShadows = false;
+        renderer->ReceiveShadows = false;
+        // Each glint fades on its own: it draws with its own copy of the shared sprite material (same
+        // texture, own colour).
+        renderer->Materials.assign(1, std::make_shared<Material>(*glintMaterial));
+        node.SetActive(false);
+        pulse.Node = &node;
+        pulse.Renderer = renderer;
+    }
+
+    sounds = std::make_unique<AudioSource>(mixer);
+    for (size_t i = 0; i < clips.size(); ++i) clips[i] = Tone(random, Recipes()[i]);
+
+    ambience = std::make_unique<AudioSource>(mixer);
+    ambience->SetClip(clips[7].get());
+    ambience->SetLoop(true);
+    ambience->SetVolume(soundEnabled ? AmbienceVolume : 0.0f);
+    ambience->Play();
+}
+
+// ---- Moments of play -------------------------------------------------------------------------------
+
+void MatchFeedback::Throw(glm::vec3 position, bool selected) {
+    Play(ThrowSound(), selected ? 0.34f : 0.14f);
+    Burst(3, false, position, {1, 0.85f, 0.22f, 1}, 0.12f, 0.14f);
+    if (selected) Haptic(0);
+}
+
+void MatchFeedback::Catch(glm::vec3 position, bool blue) {
+    Play(CatchSound(), 0.52f);
+    Burst(9, false, position, blue ? glm::vec4(0.25f, 1, 1, 1) : glm::vec4(1, 0.7f, 0.22f, 1), 0.27f, 0.35f);
+    GroundRing(position, blue ? glm::vec4(0, 1, 1, 1) : glm::vec4(1, 0.6f, 0.2f, 1), 0.8f, 0.3f);
+    if (blue) Haptic(1);
+}
+
+void MatchFeedback::Hit(glm::vec3 position, bool controlled) {
+    Play(HitSound(), controlled ? 0.5f : 0.28f);
+    Burst(6, false, position + glm::vec3(0, 0.85f, 0), {1, 0.72f, 0.32f, 1}, 0.22f, 0.3f);
+    if (controlled) Haptic(2);
+}
+
+void MatchFeedback::Block(glm::vec3 position, bool selected) {
+    Play(BounceSound(), 0.26f);
+    Burst(5, false, position, {1, 0.96f, 0.58f, 1}, 0.15f, 0.2f);
+    if (selected) Haptic(0);
+}
+
+void MatchFeedback::Dodge(glm::vec3 position, bool selected) {
+    if (!selected) return;
+    Play(DodgeSound(), 0.24f);
+    GroundRing(position, {0.52f, 0.82f, 1, 1}, 0.7f, 0.22f);
+    Haptic(0);
+}
+
+void MatchFeedback::Bounce(glm::vec3 position) {
+    Play(BounceSound(), 0.08f);
+    GroundRing(position, {1, 0.86f, 0.3f, 0.6f}, 0.28f, 0.16f);
+}
+
+void MatchFeedback::Point(bool blue) {
+    Play(PointSound(), 0.4f);
+    if (blue) Haptic(1);
+}
+
+void MatchFeedback::Step(glm::vec3 position, float speed) {
+    if (!(speed >= StepMinimumSpeedMetresPerSecond) || paused) return;
+    const double now = RealNow();
+    if (now < stepAt) return;
+    // Every 0.38 s when walking, down to every 0.21 s at 5 m/s and above.
+    stepAt = now + 0.38 - 0.17 * Clamp01(speed / 5.0f);
+    Play(StepSound(), 0.09f);
+    GroundRing(position, {0.95f, 0.86f, 0.7f, 0.42f}, 0.25f, 0.19f);
+}
+
+void MatchFeedback::BurdenCount(int seconds) {
+    const bool changed = seconds != lastBurdenCount;
+    lastBurdenCount = seconds;
+    if (changed && seconds >= 1 && seconds <= 5) Play(BounceSound(), 0.32f);
+}
+
+void MatchFeedback::Play(const AudioClip* clip, float volume) {
+    if (!soundEnabled || paused || clip == nullptr || !sounds) return;
+    sounds->PlayOneShot(*clip, volume);
+}
+
+// ---- Glints ----------------------------------------------------------------------------------------
+
+void MatchFeedback::GroundRing(glm::vec3 position, glm::vec4 color, float size, float duration) {
+    Burst(1, true, {position.x, GroundRingHeightMetres, position.z}, color, size, duration);
+}
+
+void MatchFeedback::Burst(int count, bool ground, glm::vec3 position, glm::vec4 color, float size, float duration) {
+    if (paused) return;
+    for (int i = 0; i < count; ++i) {
+        // Circular reuse: with all 40 alive, the oldest glint gives up its slot.
+        Pulse& pulse = pulses[static_cast<size_t>(cursor % PoolSize)];
+        cursor = (cursor + 1) % PoolSize;
+        const auto q1 = static_cast<float>(random.NextDouble());
+        const float q2 = ground ? 0.0f : static_cast<float>(random.NextDouble());
+        const auto q3 = static_cast<float>(random.NextDouble());
+        const auto q4 = static_cast<float>(random.NextDouble());
+        pulse.Velocity = {2.4f * q1 - 1.2f, ground ? 0.0f : q2 + 0.2f, 2.4f * q3 - 1.2f};
+        pulse.Age = 0.0f;
+        pulse.Duration = duration;
+        pulse.Ground = ground;
+        pulse.Color = color;
+        pulse.Size = size * (0.65f + 0.6f * q4);
+        pulse.Node->SetPosition(position);
+        pulse.Node->SetActive(true);
+        Pose(pulse, 0.0f);
+    }
+}
+
+void MatchFeedback::Pose(Pulse& pulse, float a) {
+    if (pulse.Ground)
+        pulse.Node->SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
+    else if (view)
+        pulse.Node->SetRotation(view->Owner().Rotation());
+    pulse.Node->SetLocalScale(pulse.Size * (pulse.Ground ? 1.0f + 2.0f * a : 1.0f - 0.5f * a));
+    const float fade = (1.0f - a) * (1.0f - a);
+    pulse.Renderer->Materials[0]->Color = {pulse.Color.r, pulse.Color.g, pulse.Color.b, fade * pulse.Color.a};
+}
+
+float MatchFeedback::CurrentAmbienceVolume() const { return soundEnabled && !paused ? AmbienceVolume : 0.0f; }
+
+void MatchFeedback::LateUpdate(float deltaSeconds) {
+    if (ambience) ambience->SetVolume(CurrentAmbienceVolume());
+    if (paused || view == nullptr) return;
+    const float dt = std::min(deltaSeconds, MaxGlintStepSeconds); // game time: slow motion slows the glints
+    for (Pulse& pulse : pulses) {
+        if (pulse.Node == nullptr || !pulse.Node->ActiveSelf()) continue;
+        pulse.Age += dt;
+        const float a = pulse.Duration > 0.0f ? pulse.Age / pulse.Duration : 1.0f;
+        if (a >= 1.0f) {
+            pulse.Node->SetActive(false);
+            continue;
+        }
+        pulse.Node->SetPosition(pulse.Node->Position() + pulse.Velocity * dt);
+        Pose(pulse, a);
+    }
+}
+
+// ---- Haptics ---------------------------------------------------------------------------------------
+
+void MatchFeedback::Haptic(int strength) {
+    if (!hapticsEnabled) return;
+    const double now = RealNow();
+    if (now < hapticAt) return; // a tick asked for sooner is dropped
+    hapticAt = now + HapticIntervalSeconds;
+    AndroidBridge& bridge = AndroidBridge::Current();
+    if (!bridge.HasActivity()) return;
+    const int constant = strength <= 0 ? KeyboardTapFeedback : VirtualKeyFeedback;
+    try {
+        // The action shares nothing with the game but the constant; it finds the activity again itself.
+        bridge.RunOnUiThread([constant] {
+            try {
+                AndroidBridge::Current().PerformHapticFeedback(constant);
+            } catch (...) {
+            }
+        });
+    } catch (...) {
+        // No tick this time; haptics are never worth a warning.
+    }
+}
+
+double MatchFeedback::RealNow() const { return realTime->Now(); }
+
+// ---- Preferences -----------------------------------------------------------------------------------
+
+void MatchFeedback::ToggleSound() {
+    soundEnabled = !soundEnabled;
+    store->SetInt(SoundPreferenceKey, soundEnabled ? 1 : 0);
+    store->Save();
+    if (ambience) ambience->SetVolume(CurrentAmbienceVolume());
+}
+
+void MatchFeedback::ToggleHaptics() {
+    hapticsEnabled = !hapticsEnabled;
+    store->SetInt(HapticsPreferenceKey, hapticsEnabled ? 1 : 0);
+    store->Save();
+}
+
+} // namespace Dodgeball
