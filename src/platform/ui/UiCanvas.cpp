@@ -57,7 +57,7 @@ void UiCanvas::Layout() {
 // --- Drawing -------------------------------------------------------------------------------
 
 namespace {
-void AppendElement(UiDrawList& list, UiElement& element, float alpha, float canvasScale) {
+void AppendElement(UiDrawList& list, GlyphAtlas& atlas, UiElement& element, float alpha, float canvasScale) {
     if (!element.ActiveSelf()) return;
     if (const auto* group = element.GroupFader()) alpha *= std::clamp(group->Alpha, 0.0f, 1.0f);
     if (!(alpha > 0)) return;
@@ -67,19 +67,26 @@ void AppendElement(UiDrawList& list, UiElement& element, float alpha, float canv
         // Pixels per local unit along the element's own x axis (its scale and the canvas's).
         const auto& m = element.ToScreen();
         const float pixelScale = std::sqrt(std::fabs(m.Determinant()));
-        UiDrawListBuilder::AppendText(list, *text, element.LocalRect(), m, alpha,
+        UiDrawListBuilder::AppendText(list, *text, atlas, element.LocalRect(), m, alpha,
                                       pixelScale > 0 ? pixelScale : canvasScale);
     }
-    for (size_t i = 0; i < element.ChildCount(); ++i) AppendElement(list, element.Child(i), alpha, canvasScale);
+    for (size_t i = 0; i < element.ChildCount(); ++i)
+        AppendElement(list, atlas, element.Child(i), alpha, canvasScale);
 }
 } // namespace
 
 const UiDrawList& UiCanvas::BuildDrawList() {
     Layout();
-    drawList.Clear();
-    drawList.ScreenWidth = screenWidth;
-    drawList.ScreenHeight = screenHeight;
-    AppendElement(drawList, *root, 1.0f, scaleFactor);
+    // A text that fills the atlas empties it, voiding the quads of texts drawn before it in this
+    // frame; one more pass lays them all out in the fresh atlas.
+    for (int pass = 0; pass < 2; ++pass) {
+        const uint32_t generation = glyphs.Generation();
+        drawList.Clear();
+        drawList.ScreenWidth = screenWidth;
+        drawList.ScreenHeight = screenHeight;
+        AppendElement(drawList, glyphs, *root, 1.0f, scaleFactor);
+        if (glyphs.Generation() == generation) break;
+    }
     return drawList;
 }
 
@@ -102,6 +109,11 @@ UiElement* HitTest(UiElement& element, glm::vec2 screen) {
 } // namespace
 
 UiElement* UiCanvas::Raycast(glm::vec2 screen) {
+    Layout();
+    return RaycastLaidOut(screen);
+}
+
+UiElement* UiCanvas::RaycastLaidOut(glm::vec2 screen) {
     if (!std::isfinite(screen.x) || !std::isfinite(screen.y)) return nullptr;
     return HitTest(*root, screen);
 }
@@ -164,7 +176,7 @@ void UiCanvas::PointerDown(int32_t id, glm::vec2 screen, int button) {
         }
     if (!slot) return; // more fingers than anyone can use
     Layout();
-    UiElement* hit = Raycast(screen);
+    UiElement* hit = RaycastLaidOut(screen);
     // The press goes to the nearest element at or above the hit that takes pointers; a hit
     // without one (an overlay) swallows the touch.
     UiElement* handler = hit;
@@ -178,7 +190,7 @@ void UiCanvas::PointerMove(int32_t id, glm::vec2 screen) {
     Pointer* p = FindPointer(id);
     if (!p || !p->Handler) return;
     Layout();
-    const UiPointerEvent e = MakeEvent(*p, screen, Raycast(screen));
+    const UiPointerEvent e = MakeEvent(*p, screen, RaycastLaidOut(screen));
     Deliver(p->Handler, [&](UiBehaviour& b) { b.OnDrag(e); });
 }
 
@@ -189,7 +201,7 @@ void UiCanvas::PointerUp(int32_t id, glm::vec2 screen) {
     *p = Pointer{};
     if (!taken.Handler) return;
     Layout();
-    const UiPointerEvent e = MakeEvent(taken, screen, Raycast(screen));
+    const UiPointerEvent e = MakeEvent(taken, screen, RaycastLaidOut(screen));
     Deliver(taken.Handler, [&](UiBehaviour& b) { b.OnPointerUp(e); });
 }
 

@@ -53,6 +53,8 @@ public:
     // Layout, then the draw list of every active element, back to front.
     const UiDrawList& BuildDrawList();
     const UiDrawList& DrawList() const { return drawList; }
+    // The glyph atlas that this canvas's texts are rasterised into.
+    GlyphAtlas& Glyphs() { return glyphs; }
 
     // --- Pointers ---------------------------------------------------------------------------
     // The frontmost active element under the point that takes touches (images and texts flagged
@@ -80,11 +82,14 @@ private:
         UiElement* Handler = nullptr; // the element whose behaviours take this pointer's events
         UiElement* PressHit = nullptr;
     };
+    UiElement* RaycastLaidOut(glm::vec2 screen);
     Pointer* FindPointer(int32_t id);
     const Pointer* FindPointer(int32_t id) const;
     UiPointerEvent MakeEvent(const Pointer& p, glm::vec2 screen, UiElement* current) const;
     template <class F> void ForEachActiveBehaviour(UiElement& element, F&& f);
 
+    // First, so that it outlives the elements whose behaviours listen to it.
+    GlyphAtlas glyphs;
     std::unique_ptr<UiElement> root;
     int screenWidth = 0;
     int screenHeight = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/text/GlyphAtlas.h"
 #include "platform/ui/UiTexture.h"
 
 #include <cstdint>
@@ -17,8 +18,11 @@ struct UiDrawList {
         glm::vec2 Uv;
         glm::vec4 Colour;
     };
+    // One run shares a texture: a sprite's, a page of a glyph atlas (coverage only), or none (white).
     struct Command {
-        const UiTexture* Texture; // none: untextured (white)
+        const UiTexture* Texture;
+        const GlyphAtlas* Glyphs;
+        int GlyphPage;
         uint32_t FirstIndex;
         uint32_t IndexCount;
     };
@@ -36,9 +40,12 @@ struct UiDrawList {
     }
 
     // Starts a new run when the texture changes; returns the index of the first new vertex.
-    uint32_t Begin(const UiTexture* texture) {
-        if (Commands.empty() || Commands.back().Texture != texture)
-            Commands.push_back({texture, static_cast<uint32_t>(Indices.size()), 0});
+    uint32_t Begin(const UiTexture* texture) { return Begin(texture, nullptr, 0); }
+    uint32_t BeginGlyphs(const GlyphAtlas* atlas, int page) { return Begin(nullptr, atlas, page); }
+    uint32_t Begin(const UiTexture* texture, const GlyphAtlas* atlas, int page) {
+        if (Commands.empty() || Commands.back().Texture != texture || Commands.back().Glyphs != atlas ||
+            Commands.back().GlyphPage != page)
+            Commands.push_back({texture, atlas, page, static_cast<uint32_t>(Indices.size()), 0});
         return static_cast<uint32_t>(Vertices.size());
     }
     void Triangle(uint32_t a, uint32_t b, uint32_t c) {

@@ -127,18 +127,22 @@ void UiDrawListBuilder::AppendRadial(UiDrawList& list, const UiImage& image, con
     list.Triangle(first, first + count - 1, first + count);
 }
 
-void UiDrawListBuilder::AppendText(UiDrawList& list, UiText& text, const UiRectangle& rect, const UiAffine& toScreen,
-                                   float alpha, float pixelScale) {
-    const auto& quads = text.Layout(rect.Min(), rect.Size(), pixelScale);
-    if (quads.empty()) return;
+void UiDrawListBuilder::AppendText(UiDrawList& list, UiText& text, GlyphAtlas& atlas, const UiRectangle& rect,
+                                   const UiAffine& toScreen, float alpha, float pixelScale) {
+    if (!(pixelScale > 0)) return;
+    const auto& laid = text.Layout(atlas, rect.Size() * pixelScale, text.FontSize * pixelScale);
+    if (laid.Quads.empty()) return;
+    // Box pixels (top-left origin, y down) to the element's own units.
+    const float toLocal = 1.0f / pixelScale;
+    auto local = [&](float x, float y) { return glm::vec2{rect.X + x * toLocal, rect.YMax() - y * toLocal}; };
     auto run = [&](glm::vec2 offset, glm::vec4 colour) {
         if (!(colour.a > 0)) return;
-        for (const auto& q : quads) {
-            const uint32_t first = list.Begin(q.Atlas);
-            PushVertex(list, toScreen, glm::vec2{q.Min.x, q.Min.y} + offset, {q.Uv.x, q.Uv.y}, colour);
-            PushVertex(list, toScreen, glm::vec2{q.Max.x, q.Min.y} + offset, {q.Uv.z, q.Uv.y}, colour);
-            PushVertex(list, toScreen, glm::vec2{q.Max.x, q.Max.y} + offset, {q.Uv.z, q.Uv.w}, colour);
-            PushVertex(list, toScreen, glm::vec2{q.Min.x, q.Max.y} + offset, {q.Uv.x, q.Uv.w}, colour);
+        for (const auto& q : laid.Quads) {
+            const uint32_t first = list.BeginGlyphs(&atlas, q.Page);
+            PushVertex(list, toScreen, local(q.X0, q.Y1) + offset, {q.U0, q.V1}, colour);
+            PushVertex(list, toScreen, local(q.X1, q.Y1) + offset, {q.U1, q.V1}, colour);
+            PushVertex(list, toScreen, local(q.X1, q.Y0) + offset, {q.U1, q.V0}, colour);
+            PushVertex(list, toScreen, local(q.X0, q.Y0) + offset, {q.U0, q.V0}, colour);
             list.Quad(first);
         }
     };

@@ -14,8 +14,8 @@ struct UiDrawListBuilder {
     static void AppendImage(UiDrawList& list, const UiImage& image, const UiRectangle& rect, const UiAffine& toScreen,
                             float alpha);
     // pixelScale: screen pixels per local unit, so glyphs are rasterised at their shown size.
-    static void AppendText(UiDrawList& list, UiText& text, const UiRectangle& rect, const UiAffine& toScreen,
-                           float alpha, float pixelScale);
+    static void AppendText(UiDrawList& list, UiText& text, GlyphAtlas& atlas, const UiRectangle& rect,
+                           const UiAffine& toScreen, float alpha, float pixelScale);
 
     static void AppendSimple(UiDrawList& list, const UiImage& image, const UiRectangle& rect, const UiAffine& toScreen,
                              glm::vec4 colour);

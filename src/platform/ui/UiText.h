@@ -1,11 +1,12 @@
 #pragma once
-#include "platform/ui/UiFont.h"
+#include "platform/text/FontStack.h"
+#include "platform/text/GlyphAtlas.h"
+#include "platform/text/TextLayout.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Dodgeball {
 
@@ -16,14 +17,7 @@ public:
     enum class Horizontal { Left, Centre, Right };
     enum class Vertical { Top, Middle, Bottom };
 
-    // One laid-out glyph in the element's local units (origin at the pivot).
-    struct Quad {
-        const UiTexture* Atlas;
-        glm::vec2 Min, Max;
-        glm::vec4 Uv;
-    };
-
-    std::shared_ptr<UiFont> Font;
+    std::shared_ptr<const FontStack> Font;
     float FontSize = 14; // canvas units
     glm::vec4 Colour{1, 1, 1, 1};
     bool Bold = false;
@@ -42,26 +36,24 @@ public:
         dirty = true;
     }
 
-    // Lays the glyphs out for a rectangle (local units, pivot at the origin) when anything that
-    // shapes them changed; pixelScale is screen pixels per local unit. Keeps its buffers between calls.
-    const std::vector<Quad>& Layout(glm::vec2 rectMin, glm::vec2 rectSize, float pixelScale);
-    // Width of the widest line and the height of all lines, in local units (after Layout).
-    glm::vec2 PreferredSize() const { return preferred; }
+    // Lays the glyphs out in a box of the given size in screen pixels, at pixelSize pixels per em,
+    // when anything that shapes them changed. Quads are box-local pixels from the top-left, y down.
+    // Keeps its buffers between calls, so an unchanged text costs nothing.
+    const TextLayoutResult& Layout(GlyphAtlas& atlas, glm::vec2 boxPixels, float pixelSize);
+    const TextLayoutResult& LastLayout() const { return laid; }
 
 private:
     std::string text;
     bool dirty = true;
-    std::vector<Quad> quads;
-    std::vector<float> lineWidths;
-    glm::vec2 preferred{0, 0};
+    TextLayoutResult laid;
     // What the cached quads were built for.
-    UiFont* laidFont = nullptr;
-    uint32_t laidGeneration = 0;
-    float laidSize = -1, laidScale = -1, laidSpacing = -1;
+    const FontStack* laidFont = nullptr;
+    const GlyphAtlas* laidAtlas = nullptr;
+    float laidPixelSize = -1, laidSpacing = -1;
     bool laidBold = false;
     Horizontal laidX = Horizontal::Centre;
     Vertical laidY = Vertical::Middle;
-    glm::vec2 laidMin{0, 0}, laidRect{-1, -1};
+    glm::vec2 laidBox{-1, -1};
 };
 
 } // namespace Dodgeball
