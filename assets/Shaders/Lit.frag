@@ -1,0 +1,137 @@
+#version 300 es
+// Physically based surface (metallic workflow, GGX specular), lit in linear space and written as sRGB:
+// key light with a filtered cascaded shadow map, unshadowed fill light, three-colour ambient and a reflection
+// cube map.
+precision highp float;
+precision highp int;
+precision highp sampler2DShadow;
+
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vSurface;
+in vec3 vFill;
+
+uniform vec4 uColor;         // linear
+uniform vec3 uEmission;      // linear, may exceed 1
+uniform bool uHasTexture;
+uniform sampler2D uMainTex;  // sRGB textures are decoded by the sampler
+uniform vec3 uCameraPos;
+
+uniform vec3 uKeyDir;        // direction the key light shines along
+uniform vec3 uKeyColor;      // linear colour times intensity
+uniform vec3 uFillDir;
+uniform vec3 uFillColor;
+uniform bool uFillPerVertex;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientEquator;
+uniform vec3 uAmbientGround;
+uniform samplerCube uReflection;
+uniform float uReflectionIntensity;
+uniform float uReflectionMaxLod;
+
+uniform bool uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix[2]; // world -> atlas uv + depth
+uniform int uCascadeCount;
+uniform float uCascadeSplit;   // view depth where the second cascade starts
+uniform vec3 uCameraForward;
+uniform float uShadowStrength;
+uniform float uShadowBias[2];       // in light-depth units per cascade
+uniform float uShadowNormalBias[2]; // world metres per cascade
+uniform float uShadowDistance;
+uniform vec2 uShadowTexel;          // 1 / atlas size
+
+out vec4 fragColor;
+
+const float PI = 3.14159265;
+
+vec3 SrgbToLinear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+vec3 LinearToSrgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+
+float ShadowFactor(vec3 normal) {
+    if (!uShadows) return 1.0;
+    float depth = dot(vWorldPos - uCameraPos, uCameraForward);
+    if (depth > uShadowDistance) return 1.0;
+    int cascade = (uCascadeCount > 1 && depth > uCascadeSplit) ? 1 : 0;
+    float nl = clamp(dot(normal, -uKeyDir), 0.0, 1.0);
+    vec3 offsetPos = vWorldPos + normal * uShadowNormalBias[cascade] * (1.0 - nl * 0.5);
+    vec4 p = uShadowMatrix[cascade] * vec4(offsetPos, 1.0);
+    if (p.z >= 1.0) return 1.0;
+    float ref = p.z - uShadowBias[cascade];
+    float sum = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.5, ref));
+    float lit = sum / 9.0;
+    // Fade out near the end of the shadow distance.
+    float fade = clamp((uShadowDistance - depth) / (0.1 * uShadowDistance), 0.0, 1.0);
+    return mix(1.0, lit, fade);
+}
+
+float DistributionGgx(float nh, float a) {
+    float a2 = a * a;
+    float d = nh * nh * (a2 - 1.0) + 1.0;
+    return a2 / (PI * d * d + 1e-7);
+}
+
+float VisibilitySmith(float nv, float nl, float a) {
+    float k = a * 0.5;
+    return 0.25 / ((nv * (1.0 - k) + k) * (nl * (1.0 - k) + k) + 1e-5);
+}
+
+vec3 DirectLight(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 f0, float a) {
+    float nl = max(dot(n, l), 0.0);
+    if (nl <= 0.0) return vec3(0.0);
+    vec3 h = normalize(l + v);
+    float nv = max(dot(n, v), 1e-4);
+    float nh = max(dot(n, h), 0.0);
+    float vh = max(dot(v, h), 0.0);
+    vec3 f = f0 + (1.0 - f0) * pow(1.0 - vh, 5.0);
+    // The specular lobe is scaled by PI so that it matches the diffuse term, which carries no 1/PI.
+    vec3 spec = f * DistributionGgx(nh, a) * VisibilitySmith(nv, nl, a) * PI;
+    return (diffuse + spec) * radiance * nl;
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCameraPos - vWorldPos);
+
+    vec4 base = uColor * vec4(SrgbToLinear(vColor.rgb), vColor.a);
+    if (uHasTexture) base *= texture(uMainTex, vUv);
+    float smoothness = clamp(vSurface.x, 0.0, 1.0);
+    float metallic = clamp(vSurface.y, 0.0, 1.0);
+    float perceptual = 1.0 - smoothness;
+    float a = max(perceptual * perceptual, 0.002);
+
+    vec3 diffuse = base.rgb * (1.0 - metallic) * 0.96;
+    vec3 f0 = mix(vec3(0.04), base.rgb, metallic);
+
+    vec3 color = DirectLight(n, v, -uKeyDir, uKeyColor, diffuse, f0, a) *
+                 mix(1.0, ShadowFactor(n), uShadowStrength);
+    if (uFillPerVertex)
+        color += diffuse * vFill;
+    else
+        color += DirectLight(n, v, -uFillDir, uFillColor, diffuse, f0, a);
+
+    // Three-colour ambient: sky above, equator at the horizon, ground below.
+    vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y) : mix(uAmbientEquator, uAmbientGround, -n.y);
+    color += ambient * diffuse;
+
+    // Environment reflection, blurrier for rougher surfaces.
+    float nv = max(dot(n, v), 0.0);
+    vec3 r = reflect(-v, n);
+    vec3 env = SrgbToLinear(textureLod(uReflection, r, perceptual * uReflectionMaxLod).rgb) * uReflectionIntensity;
+    vec3 fr = f0 + (max(vec3(smoothness), f0) - f0) * pow(1.0 - nv, 5.0);
+    color += env * fr * (1.0 - perceptual * 0.6);
+
+    color += uEmission;
+    fragColor = vec4(LinearToSrgb(color), base.a);
+}

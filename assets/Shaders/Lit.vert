@@ -1,0 +1,58 @@
+#version 300 es
+// Standard lit surface: world-space position and normal, optional GPU skinning from a bone texture.
+precision highp float;
+precision highp int;
+
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec2 aSurface; // smoothness, metallic
+layout(location = 5) in vec4 aBoneIndices;
+layout(location = 6) in vec4 aBoneWeights;
+
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform bool uSkinned;
+uniform highp sampler2D uBones; // 4 texels (matrix columns) per bone, one row per skinned draw
+uniform int uBoneRow;
+uniform bool uFillPerVertex;
+uniform vec3 uFillDir;   // direction the fill light shines along
+uniform vec3 uFillColor; // linear colour times intensity
+
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vSurface;
+out vec3 vFill;
+
+mat4 Bone(float index) {
+    int x = int(index) * 4;
+    return mat4(texelFetch(uBones, ivec2(x, uBoneRow), 0), texelFetch(uBones, ivec2(x + 1, uBoneRow), 0),
+                texelFetch(uBones, ivec2(x + 2, uBoneRow), 0), texelFetch(uBones, ivec2(x + 3, uBoneRow), 0));
+}
+
+void main() {
+    vec4 world;
+    vec3 normal;
+    if (uSkinned) {
+        float total = dot(aBoneWeights, vec4(1.0));
+        mat4 skin = aBoneWeights.x * Bone(aBoneIndices.x) + aBoneWeights.y * Bone(aBoneIndices.y) +
+                    aBoneWeights.z * Bone(aBoneIndices.z) + aBoneWeights.w * Bone(aBoneIndices.w);
+        skin = total > 0.0 ? skin / total : mat4(1.0);
+        world = skin * vec4(aPosition, 1.0);
+        normal = mat3(skin) * aNormal;
+    } else {
+        world = uModel * vec4(aPosition, 1.0);
+        normal = uNormalMatrix * aNormal;
+    }
+    vWorldPos = world.xyz;
+    vNormal = normal;
+    vUv = aUv;
+    vColor = aColor;
+    vSurface = aSurface;
+    vFill = uFillPerVertex ? uFillColor * max(dot(normalize(normal), -uFillDir), 0.0) : vec3(0.0);
+    gl_Position = uViewProj * world;
+}

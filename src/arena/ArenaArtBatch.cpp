@@ -1,0 +1,157 @@
+// ArenaArt::Batch: bakes transformed primitives into one growing geometry per material and flushes each group
+// into a static mesh object.
+#include "arena/ArenaArt.h"
+
+#include "common/Math.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace Dodgeball {
+
+namespace {
+constexpr float TwoPi = 6.28318530718f;
+const std::vector<glm::vec2> NoUv;
+} // namespace
+
+ArenaArt::Geometry& ArenaArt::Batch::GroupFor(const std::shared_ptr<Material>& material) {
+    auto found = index.find(material.get());
+    if (found != index.end()) return groups[found->second].second;
+    index.emplace(material.get(), groups.size());
+    groups.emplace_back(material, Geometry{});
+    return groups.back().second;
+}
+
+void ArenaArt::Batch::Add(const Mesh& mesh, glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material,
+                          glm::quat rotation) {
+    if (!material) return;
+    const float lengthSquared = rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y +
+                                rotation.z * rotation.z;
+    // A (near) zero quaternion is how callers say "unrotated".
+    const glm::quat q = lengthSquared < 0.001f ? glm::quat(1, 0, 0, 0) : glm::normalize(rotation);
+    const glm::mat4 m = glm::translate(glm::mat4(1.0f), center) * glm::mat4_cast(q) * glm::scale(glm::mat4(1.0f), size);
+    Append(mesh.Vertices, mesh.Normals, mesh.Uv, mesh.Triangles, m, material);
+}
+
+void ArenaArt::Batch::Box(glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material,
+                          glm::quat rotation) {
+    Add(*Cube(), center, size, material, rotation);
+}
+void ArenaArt::Batch::Ball(glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material,
+                           glm::quat rotation) {
+    Add(*Sphere(), center, size, material, rotation);
+}
+void ArenaArt::Batch::Body(glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material,
+                           glm::quat rotation) {
+    Add(*Torso(), center, size, material, rotation);
+}
+void ArenaArt::Batch::Shield(glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material,
+                             glm::quat rotation) {
+    Add(*ShieldMesh(), center, size, material, rotation);
+}
+
+void ArenaArt::Batch::Segment(glm::vec3 a, glm::vec3 b, float diameter, const std::shared_ptr<Material>& material) {
+    const glm::vec3 d = b - a;
+    Add(*Cylinder(), (a + b) * 0.5f, glm::vec3(diameter, glm::length(d), diameter), material,
+        Math::FromToRotation(Math::Up(), d));
+}
+
+void ArenaArt::Batch::Disc(glm::vec3 center, float radius, const std::shared_ptr<Material>& material, float start,
+                           float arc) {
+    Ellipse(center, glm::vec2(radius, radius), material, start, arc);
+}
+
+void ArenaArt::Batch::Ellipse(glm::vec3 center, glm::vec2 radii, const std::shared_ptr<Material>& material,
+                              float start, float arc) {
+    if (!material) return;
+    std::vector<glm::vec3> vertices;
+    std::vector<glm::vec2> uv;
+    std::vector<std::uint32_t> triangles;
+    vertices.reserve(50);
+    uv.reserve(50);
+    vertices.push_back(center);
+    uv.emplace_back(0.5f, 0.5f);
+    for (int k = 0; k <= 48; ++k) {
+        const float theta = start + static_cast<float>(k) * arc / 48.0f;
+        const float c = std::cos(theta), s = std::sin(theta);
+        vertices.push_back(center + glm::vec3(radii.x * c, 0.0f, radii.y * s));
+        uv.emplace_back(0.5f + 0.5f * c, 0.5f + 0.5f * s);
+    }
+    for (std::uint32_t k = 0; k < 48; ++k) triangles.insert(triangles.end(), {0u, k + 2, k + 1});
+    const std::vector<glm::vec3> normals(vertices.size(), glm::vec3(0, 1, 0));
+    Append(vertices, normals, uv, triangles, glm::mat4(1.0f), material);
+}
+
+void ArenaArt::Batch::Ring(glm::vec3 center, float radius, float width, const std::shared_ptr<Material>& material) {
+    EllipseRing(center, glm::vec2(radius, radius), width, material);
+}
+
+void ArenaArt::Batch::EllipseRing(glm::vec3 center, glm::vec2 radii, float width,
+                                  const std::shared_ptr<Material>& material) {
+    if (!material) return;
+    std::vector<glm::vec3> vertices;
+    std::vector<glm::vec2> uv;
+    std::vector<std::uint32_t> triangles;
+    vertices.reserve(130);
+    uv.reserve(130);
+    const float h = width / 2.0f;
+    for (int p = 0; p <= 64; ++p) {
+        const float theta = static_cast<float>(p) * TwoPi / 64.0f;
+        const float c = std::cos(theta), s = std::sin(theta);
+        vertices.push_back(center + glm::vec3((radii.x - h) * c, 0.0f, (radii.y - h) * s));
+        uv.emplace_back(p / 64.0f, 0.0f);
+        vertices.push_back(center + glm::vec3((radii.x + h) * c, 0.0f, (radii.y + h) * s));
+        uv.emplace_back(p / 64.0f, 1.0f);
+    }
+    for (std::uint32_t p = 0; p < 64; ++p) {
+        const std::uint32_t i = 2 * p;
+        triangles.insert(triangles.end(), {i, i + 2, i + 1, i + 1, i + 2, i + 3});
+    }
+    const std::vector<glm::vec3> normals(vertices.size(), glm::vec3(0, 1, 0));
+    Append(vertices, normals, uv, triangles, glm::mat4(1.0f), material);
+}
+
+void ArenaArt::Batch::Append(const std::vector<glm::vec3>& vertices, const std::vector<glm::vec3>& normals,
+                             const std::vector<glm::vec2>& uv, const std::vector<std::uint32_t>& triangles,
+                             const glm::mat4& matrix, const std::shared_ptr<Material>& material) {
+    if (!material) return;
+    Geometry& g = GroupFor(material);
+    const std::int32_t base = static_cast<std::int32_t>(g.Vertices.size());
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(matrix)));
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        g.Vertices.push_back(glm::vec3(matrix * glm::vec4(vertices[v], 1.0f)));
+        const glm::vec3 n = v < normals.size() ? normalMatrix * normals[v] : glm::vec3(0.0f);
+        const float length = glm::length(n);
+        g.Normals.push_back(length < 0.00001f ? glm::vec3(0.0f) : n / length);
+        g.Uv.push_back(v < uv.size() ? uv[v] : glm::vec2(0.0f));
+    }
+    for (std::uint32_t t : triangles) g.Triangles.push_back(base + static_cast<std::int32_t>(t));
+}
+
+std::vector<SceneObject*> ArenaArt::Batch::Flush(SceneObject& parent, const std::string& name) {
+    std::vector<SceneObject*> made;
+    Scene& scene = parent.OwnerScene();
+    for (auto& [material, g] : groups) {
+        const std::string objectName = name + " / " + material->Name;
+        auto mesh = std::make_shared<Mesh>(objectName);
+        mesh->Vertices = std::move(g.Vertices);
+        mesh->Normals = std::move(g.Normals);
+        mesh->Uv = std::move(g.Uv);
+        mesh->Triangles.assign(g.Triangles.begin(), g.Triangles.end());
+        mesh->RecalculateBounds();
+        SceneObject& object = scene.CreateObject(objectName, &parent);
+        MeshRenderer& renderer = object.AddComponent<MeshRenderer>(std::move(mesh), material);
+        renderer.Static = true;
+        renderer.CastShadows = castsShadows;
+        renderer.ReceiveShadows = true;
+        renderer.LightProbes = false;
+        made.push_back(&object);
+    }
+    groups.clear();
+    index.clear();
+    return made;
+}
+
+} // namespace Dodgeball

@@ -1,0 +1,128 @@
+// ArenaView stands: the side and far tiers, a seat at every place and the deterministic seated crowd, whose
+// every look follows from an integer variation number given by the place.
+#include "arena/ArenaView.h"
+
+#include <cmath>
+
+namespace Dodgeball {
+
+namespace {
+
+const glm::quat None(1.0f, 0.0f, 0.0f, 0.0f);
+constexpr glm::vec4 Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
+std::shared_ptr<Material> M(const glm::vec4& color) { return ArenaView::Material(color); }
+
+float SideSeatZ(int place) { return -8.65f + 0.62f * place; }
+float FarSeatX(int place) { return -8.1f + 0.6f * place; }
+
+} // namespace
+
+int ArenaView::SideSeatVariation(int side, int tier, int place) {
+    if (std::abs(SideSeatZ(place) - 1.05f) < 0.44f) return -1;
+    return (side < 0 ? 57 : 151) + place + 37 * tier;
+}
+
+int ArenaView::FarSeatVariation(int tier, int place) {
+    if (std::abs(FarSeatX(place)) < 0.48f) return -1;
+    return 300 + 31 * tier + place;
+}
+
+void ArenaView::BuildSideStands(int side, ArenaArt::Batch& structure, ArenaArt::Batch& crowd) {
+    const glm::quat rotation = side > 0 ? FacingMinusX() : FacingPlusX();
+    const float s = static_cast<float>(side);
+    for (int r = 0; r < 4; ++r) {
+        const float x = s * (6.72f + 0.72f * r);
+        const float y = 0.23f + 0.46f * r;
+        structure.Box({x, (y - 0.06f) / 2.0f, 0.65f}, {0.75f, y + 0.06f, 20.5f}, M(Rgb(25, 39, 65)), None);
+        structure.Box({x, y, 0.65f}, {0.76f, 0.065f, 20.5f}, M(Rgb(57, 76, 105)), None);
+        structure.Box({x - 0.35f * s, y + 0.037f, 0.65f}, {0.035f, 0.022f, 20.5f}, ArenaArt::Metal(), None);
+        for (int j = 0; j <= 30; ++j) {
+            const int variation = SideSeatVariation(side, r, j);
+            if (variation < 0) continue;
+            const glm::vec3 origin(x, y + 0.065f, SideSeatZ(j));
+            Seat(crowd, origin, rotation);
+            Spectator(crowd, origin, rotation, variation);
+        }
+        structure.Box({x, y + 0.045f, 1.05f}, {0.68f, 0.08f, 0.68f}, M(Rgb(83, 98, 119)), None);
+    }
+    structure.Segment({6.44f * s, 1.08f, 1.45f}, {9.12f * s, 2.79f, 1.45f}, 0.055f, ArenaArt::Metal());
+}
+
+void ArenaView::BuildFarStands(ArenaArt::Batch& structure, ArenaArt::Batch& crowd) {
+    for (int r = 0; r < 5; ++r) {
+        const float h = 0.3f + 0.43f * r;
+        const float z = 11.28f + 0.77f * r;
+        structure.Box({0, h / 2.0f, z}, {17.5f, h, 0.79f}, M(Rgb(24, 37, 61)), None);
+        structure.Box({0, h, z}, {17.5f, 0.065f, 0.79f}, M(Rgb(52, 70, 98)), None);
+        structure.Box({0, h + 0.035f, z - 0.37f}, {17.5f, 0.025f, 0.035f}, ArenaArt::Metal(), None);
+        for (int j = 0; j <= 27; ++j) {
+            const int variation = FarSeatVariation(r, j);
+            if (variation < 0) continue;
+            const glm::vec3 origin(FarSeatX(j), h + 0.06f, z);
+            Seat(crowd, origin, None);
+            Spectator(crowd, origin, None, variation);
+        }
+        structure.Box({0, h + 0.04f, z}, {0.68f, 0.08f, 0.72f}, M(Rgb(79, 94, 116)), None);
+    }
+}
+
+void ArenaView::Seat(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat rotation) {
+    batch.Box(P(origin, rotation, {0, 0.19f, 0.015f}), {0.46f, 0.075f, 0.38f}, M(SeatBlue), rotation);
+    batch.Box(P(origin, rotation, {0, 0.37f, 0.19f}), {0.45f, 0.34f, 0.07f}, M(Rgb(43, 67, 101)), rotation);
+    batch.Box(P(origin, rotation, {0, 0.07f, 0.04f}), {0.26f, 0.14f, 0.22f}, M(Rgb(12, 21, 36)), rotation);
+}
+
+ArenaView::SpectatorLook ArenaView::LookFor(std::int32_t variation) {
+    SpectatorLook look;
+    look.Shirt = CrowdShirts[variation % 6];
+    look.Skin = CrowdSkins[variation % 4];
+    look.Hair = CrowdHairs[(variation / 3) % 3];
+    look.Size = 0.93f + 0.16f * ArenaArt::Hash(variation, 2);
+    look.Shift = (ArenaArt::Hash(variation, 7) - 0.5f) * 0.05f;
+    look.Bun = variation % 5 == 0;
+    look.CheeringArm = variation % 7 == 0;
+    return look;
+}
+
+void ArenaView::Spectator(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat rotation, std::int32_t variation) {
+    const SpectatorLook look = LookFor(variation);
+    const float s = look.Size;
+    const glm::vec3 shifted = origin + rotation * glm::vec3(look.Shift, 0.0f, 0.0f);
+    auto L = [&](float x, float y, float z) { return shifted + rotation * glm::vec3(x * s, y * s, z * s); };
+    auto Lv = [&](glm::vec3 v) { return L(v.x, v.y, v.z); };
+    const auto shirt = M(look.Shirt), skin = M(look.Skin), hair = M(look.Hair), navy = M(Navy);
+
+    batch.Body(L(0, 0.61f, 0.015f), glm::vec3(0.36f, 0.43f, 0.23f) * s, shirt, rotation);
+    batch.Box(L(0, 0.32f, -0.015f), glm::vec3(0.32f, 0.18f, 0.28f) * s, navy, rotation);
+    batch.Segment(L(0, 0.83f, 0), L(0, 0.93f, 0), 0.095f * s, skin);
+    batch.Ball(L(0, 1.055f, -0.014f), glm::vec3(0.25f, 0.29f, 0.255f) * s, skin, rotation);
+    batch.Ball(L(0, 1.165f, 0.014f), glm::vec3(0.27f, 0.14f, 0.26f) * s, hair, rotation);
+    batch.Ball(L(-0.09f, 1.1f, 0.025f), glm::vec3(0.09f, 0.19f, 0.2f) * s, hair, rotation);
+    if (look.Bun) batch.Ball(L(0.06f, 1.12f, 0.18f), glm::vec3(0.14f, 0.16f, 0.2f) * s, hair, rotation);
+
+    for (int k = -1; k <= 1; k += 2) {
+        const float kf = static_cast<float>(k);
+        const glm::vec3 S(0.17f * kf, 0.77f, 0.0f);
+        glm::vec3 W(0.23f * kf, 0.54f, -0.045f), H(0.15f * kf, 0.42f, -0.23f);
+        if (k == 1 && look.CheeringArm) {
+            W = {0.26f, 0.97f, -0.04f};
+            H = {0.21f, 1.16f, -0.07f};
+        }
+        const glm::vec3 E = S + (W - S) * 0.47f;
+        batch.Segment(Lv(S), Lv(E), 0.125f * s, shirt);
+        batch.Segment(Lv(E), Lv(W), 0.085f * s, skin);
+        batch.Segment(Lv(W), Lv(H), 0.075f * s, skin);
+        batch.Ball(Lv(H), glm::vec3(0.095f * s), skin, rotation);
+    }
+    for (int k = -1; k <= 1; k += 2) {
+        const float kf = static_cast<float>(k);
+        const glm::vec3 knee = L(0.13f * kf, 0.22f, -0.28f);
+        batch.Segment(L(0.1f * kf, 0.31f, -0.01f), knee, 0.14f * s, navy);
+        batch.Segment(knee, L(0.13f * kf, 0.05f, -0.33f), 0.095f * s, skin);
+        batch.Box(L(0.13f * kf, 0.035f, -0.39f), glm::vec3(0.13f, 0.085f, 0.23f) * s, M(Rgb(202, 208, 205)), rotation);
+    }
+    for (int k = -1; k <= 1; k += 2)
+        batch.Box(L(0.053f * k, 1.064f, -0.139f), glm::vec3(0.026f, 0.032f, 0.012f) * s, navy, rotation);
+}
+
+} // namespace Dodgeball

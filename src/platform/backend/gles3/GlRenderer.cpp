@@ -1,0 +1,714 @@
+// GlRenderer: collecting draws from the scene graph, the shadow cascades, the colour passes, ribbons, the
+// resolve, presentation and read-back.
+#include "platform/backend/gles3/GlRenderer.h"
+
+#include "platform/device/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineLoop.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Shader.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/Trail.h"
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <stdexcept>
+
+namespace Dodgeball {
+
+namespace {
+
+// ---- Colour helpers --------------------------------------------------------------------------------------------
+
+float SrgbToLinear(float c) {
+    if (c <= 0.04045f) return c / 12.92f;
+    return std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+glm::vec3 SrgbToLinear(glm::vec3 c) { return {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b)}; }
+
+const glm::mat4 Identity(1.0f);
+
+void LoadProgram(GlProgram& program, const char* path) {
+    std::shared_ptr<Shader> shader = Shader::Load(path);
+    if (!shader)
+        throw std::runtime_error(std::string("Missing shader ") + path + " under " + Shader::AssetRoot());
+    std::string error;
+    if (!program.Build(shader->VertexSource(), shader->FragmentSource(), error))
+        throw std::runtime_error(std::string("Shader ") + path + " failed: " + error);
+}
+
+int TileFor(ShadowResolution r) {
+    switch (r) {
+    case ShadowResolution::Low: return 512;
+    case ShadowResolution::Medium: return 1024;
+    case ShadowResolution::High: return 1024;
+    case ShadowResolution::VeryHigh: return 2048;
+    }
+    return 1024;
+}
+
+} // namespace
+
+// ---- Construction ----------------------------------------------------------------------------------------------
+
+GlRenderer::GlRenderer(const Options& opts) : options(opts) {
+    LoadProgram(lit, "Shaders/Lit");
+    LoadProgram(sprite, "Shaders/Sprite");
+    LoadProgram(shadow, "Shaders/Shadow");
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    const std::uint8_t black[4] = {0, 0, 0, 255};
+    glGenTextures(1, &blackCube);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, blackCube);
+    for (int f = 0; f < 6; ++f)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenTextures(1, &boneTexture);
+    glBindTexture(GL_TEXTURE_2D, boneTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, MaxBones * 4, MaxSkinnedDraws, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    bonePixels.resize(static_cast<std::size_t>(MaxBones) * 4);
+
+    glGenVertexArrays(1, &ribbonVao);
+    glGenBuffers(1, &ribbonVbo);
+    glGenBuffers(1, &ribbonIbo);
+
+    items.reserve(1024);
+    opaque.reserve(1024);
+    additive.reserve(256);
+    blended.reserve(256);
+    casters.reserve(1024);
+    ribbonPositions.reserve(4096);
+    ribbonUv.reserve(4096);
+    ribbonColors.reserve(4096);
+    ribbonIndices.reserve(8192);
+}
+
+GlRenderer::~GlRenderer() {
+    GLuint fbos[] = {msaaFbo, resolveFbo, shadowFbo};
+    glDeleteFramebuffers(3, fbos);
+    GLuint rbs[] = {msaaColor, msaaDepth, resolveDepth};
+    glDeleteRenderbuffers(3, rbs);
+    GLuint textures[] = {resolveColor, shadowMap, whiteTexture, blackCube, boneTexture};
+    glDeleteTextures(5, textures);
+    glDeleteVertexArrays(1, &ribbonVao);
+    GLuint buffers[] = {ribbonVbo, ribbonIbo};
+    glDeleteBuffers(2, buffers);
+}
+
+// ---- Targets ---------------------------------------------------------------------------------------------------
+
+void GlRenderer::EnsureTargets(int w, int h) {
+    if (w == width && h == height && resolveFbo != 0) return;
+    GLuint fbos[] = {msaaFbo, resolveFbo};
+    glDeleteFramebuffers(2, fbos);
+    GLuint rbs[] = {msaaColor, msaaDepth, resolveDepth};
+    glDeleteRenderbuffers(3, rbs);
+    glDeleteTextures(1, &resolveColor);
+    msaaFbo = resolveFbo = msaaColor = msaaDepth = resolveDepth = resolveColor = 0;
+    width = w;
+    height = h;
+
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples = std::max(1, std::min(options.MsaaSamples, static_cast<int>(maxSamples)));
+
+    glGenTextures(1, &resolveColor);
+    glBindTexture(GL_TEXTURE_2D, resolveColor);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenFramebuffers(1, &resolveFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor, 0);
+    if (samples <= 1) {
+        // No multisampling: draw straight into the resolve target.
+        glGenRenderbuffers(1, &resolveDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, resolveDepth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("The render target could not be created");
+    if (samples > 1) {
+        glGenRenderbuffers(1, &msaaColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glGenRenderbuffers(1, &msaaDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+        glGenFramebuffers(1, &msaaFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("The multisampled render target could not be created");
+    }
+}
+
+void GlRenderer::EnsureShadowMap(int tile, int cascades) {
+    if (tile == shadowTile && cascades == shadowCascades && shadowMap != 0) return;
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowMap) glDeleteTextures(1, &shadowMap);
+    shadowTile = tile;
+    shadowCascades = cascades;
+    glGenTextures(1, &shadowMap);
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, tile * cascades, tile);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("The shadow map could not be created");
+}
+
+GlRenderer::MemoryReport GlRenderer::GpuMemory() const {
+    MemoryReport r;
+    r.MeshBytes = resources.MeshBytes();
+    r.TextureBytes = resources.TextureBytes();
+    r.Meshes = resources.MeshCount();
+    r.Textures = resources.TextureCount();
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    r.TargetBytes = pixels * 4 + (samples > 1 ? pixels * samples * 8 : pixels * 4);
+    r.TargetBytes += static_cast<std::size_t>(shadowTile) * shadowTile * shadowCascades * 4;
+    r.TargetBytes += static_cast<std::size_t>(MaxBones) * 4 * MaxSkinnedDraws * 16;
+    return r;
+}
+
+// ---- Collecting ------------------------------------------------------------------------------------------------
+
+void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
+    items.clear();
+    opaque.clear();
+    additive.clear();
+    blended.clear();
+    casters.clear();
+    ribbonPositions.clear();
+    ribbonUv.clear();
+    ribbonColors.clear();
+    ribbonIndices.clear();
+    skinnedRows = 0;
+    hasKey = hasFill = false;
+    const glm::mat4 view = camera.ViewMatrix();
+
+    auto add = [&](const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
+                   const glm::mat4* model, std::size_t subMesh, bool casts, bool receives, int boneRow) {
+        if (!material) return;
+        if (material->Kind == ShaderKind::Custom && (!material->CustomShader || material->CustomShader->Unsupported))
+            return;
+        const GlResources::GpuMesh& gpu = resources.Get(mesh);
+        DrawItem item{};
+        item.Gpu = &gpu;
+        item.Mat = material.get();
+        item.Model = model;
+        if (mesh->SubMeshes.empty()) {
+            item.IndexStart = 0;
+            item.IndexCount = static_cast<std::uint32_t>(mesh->Triangles.size());
+        } else {
+            item.IndexStart = mesh->SubMeshes[subMesh].IndexStart;
+            item.IndexCount = mesh->SubMeshes[subMesh].IndexCount;
+        }
+        if (item.IndexCount == 0) return;
+        const glm::vec3 center = glm::vec3(*model * glm::vec4(mesh->GetBounds().Center, 1.0f));
+        item.Depth = (view * glm::vec4(center, 1.0f)).z;
+        item.CastShadows = casts;
+        item.ReceiveShadows = receives;
+        item.BoneRow = boneRow;
+        item.Texture = &material->MainTexture;
+        const std::uint32_t index = static_cast<std::uint32_t>(items.size());
+        items.push_back(item);
+        switch (material->Queue) {
+        case RenderQueue::Opaque: opaque.push_back(index); break;
+        case RenderQueue::Additive: additive.push_back(index); break;
+        case RenderQueue::AlphaBlended: blended.push_back(index); break;
+        }
+        if (casts && material->Queue == RenderQueue::Opaque) casters.push_back(index);
+    };
+
+    scene.Walk([&](const SceneObject& object) {
+        if (!object.ActiveInHierarchy() || object.IsDestroyed()) return;
+        for (const auto& component : object.Components()) {
+            if (component->IsDestroyed()) continue;
+            Component* c = component.get();
+            if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+                if (!r->Enabled || !r->MeshData) continue;
+                const std::size_t subMeshes = std::max<std::size_t>(1, r->MeshData->SubMeshes.size());
+                for (std::size_t s = 0; s < subMeshes; ++s)
+                    add(r->MeshData, r->MaterialFor(s), &object.LocalToWorld(), s, r->CastShadows, r->ReceiveShadows,
+                        -1);
+            } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(c)) {
+                if (!sk->Enabled || !sk->MeshData || skinnedRows >= MaxSkinnedDraws) continue;
+                sk->ComputeBoneMatrices(boneScratch);
+                const std::size_t bones = std::min<std::size_t>(boneScratch.size(), MaxBones);
+                for (std::size_t b = 0; b < bones; ++b)
+                    for (int col = 0; col < 4; ++col) bonePixels[b * 4 + col] = boneScratch[b][col];
+                glBindTexture(GL_TEXTURE_2D, boneTexture);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, skinnedRows, static_cast<GLsizei>(std::max<std::size_t>(bones, 1) * 4),
+                                1, GL_RGBA, GL_FLOAT, bonePixels.data());
+                const int row = skinnedRows++;
+                const std::size_t subMeshes = std::max<std::size_t>(1, sk->MeshData->SubMeshes.size());
+                for (std::size_t s = 0; s < subMeshes; ++s)
+                    add(sk->MeshData, sk->MaterialFor(s), &Identity, s, sk->CastShadows, sk->ReceiveShadows, row);
+            } else if (auto* light = dynamic_cast<Light*>(c)) {
+                if (!light->Enabled) continue;
+                const glm::vec3 radiance = SrgbToLinear(light->Color) * light->Intensity;
+                if (!hasKey && light->Shadows != LightShadows::None) {
+                    hasKey = true;
+                    keyDir = glm::normalize(light->Direction());
+                    keyColor = radiance;
+                    shadowStrength = light->ShadowStrength;
+                    keyBias = light->ShadowBias;
+                    keyNormalBias = light->ShadowNormalBias;
+                } else if (!hasFill) {
+                    hasFill = true;
+                    fillDir = glm::normalize(light->Direction());
+                    fillColor = radiance;
+                }
+            } else if (auto* line = dynamic_cast<LineLoop*>(c)) {
+                if (line->Enabled) AddRibbonLoop(*line, camera);
+            } else if (auto* trail = dynamic_cast<Trail*>(c)) {
+                if (trail->Enabled) AddRibbonTrail(*trail, camera);
+            }
+        }
+    });
+    // A lone unshadowed light is the key light.
+    if (!hasKey && hasFill) {
+        hasKey = true;
+        hasFill = false;
+        keyDir = fillDir;
+        keyColor = fillColor;
+        shadowStrength = 0.0f;
+    }
+
+    // Opaque front to back per program and material to save fill and state; transparent back to front.
+    std::sort(opaque.begin(), opaque.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const DrawItem &x = items[a], &y = items[b];
+        if (x.Mat != y.Mat) return x.Mat < y.Mat;
+        return x.Depth < y.Depth;
+    });
+    std::sort(blended.begin(), blended.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return items[a].Depth > items[b].Depth; });
+}
+
+// ---- Ribbons ---------------------------------------------------------------------------------------------------
+
+void GlRenderer::AddRibbonSegment(glm::vec3 a, glm::vec3 b, float widthA, float widthB, glm::vec4 colorA,
+                                  glm::vec4 colorB, glm::vec3 cameraPos) {
+    const glm::vec3 along = b - a;
+    if (glm::dot(along, along) < 1e-12f) return;
+    const glm::vec3 toCamera = cameraPos - (a + b) * 0.5f;
+    glm::vec3 side = glm::cross(along, toCamera);
+    const float length = glm::length(side);
+    if (length < 1e-9f) return;
+    side /= length;
+    const std::uint32_t base = static_cast<std::uint32_t>(ribbonPositions.size());
+    ribbonPositions.push_back(a - side * (widthA * 0.5f));
+    ribbonPositions.push_back(a + side * (widthA * 0.5f));
+    ribbonPositions.push_back(b + side * (widthB * 0.5f));
+    ribbonPositions.push_back(b - side * (widthB * 0.5f));
+    ribbonUv.insert(ribbonUv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    ribbonColors.insert(ribbonColors.end(), {colorA, colorA, colorB, colorB});
+    ribbonIndices.insert(ribbonIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void GlRenderer::AddRibbonLoop(const LineLoop& line, const Camera& camera) {
+    const std::size_t n = line.Points.size();
+    if (n < 2) return;
+    const glm::mat4& m = line.Owner().LocalToWorld();
+    const glm::vec3 eye = camera.Position();
+    const std::size_t segments = line.Loop ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const std::size_t j = (i + 1) % n;
+        glm::vec3 a = line.Points[i], b = line.Points[j];
+        if (!line.UseWorldSpace) {
+            a = glm::vec3(m * glm::vec4(a, 1.0f));
+            b = glm::vec3(m * glm::vec4(b, 1.0f));
+        }
+        const float ta = static_cast<float>(i) / static_cast<float>(segments);
+        const float tb = static_cast<float>(i + 1) / static_cast<float>(segments);
+        AddRibbonSegment(a, b, line.Width, line.Width, line.StartColor + (line.EndColor - line.StartColor) * ta,
+                         line.StartColor + (line.EndColor - line.StartColor) * tb, eye);
+    }
+}
+
+void GlRenderer::AddRibbonTrail(const Trail& trail, const Camera& camera) {
+    const int n = trail.Count();
+    if (n < 2) return;
+    const glm::vec3 eye = camera.Position();
+    const float life = std::max(trail.TimeSeconds, 1e-6f);
+    for (int i = 0; i + 1 < n; ++i) {
+        const Trail::Point& a = trail.PointAt(i);
+        const Trail::Point& b = trail.PointAt(i + 1);
+        const float ta = std::clamp((trail.Now() - a.Time) / life, 0.0f, 1.0f);
+        const float tb = std::clamp((trail.Now() - b.Time) / life, 0.0f, 1.0f);
+        AddRibbonSegment(a.Position, b.Position, trail.StartWidth + (trail.EndWidth - trail.StartWidth) * ta,
+                         trail.StartWidth + (trail.EndWidth - trail.StartWidth) * tb,
+                         trail.StartColor + (trail.EndColor - trail.StartColor) * ta,
+                         trail.StartColor + (trail.EndColor - trail.StartColor) * tb, eye);
+    }
+}
+
+// ---- Frame -----------------------------------------------------------------------------------------------------
+
+void GlRenderer::DrawElements(GLsizei count, std::uint32_t start) {
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(start * sizeof(std::uint32_t)));
+    ++stats.DrawCalls;
+    stats.Triangles += count / 3;
+}
+
+void GlRenderer::BindTexture(GLint location, int unit, GLenum target, GLuint texture) {
+    if (location < 0) return;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(target, texture);
+    glUniform1i(location, unit);
+}
+
+void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
+    const auto started = std::chrono::steady_clock::now();
+    stats = FrameStats{};
+    w = std::max(1, w);
+    h = std::max(1, h);
+    EnsureTargets(w, h);
+    camera.SetPixelSize(w, h);
+    const RenderSettings& settings = RenderSettings::Active();
+    Collect(scene, camera);
+
+    // Shadows.
+    const QualitySettings& quality = settings.Quality;
+    shadowsOn = hasKey && quality.ShadowsEnabled && shadowStrength > 0.0f && !casters.empty();
+    if (shadowsOn) RenderShadows(camera);
+
+    // Colour passes.
+    glBindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msaaFbo : resolveFbo);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glClearColor(camera.ClearColor.r, camera.ClearColor.g, camera.ClearColor.b, camera.ClearColor.a);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+
+    DrawItems(opaque, camera);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+    DrawItems(additive, camera);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    DrawItems(blended, camera);
+    DrawRibbons(camera);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+
+    if (overlay) {
+        glViewport(0, 0, w, h);
+        overlay(w, h);
+    }
+    stats.SubmitMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+
+    if (samples > 1) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::RenderShadows(const Camera& camera) {
+    const RenderSettings& settings = RenderSettings::Active();
+    const QualitySettings& quality = settings.Quality;
+    const int cascades = std::clamp(quality.ShadowCascades, 1, 2);
+    const int tile = TileFor(quality.Shadows);
+    EnsureShadowMap(tile, cascades);
+    shadowDistance = std::min(quality.ShadowDistanceMetres, camera.FarClip);
+    cascadeSplit = cascades > 1 ? shadowDistance / 3.0f : shadowDistance;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, tile * cascades, tile);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadow.Handle());
+    BindTexture(shadow.U.Bones, 3, GL_TEXTURE_2D, boneTexture);
+
+    const float tanHalf = std::tan(camera.FieldOfView * 3.14159265f / 360.0f);
+    const float aspect = camera.Aspect();
+    const glm::vec3 eye = camera.Position(), fwd = camera.Forward(), right = camera.Right(), up = camera.Up();
+    const glm::vec3 lightUp = std::abs(keyDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    for (int c = 0; c < cascades; ++c) {
+        const float nearZ = c == 0 ? camera.NearClip : cascadeSplit;
+        const float farZ = c == 0 ? cascadeSplit : shadowDistance;
+        // Bounding sphere of the frustum slice.
+        glm::vec3 center(0.0f);
+        glm::vec3 corners[8];
+        for (int k = 0; k < 8; ++k) {
+            const float z = (k & 4) ? farZ : nearZ;
+            const float sx = (k & 1) ? 1.0f : -1.0f, sy = (k & 2) ? 1.0f : -1.0f;
+            corners[k] = eye + fwd * z + right * (sx * z * tanHalf * aspect) + up * (sy * z * tanHalf);
+            center += corners[k] / 8.0f;
+        }
+        float radius = 0.0f;
+        for (const glm::vec3& corner : corners) radius = std::max(radius, glm::distance(corner, center));
+        radius = std::ceil(radius * 16.0f) / 16.0f;
+        const float texel = 2.0f * radius / static_cast<float>(tile);
+        // Snap the centre to whole texels in light space so the shadows do not shimmer as the camera moves.
+        const glm::mat4 lightRot = glm::lookAtLH(glm::vec3(0.0f), keyDir, lightUp);
+        glm::vec3 lc = glm::vec3(lightRot * glm::vec4(center, 1.0f));
+        lc.x = std::floor(lc.x / texel) * texel;
+        lc.y = std::floor(lc.y / texel) * texel;
+        center = glm::vec3(glm::inverse(lightRot) * glm::vec4(lc, 1.0f));
+        const float back = radius + 60.0f; // casters behind the slice toward the light
+        const glm::mat4 lightView = glm::lookAtLH(center - keyDir * back, center, lightUp);
+        const glm::mat4 lightProj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, back + radius);
+        const glm::mat4 viewProj = lightProj * lightView;
+        // Clip space -> this cascade's tile of the atlas, depth to [0, 1].
+        const glm::mat4 toAtlas = glm::translate(glm::mat4(1.0f), glm::vec3((c + 0.5f) / cascades, 0.5f, 0.5f)) *
+                                  glm::scale(glm::mat4(1.0f), glm::vec3(0.5f / cascades, 0.5f, 0.5f));
+        shadowMatrix[c] = toAtlas * viewProj;
+        const float range = back + radius;
+        cascadeBias[c] = (keyBias * texel * 4.0f + texel * 0.5f) / range;
+        cascadeNormalBias[c] = keyNormalBias * texel * 2.0f + texel;
+
+        glViewport(c * tile, 0, tile, tile);
+        glUniformMatrix4fv(shadow.U.ViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        for (std::uint32_t index : casters) {
+            const DrawItem& item = items[index];
+            glUniformMatrix4fv(shadow.U.Model, 1, GL_FALSE, glm::value_ptr(*item.Model));
+            glUniform1i(shadow.U.Skinned, item.BoneRow >= 0 ? 1 : 0);
+            glUniform1i(shadow.U.BoneRow, std::max(item.BoneRow, 0));
+            glBindVertexArray(item.Gpu->Vao);
+            DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart);
+            ++stats.ShadowDrawCalls;
+        }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+GlProgram* GlRenderer::ProgramFor(const Material& material) {
+    switch (material.Kind) {
+    case ShaderKind::Lit: return &lit;
+    case ShaderKind::Sprite: return &sprite;
+    case ShaderKind::Custom: break;
+    }
+    Shader& source = *material.CustomShader;
+    auto found = custom.find(source.Id());
+    if (found != custom.end()) return found->second.get();
+    auto program = std::make_unique<GlProgram>();
+    std::string error;
+    if (!program->Build(source.VertexSource(), source.FragmentSource(), error)) {
+        source.Unsupported = true;
+        Log::Warning("Shader " + source.Path() + " is not supported here, skipping what uses it: " + error);
+        return nullptr;
+    }
+    GlProgram* raw = program.get();
+    custom.emplace(source.Id(), std::move(program));
+    return raw;
+}
+
+void GlRenderer::SetFrameUniforms(GlProgram& p, const Camera& camera) {
+    const RenderSettings& settings = RenderSettings::Active();
+    const glm::mat4 viewProj = camera.ViewProjection();
+    const glm::vec3 eye = camera.Position();
+    glUniformMatrix4fv(p.U.ViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(p.U.CameraPos, 1, glm::value_ptr(eye));
+    const glm::vec3 fwd = camera.Forward();
+    glUniform3fv(p.U.CameraForward, 1, glm::value_ptr(fwd));
+    glUniform3fv(p.U.KeyDir, 1, glm::value_ptr(keyDir));
+    const glm::vec3 key = hasKey ? keyColor : glm::vec3(0.0f);
+    glUniform3fv(p.U.KeyColor, 1, glm::value_ptr(key));
+    glUniform3fv(p.U.FillDir, 1, glm::value_ptr(fillDir));
+    const glm::vec3 fill = hasFill ? fillColor : glm::vec3(0.0f);
+    glUniform3fv(p.U.FillColor, 1, glm::value_ptr(fill));
+    glUniform1i(p.U.FillPerVertex, settings.Quality.PerVertexFillLight ? 1 : 0);
+    const glm::vec3 sky = SrgbToLinear(settings.AmbientSky), equator = SrgbToLinear(settings.AmbientEquator),
+                    ground = SrgbToLinear(settings.AmbientGround);
+    glUniform3fv(p.U.AmbientSky, 1, glm::value_ptr(sky));
+    glUniform3fv(p.U.AmbientEquator, 1, glm::value_ptr(equator));
+    glUniform3fv(p.U.AmbientGround, 1, glm::value_ptr(ground));
+    GLuint cube = blackCube;
+    float intensity = 0.0f, maxLod = 0.0f;
+    if (settings.Reflection) {
+        cube = resources.Get(std::static_pointer_cast<const Cubemap>(settings.Reflection)).Texture;
+        intensity = settings.ReflectionIntensity;
+        maxLod = settings.Reflection->Sampling.Mipmaps ? std::log2(static_cast<float>(settings.Reflection->Size())) : 0;
+    }
+    BindTexture(p.U.Reflection, 1, GL_TEXTURE_CUBE_MAP, cube);
+    glUniform1f(p.U.ReflectionIntensity, intensity);
+    glUniform1f(p.U.ReflectionMaxLod, maxLod);
+    glUniform1i(p.U.Shadows, shadowsOn ? 1 : 0);
+    BindTexture(p.U.ShadowMap, 2, GL_TEXTURE_2D, shadowsOn ? shadowMap : 0);
+    glUniformMatrix4fv(p.U.ShadowMatrix, 2, GL_FALSE, glm::value_ptr(shadowMatrix[0]));
+    glUniform1i(p.U.CascadeCount, shadowCascades);
+    glUniform1f(p.U.CascadeSplit, cascadeSplit);
+    glUniform1f(p.U.ShadowStrength, shadowsOn ? shadowStrength : 0.0f);
+    glUniform1fv(p.U.ShadowBias, 2, cascadeBias);
+    glUniform1fv(p.U.ShadowNormalBias, 2, cascadeNormalBias);
+    glUniform1f(p.U.ShadowDistance, shadowDistance);
+    if (shadowTile > 0)
+        glUniform2f(p.U.ShadowTexel, 1.0f / static_cast<float>(shadowTile * shadowCascades),
+                    1.0f / static_cast<float>(shadowTile));
+    BindTexture(p.U.Bones, 3, GL_TEXTURE_2D, boneTexture);
+}
+
+void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera& camera) {
+    GlProgram* current = nullptr;
+    const Material* currentMaterial = nullptr;
+    for (std::uint32_t index : order) {
+        const DrawItem& item = items[index];
+        const Material& m = *item.Mat;
+        GlProgram* program = ProgramFor(m);
+        if (program == nullptr) continue;
+        if (program != current) {
+            current = program;
+            currentMaterial = nullptr;
+            glUseProgram(program->Handle());
+            SetFrameUniforms(*program, camera);
+        }
+        if (&m != currentMaterial) {
+            currentMaterial = &m;
+            if (m.DoubleSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            if (m.Kind == ShaderKind::Lit) {
+                const glm::vec4 color(SrgbToLinear(glm::vec3(m.Color)), m.Color.a);
+                glUniform4fv(program->U.Color, 1, glm::value_ptr(color));
+                const glm::vec3 emission =
+                    m.EmissionEnabled ? SrgbToLinear(glm::vec3(m.EmissionColor)) : glm::vec3(0.0f);
+                glUniform3fv(program->U.Emission, 1, glm::value_ptr(emission));
+                glVertexAttrib2f(4, m.Smoothness, m.Metallic);
+            } else {
+                glUniform4fv(program->U.Color, 1, glm::value_ptr(m.Color));
+            }
+            GLuint texture = whiteTexture;
+            bool srgb = false;
+            if (m.MainTexture) {
+                const GlResources::GpuTexture& gpu = resources.Get(std::static_pointer_cast<const Texture2D>(m.MainTexture));
+                texture = gpu.Texture;
+                srgb = gpu.Srgb;
+            }
+            glUniform1i(program->U.HasTexture, m.MainTexture ? 1 : 0);
+            glUniform1i(program->U.TexSrgb, srgb ? 1 : 0);
+            BindTexture(program->U.MainTex, 0, GL_TEXTURE_2D, texture);
+        }
+        const glm::mat4& model = *item.Model;
+        glUniformMatrix4fv(program->U.Model, 1, GL_FALSE, glm::value_ptr(model));
+        if (program->U.NormalMatrix >= 0) {
+            const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+            glUniformMatrix3fv(program->U.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+        }
+        glUniform1i(program->U.Skinned, item.BoneRow >= 0 ? 1 : 0);
+        glUniform1i(program->U.BoneRow, std::max(item.BoneRow, 0));
+        glBindVertexArray(item.Gpu->Vao);
+        // Attributes a mesh lacks take their constant value.
+        if (!item.Gpu->HasColors) glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+        if (!item.Gpu->HasSurface) glVertexAttrib2f(4, m.Smoothness, m.Metallic);
+        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart);
+    }
+}
+
+void GlRenderer::DrawRibbons(const Camera& camera) {
+    if (ribbonIndices.empty()) return;
+    const std::size_t n = ribbonPositions.size();
+    const std::size_t bytes = n * (sizeof(glm::vec3) + sizeof(glm::vec2) + sizeof(glm::vec4));
+    glBindVertexArray(ribbonVao);
+    glBindBuffer(GL_ARRAY_BUFFER, ribbonVbo);
+    if (bytes > ribbonVboBytes) {
+        ribbonVboBytes = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ribbonVboBytes), nullptr, GL_DYNAMIC_DRAW);
+    }
+    const std::size_t uvOffset = n * sizeof(glm::vec3), colorOffset = uvOffset + n * sizeof(glm::vec2);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(uvOffset), ribbonPositions.data());
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(uvOffset), static_cast<GLsizeiptr>(n * sizeof(glm::vec2)),
+                    ribbonUv.data());
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(colorOffset), static_cast<GLsizeiptr>(n * sizeof(glm::vec4)),
+                    ribbonColors.data());
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(uvOffset));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(colorOffset));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ribbonIbo);
+    const std::size_t indexBytes = ribbonIndices.size() * sizeof(std::uint32_t);
+    if (indexBytes > ribbonIboBytes) {
+        ribbonIboBytes = indexBytes * 2;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ribbonIboBytes), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), ribbonIndices.data());
+
+    glUseProgram(sprite.Handle());
+    const glm::mat4 viewProj = camera.ViewProjection();
+    glUniformMatrix4fv(sprite.U.ViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(sprite.U.Model, 1, GL_FALSE, glm::value_ptr(Identity));
+    glUniform4f(sprite.U.Color, 1, 1, 1, 1);
+    glUniform1i(sprite.U.TexSrgb, 0);
+    BindTexture(sprite.U.MainTex, 0, GL_TEXTURE_2D, whiteTexture);
+    glDisable(GL_CULL_FACE);
+    DrawElements(static_cast<GLsizei>(ribbonIndices.size()), 0);
+}
+
+void GlRenderer::PresentToWindow(int windowWidth, int windowHeight) {
+    if (resolveFbo == 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                      width == windowWidth && height == windowHeight ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::ReadPixels(std::vector<std::uint8_t>& out) const {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    out.resize(row * height);
+    if (resolveFbo == 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL rows run bottom up; pictures run top down.
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(out.begin() + static_cast<std::ptrdiff_t>(y * row),
+                         out.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                         out.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
+}
+
+} // namespace Dodgeball

@@ -1,0 +1,146 @@
+#pragma once
+#include "platform/backend/gles3/GlProgram.h"
+#include "platform/backend/gles3/GlResources.h"
+#include "platform/render/Material.h"
+
+#include <GLES3/gl3.h>
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Dodgeball {
+
+class Camera;
+class Scene;
+class LineLoop;
+class Trail;
+
+// The OpenGL ES 3.0 renderer: walks the scene graph and draws it from a camera into an offscreen target of a
+// chosen size (multisampled, then resolved), which can be scaled onto the window and read back as pixels.
+// Passes: key-light shadow cascades, opaque, additive (depth-tested, no depth writes), alpha-blended sorted back
+// to front, line loops and trails, then the overlay hook (the UI canvas draws there). One shader dialect, GLSL
+// ES 3.00, loaded from the asset folder. The game's left-handed frame goes straight to clip space with w = depth
+// (no mirroring); front faces are clockwise on screen. After the first frames a steady scene allocates nothing.
+class GlRenderer {
+public:
+    struct Options {
+        int MsaaSamples = 4; // clamped to what the device offers; 1 = off
+    };
+    // Needs a current GLES 3.0 context. Throws std::runtime_error when a built-in shader is missing or fails.
+    explicit GlRenderer(const Options& options);
+    GlRenderer() : GlRenderer(Options{}) {}
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Draws one frame of the scene from the camera at width x height pixels (also sets the camera's pixel size).
+    void Render(const Scene& scene, Camera& camera, int width, int height);
+    // Scales the last frame onto the default framebuffer of the given size (the window).
+    void PresentToWindow(int windowWidth, int windowHeight);
+    // The last frame as RGBA bytes, top row first. out is resized to width x height x 4.
+    void ReadPixels(std::vector<std::uint8_t>& out) const;
+    int Width() const { return width; }
+    int Height() const { return height; }
+    int MsaaSamples() const { return samples; }
+
+    // Drawn after the 3D scene into the same target, with the viewport set to the whole picture.
+    using OverlayPass = std::function<void(int width, int height)>;
+    void SetOverlay(OverlayPass overlay) { this->overlay = std::move(overlay); }
+
+    struct FrameStats {
+        int DrawCalls = 0;       // every draw of the frame: shadow and colour passes
+        int ShadowDrawCalls = 0; // of which in the shadow cascades
+        std::int64_t Triangles = 0;
+        double SubmitMilliseconds = 0.0; // CPU time from the start of Render to the last draw call
+    };
+    const FrameStats& Stats() const { return stats; }
+
+    struct MemoryReport {
+        std::size_t MeshBytes = 0;
+        std::size_t TextureBytes = 0;
+        std::size_t TargetBytes = 0; // colour, depth and shadow targets
+        std::size_t Meshes = 0;
+        std::size_t Textures = 0;
+        std::size_t Total() const { return MeshBytes + TextureBytes + TargetBytes; }
+    };
+    MemoryReport GpuMemory() const;
+
+    // Releases GPU copies of meshes and textures that no longer exist on the CPU.
+    void ReleaseUnused() { resources.Sweep(); }
+
+private:
+    struct DrawItem {
+        const GlResources::GpuMesh* Gpu;
+        const Material* Mat;
+        const glm::mat4* Model;
+        std::uint32_t IndexStart;
+        std::uint32_t IndexCount;
+        float Depth;
+        bool CastShadows;
+        bool ReceiveShadows;
+        int BoneRow; // -1 when not skinned
+        const std::shared_ptr<Texture2D>* Texture;
+    };
+
+    void Collect(const Scene& scene, const Camera& camera);
+    void AddRibbonLoop(const LineLoop& line, const Camera& camera);
+    void AddRibbonTrail(const Trail& trail, const Camera& camera);
+    void AddRibbonSegment(glm::vec3 a, glm::vec3 b, float widthA, float widthB, glm::vec4 colorA, glm::vec4 colorB,
+                          glm::vec3 cameraPos);
+    void EnsureTargets(int w, int h);
+    void EnsureShadowMap(int tile, int cascades);
+    void RenderShadows(const Camera& camera);
+    void DrawItems(const std::vector<std::uint32_t>& order, const Camera& camera);
+    void DrawRibbons(const Camera& camera);
+    GlProgram* ProgramFor(const Material& material);
+    void SetFrameUniforms(GlProgram& program, const Camera& camera);
+    void DrawElements(GLsizei count, std::uint32_t start);
+    void BindTexture(GLint location, int unit, GLenum target, GLuint texture);
+
+    Options options;
+    GlProgram lit, sprite, shadow;
+    std::unordered_map<std::uint64_t, std::unique_ptr<GlProgram>> custom;
+    GlResources resources;
+    OverlayPass overlay;
+    FrameStats stats;
+
+    // Targets.
+    int width = 0, height = 0, samples = 1;
+    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
+    GLuint shadowFbo = 0, shadowMap = 0;
+    int shadowTile = 0, shadowCascades = 0;
+    GLuint whiteTexture = 0, blackCube = 0, boneTexture = 0;
+    static constexpr int MaxBones = 256;
+    static constexpr int MaxSkinnedDraws = 64;
+
+    // Per-frame scratch, reused so a steady frame does not allocate.
+    std::vector<DrawItem> items;
+    std::vector<std::uint32_t> opaque, additive, blended, casters;
+    std::vector<glm::mat4> models;
+    std::vector<glm::mat4> boneScratch;
+    std::vector<glm::vec4> bonePixels;
+    int skinnedRows = 0;
+    std::vector<glm::vec3> ribbonPositions;
+    std::vector<glm::vec2> ribbonUv;
+    std::vector<glm::vec4> ribbonColors;
+    std::vector<std::uint32_t> ribbonIndices;
+    GLuint ribbonVao = 0, ribbonVbo = 0, ribbonIbo = 0;
+    std::size_t ribbonVboBytes = 0, ribbonIboBytes = 0;
+
+    // Lighting of the frame.
+    bool hasKey = false, hasFill = false, shadowsOn = false;
+    glm::vec3 keyDir{0, -1, 0}, keyColor{0}, fillDir{0, -1, 0}, fillColor{0};
+    float shadowStrength = 1.0f, keyBias = 0.05f, keyNormalBias = 0.4f;
+    glm::mat4 shadowMatrix[2]{glm::mat4(1.0f), glm::mat4(1.0f)};
+    float cascadeSplit = 0.0f, shadowDistance = 0.0f;
+    float cascadeBias[2]{0, 0}, cascadeNormalBias[2]{0, 0};
+    float reflectionMaxLod = 0.0f;
+};
+
+} // namespace Dodgeball

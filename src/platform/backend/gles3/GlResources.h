@@ -1,0 +1,61 @@
+#pragma once
+#include "platform/render/Cubemap.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture2D.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace Dodgeball {
+
+// GPU copies of meshes, textures and cube maps, keyed by resource Id and refreshed when a resource's Version
+// changes. Entries whose CPU resource is gone are released by Sweep.
+class GlResources {
+public:
+    GlResources() = default;
+    ~GlResources();
+    GlResources(const GlResources&) = delete;
+    GlResources& operator=(const GlResources&) = delete;
+
+    struct GpuMesh {
+        GLuint Vao = 0, Vbo = 0, Ibo = 0;
+        std::uint32_t Version = 0;
+        std::size_t Bytes = 0;
+        bool HasColors = false, HasSurface = false, HasBones = false;
+        std::weak_ptr<const Mesh> Source;
+    };
+    struct GpuTexture {
+        GLuint Texture = 0;
+        std::uint32_t Version = 0;
+        std::size_t Bytes = 0;
+        bool Srgb = false;
+        std::weak_ptr<const RenderResource> Source;
+    };
+
+    const GpuMesh& Get(const std::shared_ptr<const Mesh>& mesh);
+    const GpuTexture& Get(const std::shared_ptr<const Texture2D>& texture);
+    const GpuTexture& Get(const std::shared_ptr<const Cubemap>& cubemap);
+    // Releases GPU copies of resources that no longer exist.
+    void Sweep();
+
+    std::size_t MeshBytes() const { return meshBytes; }
+    std::size_t TextureBytes() const { return textureBytes; }
+    std::size_t MeshCount() const { return meshes.size(); }
+    std::size_t TextureCount() const { return textures.size(); }
+    static float MaxAnisotropy();
+
+private:
+    void Upload(GpuMesh& gpu, const Mesh& mesh);
+    void Upload(GpuTexture& gpu, const Texture2D& texture);
+    void Upload(GpuTexture& gpu, const Cubemap& cubemap);
+
+    std::unordered_map<std::uint64_t, GpuMesh> meshes;
+    std::unordered_map<std::uint64_t, GpuTexture> textures;
+    std::size_t meshBytes = 0;
+    std::size_t textureBytes = 0;
+};
+
+} // namespace Dodgeball

@@ -1,0 +1,37 @@
+#include "platform/render/Shader.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace Dodgeball {
+
+namespace {
+std::string& RootSlot() {
+    static std::string root = "assets";
+    return root;
+}
+
+bool ReadText(const std::string& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return !out.empty();
+}
+} // namespace
+
+Shader::Shader(std::string path, std::string vertexSource, std::string fragmentSource)
+    : path(std::move(path)), vertexSource(std::move(vertexSource)), fragmentSource(std::move(fragmentSource)) {}
+
+std::shared_ptr<Shader> Shader::Load(const std::string& path) {
+    std::string vertex, fragment;
+    const std::string base = AssetRoot() + "/" + path;
+    if (!ReadText(base + ".vert", vertex) || !ReadText(base + ".frag", fragment)) return nullptr;
+    return std::make_shared<Shader>(path, std::move(vertex), std::move(fragment));
+}
+
+void Shader::SetAssetRoot(const std::string& root) { RootSlot() = root; }
+const std::string& Shader::AssetRoot() { return RootSlot(); }
+
+} // namespace Dodgeball

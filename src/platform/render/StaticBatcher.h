@@ -1,0 +1,18 @@
+#pragma once
+#include <cstddef>
+
+namespace Dodgeball {
+
+class SceneObject;
+
+// Combines the static mesh renderers below a root whose materials are plain lit colours (opaque, no texture, no
+// emission, no custom shader) into one mesh per shadow setting, carrying each vertex's colour, smoothness and
+// metallic value. The originals stay in the scene but are disabled. This keeps a scene of dozens of flat-colour
+// materials to a few draws.
+struct StaticBatcher {
+    StaticBatcher() = delete;
+    // Returns how many renderers were folded in.
+    static std::size_t Combine(SceneObject& root);
+};
+
+} // namespace Dodgeball
