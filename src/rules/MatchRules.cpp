@@ -79,7 +79,7 @@ void MatchRules::ResetSet() {
 
     for (int team = 0; team < 2; ++team) {
         queues[team].Items.clear();
-        active[team].fill(true);
+        active[team] = (1 << TeamSize) - 1;
     }
     setAwarded = false;
     setSecondsRemaining = SetDurationSeconds;
@@ -106,8 +106,8 @@ void MatchRules::ResetSet() {
 // ---------------------------------------------------------------------------------------------------------------
 
 OptionalTeam MatchRules::SetWinner() const {
-    const bool blueOn = ActiveCount(TeamSide::Blue) > 0;
-    const bool coralOn = ActiveCount(TeamSide::Coral) > 0;
+    const bool blueOn = active[Blue] != 0;
+    const bool coralOn = active[Coral] != 0;
     if (blueOn && !coralOn) return TeamSide::Blue;
     if (coralOn && !blueOn) return TeamSide::Coral;
     return std::nullopt;

@@ -145,9 +145,10 @@ private:
     void EliminateUnchecked(int team, int playerIndex);
     int ReturnQueuedUnchecked(int team, int count);
     bool AnyBallNotActivated() const;
+    bool OnCourt(int team, int playerIndex) const { return (active[team] >> playerIndex) & 1; }
     OptionalTeam TieBreakBurden() const;
 
-    std::array<std::array<bool, TeamSize>, 2> active{};
+    std::array<int, 2> active{}; // per team, bit i set while player i is on court
     std::array<PlayerQueue, 2> queues;
     std::array<int, 2> scores{};
     std::array<int, 2> possession{};

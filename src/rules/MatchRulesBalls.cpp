@@ -174,7 +174,7 @@ bool MatchRules::RecordFalseStart(TeamSide team, int playerIndex) {
 bool MatchRules::IsBoundaryFault(TeamSide team, int playerIndex, bool centerContact, bool rushRetrieval) const {
     const int t = TeamIndex(team);
     PlayerIndex(playerIndex);
-    if (phase != MatchPhase::Playing || !active[t][playerIndex]) return false;
+    if (phase != MatchPhase::Playing || !OnCourt(t, playerIndex)) return false;
     return !(centerContact && rushRetrieval && openingRush);
 }
 

@@ -19,7 +19,7 @@ int CountBits(int mask) {
 
 bool MatchRules::IsActive(TeamSide team, int playerIndex) const {
     const int t = TeamIndex(team);
-    return active[t][PlayerIndex(playerIndex)];
+    return OnCourt(t, PlayerIndex(playerIndex));
 }
 
 int MatchRules::ActiveCount(TeamSide team) const {
@@ -27,11 +27,7 @@ int MatchRules::ActiveCount(TeamSide team) const {
 }
 
 int MatchRules::ActiveMask(TeamSide team) const {
-    const int t = TeamIndex(team);
-    int mask = 0;
-    for (int i = 0; i < TeamSize; ++i)
-        if (active[t][i]) mask |= 1 << i;
-    return mask;
+    return active[TeamIndex(team)];
 }
 
 int MatchRules::ActiveMaskCount(TeamSide team, int mask) const {
@@ -45,7 +41,7 @@ const std::vector<int>& MatchRules::Queue(TeamSide team) const {
 }
 
 void MatchRules::EliminateUnchecked(int team, int playerIndex) {
-    active[team][playerIndex] = false;
+    active[team] &= ~(1 << playerIndex);
     queues[team].Items.push_back(playerIndex);
 }
 
@@ -55,7 +51,7 @@ int MatchRules::ReturnQueuedUnchecked(int team, int count) {
     int mask = 0;
     for (int k = 0; k < n; ++k) {
         const int player = queue[k];
-        active[team][player] = true;
+        active[team] |= 1 << player;
         mask |= 1 << player;
     }
     queue.erase(queue.begin(), queue.begin() + n);
@@ -65,7 +61,7 @@ int MatchRules::ReturnQueuedUnchecked(int team, int count) {
 bool MatchRules::Eliminate(TeamSide team, int playerIndex) {
     const int t = TeamIndex(team);
     PlayerIndex(playerIndex);
-    if (!active[t][playerIndex]) return false;
+    if (!OnCourt(t, playerIndex)) return false;
     // Once one team is out the set is decided; emptying the other too would leave the set with no winner
     // and no way to award it.
     if (ActiveCount(team) == 1 && ActiveCount(Other(team)) == 0) return false;
@@ -79,9 +75,9 @@ bool MatchRules::Catch(TeamSide catcherTeam, int catcherIndex, TeamSide throwerT
     const int thrower = TeamIndex(throwerTeam);
     PlayerIndex(catcherIndex);
     PlayerIndex(throwerIndex);
-    if (catcher == thrower || !active[catcher][catcherIndex]) return false;
+    if (catcher == thrower || !OnCourt(catcher, catcherIndex)) return false;
 
-    if (active[thrower][throwerIndex]) EliminateUnchecked(thrower, throwerIndex);
+    if (OnCourt(thrower, throwerIndex)) EliminateUnchecked(thrower, throwerIndex);
     ReturnQueuedUnchecked(catcher, 1);
     UpdateBurdenAssignment();
     return true;
@@ -116,7 +112,7 @@ PlayResolution MatchRules::ResolvePlays(int blueOutMask, int coralOutMask,
         for (const CatchObservation& c : *catches) {
             const int catcher = ToIndex(c.CatcherTeam());
             const int thrower = ToIndex(c.ThrowerTeam());
-            if (catcher == thrower || !active[catcher][c.CatcherIndex()]) continue;
+            if (catcher == thrower || !OnCourt(catcher, c.CatcherIndex())) continue;
             outMask[thrower] |= 1 << c.ThrowerIndex();
             acceptedBalls |= 1 << c.BallId();
             catchCount[catcher] += 1;
