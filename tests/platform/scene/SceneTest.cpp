@@ -47,8 +47,8 @@ struct Plain : Component {
 };
 
 struct SceneTest : testing::Test {
+    std::vector<std::string> journal; // outlives the scene, whose teardown still reports OnDestroy
     Scene scene;
-    std::vector<std::string> journal;
     Recorder& Add(SceneObject& o, const std::string& tag) { return o.AddComponent<Recorder>(journal, tag); }
     std::vector<std::string> Take() { return std::exchange(journal, {}); }
 };
