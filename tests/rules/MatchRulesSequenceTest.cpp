@@ -178,6 +178,10 @@ void CheckInvariants(const MatchRules& r, const Observed& before, const Observed
     if (after.burdenTeam) {
         ASSERT_TRUE(after.phase == MatchPhase::Playing || after.phase == MatchPhase::Timeout);
     }
+    // A burden clock left at 0 in open play would cut every later step to nothing and freeze the match.
+    if (after.throwing && after.burdenTeam) {
+        ASSERT_GT(after.burdenClock, 0.0f);
+    }
     ASSERT_EQ(after.matchWinner.has_value(), after.phase == MatchPhase::Complete);
     if (after.matchWinner) {
         ASSERT_GT(after.score[ToIndex(*after.matchWinner)], after.score[ToIndex(OtherTeam(*after.matchWinner))]);
