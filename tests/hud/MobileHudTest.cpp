@@ -1,0 +1,360 @@
+#include "hud/MobileHud.h"
+
+#include "hud/ArabicUiText.h"
+#include "hud/HudJoystick.h"
+#include "hud/HudPointerButton.h"
+#include "hud/HudSwipeInput.h"
+#include "platform/text/FontAssets.h"
+#include "platform/ui/UiCanvas.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace Dodgeball {
+
+// Reaches the HUD's state as the per-frame refresh would set it.
+struct MobileHudTestAccess {
+    MobileHud& Hud;
+    bool& SessionBlocked() { return Hud.sessionBlocked; }
+    bool& SessionResults() { return Hud.sessionResults; }
+    bool& TutorialVisible() { return Hud.tutorialVisible; }
+    bool& Paused() { return Hud.paused; }
+    bool& ReadyThrow() { return Hud.readyThrow; }
+    bool& ReadyDodge() { return Hud.readyDodge; }
+    bool& MatchContextEnabled() { return Hud.matchContextEnabled; }
+    bool& MatchControlsAllowed() { return Hud.matchControlsAllowed; }
+    bool& InactiveHeld() { return Hud.inactiveHeld; }
+    UiElement* PauseOverlay() { return Hud.pauseOverlay; }
+    UiElement* SessionOverlay() { return Hud.sessionOverlay; }
+    UiElement* FlowOverlay() { return Hud.flowOverlay; }
+};
+
+} // namespace Dodgeball
+
+using namespace Dodgeball;
+
+namespace {
+
+struct HudFixture : ::testing::Test {
+    UiCanvas Canvas;
+    MobileHud* Hud = nullptr;
+    std::map<std::string, int> Raised;
+    std::vector<int> Difficulties;
+    std::vector<glm::vec2> Throws;
+    std::vector<float> Dodges;
+
+    static void SetUpTestSuite() { FontAssets::SetRoot(DODGEBALL_BINARY_DIR "/assets"); }
+
+    void Build(int width = 1080, int height = 1920, UiRectangle safe = {}) {
+        if (safe.Width <= 0) safe = {0, 0, float(width), float(height)};
+        Canvas.SetScreen(width, height, safe);
+        Canvas.RealtimeSource = [] { return 10.0; };
+        Hud = &MobileHud::Create(Canvas);
+        auto count = [this](const char* name) { return [this, name] { ++Raised[name]; }; };
+        Hud->CatchPressed.Subscribe(count("Catch"));
+        Hud->SwitchPressed.Subscribe(count("Switch"));
+        Hud->PausePressed.Subscribe(count("Pause"));
+        Hud->RestartPressed.Subscribe(count("Restart"));
+        Hud->SoundToggled.Subscribe(count("Sound"));
+        Hud->HapticsToggled.Subscribe(count("Haptics"));
+        Hud->ContinuePressed.Subscribe(count("Continue"));
+        Hud->TimeoutPressed.Subscribe(count("Timeout"));
+        Hud->MatchPressed.Subscribe(count("Match"));
+        Hud->TutorialPressed.Subscribe(count("Tutorial"));
+        Hud->MenuPressed.Subscribe(count("Menu"));
+        Hud->TutorialNextPressed.Subscribe(count("Next"));
+        Hud->DifficultySelected.Subscribe([this](int d) { Difficulties.push_back(d); });
+        Hud->ThrowSwiped.Subscribe([this](glm::vec2 d) { Throws.push_back(d); });
+        Hud->DodgeSwiped.Subscribe([this](float s) { Dodges.push_back(s); });
+        Canvas.Update(0);
+    }
+    MobileHudTestAccess Access() { return {*Hud}; }
+    UiElement& Find(const char* name) {
+        UiElement* e = Canvas.Root().FindDescendant(name);
+        EXPECT_NE(e, nullptr) << name;
+        return *e;
+    }
+    void Tap(const char* name) {
+        Canvas.Layout();
+        const glm::vec2 at = Find(name).ScreenRect().Centre();
+        Canvas.PointerDown(1, at);
+        Canvas.PointerUp(1, at);
+    }
+    void Swipe(glm::vec2 pixels) {
+        Canvas.PointerDown(9, {540, 1000});
+        Canvas.PointerUp(9, glm::vec2{540, 1000} + pixels);
+    }
+    static void ExpectRect(const UiRectangle& r, float cx, float cy, float w, float h) {
+        EXPECT_NEAR(r.Centre().x, cx, 0.01f);
+        EXPECT_NEAR(r.Centre().y, cy, 0.01f);
+        EXPECT_NEAR(r.Width, w, 0.01f);
+        EXPECT_NEAR(r.Height, h, 0.01f);
+    }
+};
+
+} // namespace
+
+TEST_F(HudFixture, DrawingOrderOfTheRootAndTheSafeArea) {
+    Build();
+    UiElement& root = Hud->Root();
+    ASSERT_EQ(root.ChildCount(), 3u);
+    EXPECT_EQ(root.Child(0).Name, "Swipe court");
+    EXPECT_EQ(root.Child(1).Name, "Safe area");
+    EXPECT_EQ(root.Child(2).Name, "Pause overlay");
+    const std::vector<std::string> expected = {"Match flow overlay",      "Scoreboard",      "Match status",
+                                               "Pause",                   "Floating touch controls",
+                                               "Context message",         "Session overlay", "Tutorial lesson",
+                                               "Incoming ball warning"};
+    UiElement& safe = root.Child(1);
+    ASSERT_EQ(safe.ChildCount(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(safe.Child(i).Name, expected[i]);
+    // Pips interleave per tile in index order; cooldown is the face's first child.
+    EXPECT_EQ(Find("Blue score tile").Child(1).Name, "Blue alive 0");
+    EXPECT_EQ(Find("Blue score tile").Child(6).Name, "Blue alive 5");
+    EXPECT_EQ(Find("Catch").Find("Button visual")->Find("Button face")->Child(0).Name, "Cooldown");
+    UiElement& visual = *Find("Catch").Find("Button visual");
+    EXPECT_EQ(visual.Child(visual.ChildCount() - 1).Name, "Cooldown progress rim");
+}
+
+TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
+    Build();
+    for (const char* hidden : {"Match flow overlay", "Pause overlay", "Session overlay", "Tutorial lesson",
+                               "Incoming ball warning", "Match status", "Results statistics", "Result actions",
+                               "Team timeout", "Gesture hint", "Dodge readiness"})
+        EXPECT_FALSE(Find(hidden).ActiveSelf()) << hidden;
+    EXPECT_EQ(Find("Blue score").Text()->Text(), "0");
+    EXPECT_EQ(Find("Coral score").Text()->Text(), "0");
+    EXPECT_EQ(Find("Set timer").Text()->Text(), ArabicUiText::Display("03:00"));
+    EXPECT_EQ(Find("Context message").GroupFader()->Alpha, 0.0f);
+    EXPECT_FALSE(Find("Context message").GroupFader()->BlocksRaycasts);
+    // Texts pass through the Arabic display, e.g. the translated ready title.
+    EXPECT_EQ(Find("Match phase title").Text()->Text(), ArabicUiText::Display("GET READY"));
+    EXPECT_EQ(Hud->Labels().size(), 36u); // every label, hidden ones included
+    for (const UiText* label : Hud->Labels()) {
+        EXPECT_TRUE(label->Bold);
+        EXPECT_TRUE(label->Shadow);
+        EXPECT_EQ(label->ShadowOffset, glm::vec2(0, -2));
+    }
+    EXPECT_EQ(Find("Scoreboard face").Image()->Colour, MobileHud::Navy);
+    EXPECT_EQ(Find("Scoreboard face").Image()->Type, UiImage::Kind::Sliced);
+    EXPECT_NE(Find("Scoreboard face").Image()->Sprite, nullptr);
+    EXPECT_FLOAT_EQ(Hud->Swipe().ReferencePixelScale, 1.0f);
+}
+
+TEST_F(HudFixture, RectanglesAt1080Wide) {
+    Build();
+    // Scoreboard: 44 left of the centre line and 79 below the top.
+    ExpectRect(Find("Scoreboard").ScreenRect(), 540 - 44, 1920 - 79, 686, 122);
+    ExpectRect(Find("Blue score tile").ScreenRect(), 540 - 44 - 267, 1920 - 79, 110, 100);
+    ExpectRect(Find("Pause").ScreenRect(), 1080 - 78, 1920 - 78, 120, 120);
+    ExpectRect(Find("Movement stick").ScreenRect(), 166, 168 - 5, 322, 322);
+    ExpectRect(Find("Catch").ScreenRect(), 1080 - 135, 163, 224, 224);
+    ExpectRect(Find("Switch teammate").ScreenRect(), 422, 168 + 92, 98, 98);
+    ExpectRect(Find("Context message").ScreenRect(), 540, 1920 - 221, 780, 56);
+    ExpectRect(Find("Session card").ScreenRect(), 540, 960 + 35, 850, 1040);
+    ExpectRect(Find("Difficulty 0").ScreenRect(), 540 + 248, 960 + 35 + 42, 230, 96);
+    ExpectRect(Find("Difficulty 2").ScreenRect(), 540 - 248, 960 + 35 + 42, 230, 96);
+    ExpectRect(Find("Incoming ball warning").ScreenRect(), 540, 1920 - 590, 330, 66);
+    ExpectRect(Find("Swipe court").ScreenRect(), 540, 960, 1080, 1920);
+    // A direction tick turned a quarter: 5 wide, 15 tall.
+    UiElement& face = Find("Joystick face");
+    ExpectRect(face.Child(4).ScreenRect(), 166, 163 + 101, 5, 15);
+    Hud->Joystick().Knob->AnchoredPosition = {73, 0};
+    Canvas.Layout();
+    ExpectRect(Find("Joystick thumb").ScreenRect(), 166 + 73, 163, 112, 112);
+}
+
+TEST_F(HudFixture, RectanglesAt720WideScaleByTwoThirds) {
+    Build(720, 1280);
+    const float s = 2.0f / 3.0f;
+    ExpectRect(Find("Scoreboard").ScreenRect(), 360 - 44 * s, 1280 - 79 * s, 686 * s, 122 * s);
+    ExpectRect(Find("Movement stick").ScreenRect(), 166 * s, 163 * s, 322 * s, 322 * s);
+    ExpectRect(Find("Catch").ScreenRect(), 720 - 135 * s, 163 * s, 224 * s, 224 * s);
+    ExpectRect(Find("Pause card").ScreenRect(), 360, 640, 770 * s, 880 * s);
+    EXPECT_NEAR(Hud->Swipe().ReferencePixelScale, s, 1e-6f);
+}
+
+TEST_F(HudFixture, WithANotchEverythingButTheCourtAndPauseOverlayMovesInside) {
+    // 1080 × 2340 with 90 pixels of notch at the top and 40 at the bottom.
+    Build(1080, 2340, {0, 40, 1080, 2210});
+    ExpectRect(Find("Scoreboard").ScreenRect(), 496, 2250 - 79, 686, 122);
+    ExpectRect(Find("Movement stick").ScreenRect(), 166, 40 + 163, 322, 322);
+    ExpectRect(Find("Session overlay").ScreenRect(), 540, 40 + 1105, 1080, 2210);
+    ExpectRect(Find("Swipe court").ScreenRect(), 540, 1170, 1080, 2340);
+    ExpectRect(Find("Pause overlay").ScreenRect(), 540, 1170, 1080, 2340);
+}
+
+TEST_F(HudFixture, OverlaysSwallowTouchesMeantForWhatLiesBehind) {
+    Build();
+    Access().ReadyThrow() = true;
+    // The pause overlay covers the catch button and the swipe court.
+    Access().PauseOverlay()->SetActive(true);
+    Tap("Catch");
+    Swipe({0, 300});
+    EXPECT_EQ(Raised["Catch"], 0);
+    EXPECT_TRUE(Throws.empty());
+    Access().PauseOverlay()->SetActive(false);
+    // The match-flow overlay lies behind the controls but in front of the swipe court.
+    Access().FlowOverlay()->SetActive(true);
+    Swipe({0, 300});
+    EXPECT_TRUE(Throws.empty());
+    Tap("Catch");
+    EXPECT_EQ(Raised["Catch"], 1);
+    Access().FlowOverlay()->SetActive(false);
+    Access().SessionOverlay()->SetActive(true);
+    Tap("Switch teammate");
+    EXPECT_EQ(Raised["Switch"], 0);
+    Access().SessionOverlay()->SetActive(false);
+    // Nothing covers: the court takes the swipe, the fading message lets it through.
+    Swipe({0, 300});
+    EXPECT_EQ(Throws.size(), 1u);
+    Canvas.PointerDown(9, Find("Context message").ScreenRect().Centre());
+    EXPECT_EQ(Canvas.PressedElement(9), &Find("Swipe court"));
+}
+
+TEST_F(HudFixture, SwipeRelaysFollowTheirGates) {
+    Build();
+    Swipe({0, 300});
+    EXPECT_TRUE(Throws.empty()); // readyThrow false: the surface accepted, the HUD did not
+    Access().ReadyThrow() = true;
+    Access().ReadyDodge() = true;
+    Swipe({0, 300});
+    Swipe({300, 0});
+    EXPECT_EQ(Throws.size(), 1u);
+    EXPECT_EQ(Dodges, std::vector<float>{1});
+    Access().MatchContextEnabled() = true;
+    Access().InactiveHeld() = true; // blocks throws, not dodges
+    Swipe({0, 300});
+    Swipe({-300, 0});
+    EXPECT_EQ(Throws.size(), 1u);
+    EXPECT_EQ(Dodges.size(), 2u);
+    Access().InactiveHeld() = false;
+    Access().MatchControlsAllowed() = false;
+    Swipe({0, 300});
+    Swipe({-300, 0});
+    EXPECT_EQ(Throws.size(), 1u);
+    EXPECT_EQ(Dodges.size(), 2u);
+    Access().MatchControlsAllowed() = true;
+    Access().Paused() = true;
+    Swipe({0, 300});
+    Access().Paused() = false;
+    Access().SessionBlocked() = true;
+    Swipe({-300, 0});
+    EXPECT_EQ(Throws.size(), 1u);
+    EXPECT_EQ(Dodges.size(), 2u);
+}
+
+TEST_F(HudFixture, SessionButtonsRaiseOnlyInTheirScreens) {
+    Build();
+    Access().SessionOverlay()->SetActive(true);
+    Find("Result actions").SetActive(true);
+    Find("Main menu actions").SetActive(true);
+    Tap("Start match");
+    Tap("Start tutorial");
+    Tap("Difficulty 0");
+    Tap("Replay match");
+    EXPECT_EQ(Raised["Match"] + Raised["Tutorial"], 0); // not blocked, no results
+    EXPECT_TRUE(Difficulties.empty());
+    Access().SessionBlocked() = true;
+    Tap("Difficulty 0");
+    Tap("Difficulty 1");
+    Tap("Difficulty 2");
+    EXPECT_EQ(Difficulties, (std::vector<int>{0, 1, 2}));
+    Tap("Start match");
+    Tap("Start tutorial");
+    EXPECT_EQ(Raised["Match"], 1);
+    EXPECT_EQ(Raised["Tutorial"], 1);
+    Access().SessionResults() = true;
+    Tap("Start match");
+    Tap("Difficulty 1");
+    EXPECT_EQ(Raised["Match"], 1);
+    Tap("Replay match");
+    Tap("Results main menu");
+    EXPECT_EQ(Raised["Match"], 2);
+    EXPECT_EQ(Raised["Menu"], 1);
+    EXPECT_EQ(Difficulties.size(), 3u);
+}
+
+TEST_F(HudFixture, PauseCardAndTutorialButtons) {
+    Build();
+    Tap("Pause");
+    EXPECT_EQ(Raised["Pause"], 1);
+    Access().PauseOverlay()->SetActive(true);
+    Find("Team timeout").SetActive(true);
+    Tap("Resume");
+    Tap("Restart");
+    Tap("Pause main menu");
+    Tap("Sound preference");
+    Tap("Haptics preference");
+    Tap("Team timeout"); // outside a match
+    EXPECT_EQ(Raised["Pause"], 2);
+    EXPECT_EQ(Raised["Restart"], 1);
+    EXPECT_EQ(Raised["Menu"], 1);
+    EXPECT_EQ(Raised["Sound"], 1);
+    EXPECT_EQ(Raised["Haptics"], 1);
+    EXPECT_EQ(Raised["Timeout"], 0);
+    Access().MatchContextEnabled() = true;
+    Hud->SetMatchFacts(MatchPhase::Playing, true, true); // ball reset pending
+    Tap("Team timeout");
+    Hud->SetMatchFacts(MatchPhase::Playing, false, false); // none left
+    Tap("Team timeout");
+    Hud->SetMatchFacts(MatchPhase::BetweenSets, false, true);
+    Tap("Team timeout");
+    EXPECT_EQ(Raised["Timeout"], 0);
+    Hud->SetMatchFacts(MatchPhase::Playing, false, true);
+    Tap("Team timeout");
+    EXPECT_EQ(Raised["Timeout"], 1);
+    Access().PauseOverlay()->SetActive(false);
+
+    Find("Tutorial lesson").SetActive(true);
+    Tap("Skip lesson");
+    Tap("Leave tutorial");
+    EXPECT_EQ(Raised["Next"], 0);
+    Access().TutorialVisible() = true;
+    Tap("Skip lesson");
+    Tap("Leave tutorial");
+    EXPECT_EQ(Raised["Next"], 1);
+    EXPECT_EQ(Raised["Menu"], 2);
+}
+
+TEST_F(HudFixture, ContinueRaisesOnlyInBreaksAndNotWhilePaused) {
+    Build();
+    Access().FlowOverlay()->SetActive(true);
+    Tap("Continue match"); // no match context yet
+    Access().MatchContextEnabled() = true;
+    for (MatchPhase phase : {MatchPhase::Ready, MatchPhase::Playing}) {
+        Hud->SetMatchFacts(phase, false, true);
+        Tap("Continue match");
+    }
+    EXPECT_EQ(Raised["Continue"], 0);
+    for (MatchPhase phase : {MatchPhase::BetweenSets, MatchPhase::Halftime, MatchPhase::Timeout, MatchPhase::Complete}) {
+        Hud->SetMatchFacts(phase, false, true);
+        Tap("Continue match");
+    }
+    EXPECT_EQ(Raised["Continue"], 4);
+    Access().Paused() = true;
+    Tap("Continue match");
+    EXPECT_EQ(Raised["Continue"], 4);
+}
+
+TEST_F(HudFixture, MovementReadsTheStickOnlyWhileGameplayInputIsAllowed) {
+    Build();
+    Canvas.Layout();
+    const glm::vec2 centre = Find("Movement stick").ScreenRect().Centre();
+    Canvas.PointerDown(2, centre + glm::vec2(150, 0));
+    EXPECT_EQ(Hud->Movement(), glm::vec2(1, 0));
+    Access().Paused() = true;
+    EXPECT_EQ(Hud->Movement(), glm::vec2(0, 0));
+    Access().Paused() = false;
+    Access().MatchContextEnabled() = true;
+    Access().MatchControlsAllowed() = false;
+    EXPECT_EQ(Hud->Movement(), glm::vec2(0, 0));
+    Access().MatchControlsAllowed() = true;
+    // Stick and swipe with two fingers at once.
+    Access().ReadyThrow() = true;
+    Swipe({0, 300});
+    EXPECT_EQ(Throws.size(), 1u);
+    EXPECT_EQ(Hud->Movement(), glm::vec2(1, 0));
+    Hud->ResetInput();
+    EXPECT_EQ(Hud->Movement(), glm::vec2(0, 0));
+}
