@@ -137,7 +137,7 @@ void Scene::Invoke(Behaviour& b, Call call, float deltaSeconds, bool flag) {
 }
 
 void Scene::Dispatch(Call call, float deltaSeconds, bool flag) {
-    {
+    try {
         DispatchScope scope(dispatchDepth);
         const auto& list = Snapshot();
         // Index loop: a nested dispatch may grow the snapshot pool, but never this list.
@@ -167,6 +167,11 @@ void Scene::Dispatch(Call call, float deltaSeconds, bool flag) {
                     Invoke(b, call, deltaSeconds, flag);
             }
         }
+    } catch (...) {
+        // A failing callback must not leave doomed objects half alive.
+        if (dispatchDepth == 0)
+            FlushDestroyed();
+        throw;
     }
     if (dispatchDepth == 0)
         FlushDestroyed();
