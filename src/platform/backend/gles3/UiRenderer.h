@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/ui/UiDrawList.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+namespace Dodgeball {
+
+// Draws a UI canvas's draw list over whatever is in the bound framebuffer (the 3D scene): one
+// GLSL ES 3.00 program, straight-alpha blending, no depth. Sprite textures and glyph-atlas pages
+// are uploaded on first use and again when their version moves on. Needs a current GLES 3.0
+// context for its whole life; call Draw from the renderer's overlay hook.
+class UiRenderer {
+public:
+    // Throws std::runtime_error when the program does not compile or link.
+    UiRenderer();
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // The list's screen maps onto the viewport (0, 0, width, height).
+    void Draw(const UiDrawList& list, int viewportWidth, int viewportHeight);
+
+    int DrawCalls() const { return drawCalls; }
+
+private:
+    struct GpuTexture {
+        GLuint Handle = 0;
+        std::uint64_t Version = 0;
+    };
+    GLuint TextureFor(const UiTexture& texture);
+    GLuint GlyphPageFor(const GlyphAtlas& atlas, int page);
+
+    GLuint program = 0, vao = 0, vbo = 0, ebo = 0, white = 0;
+    GLint screenLocation = -1, textureLocation = -1, coverageLocation = -1;
+    std::size_t vertexCapacity = 0, indexCapacity = 0;
+    std::unordered_map<std::uint64_t, GpuTexture> textures;
+    std::map<std::pair<const GlyphAtlas*, int>, GpuTexture> glyphPages;
+    int drawCalls = 0;
+};
+
+} // namespace Dodgeball
