@@ -16,26 +16,46 @@ namespace {
 using Forms = ArabicUiText::Forms;
 
 constexpr std::array<ArabicUiText::LetterForms, 40> FormsTable{{
-    {0x0621, {0xFE80, 0, 0, 0}},           {0x0622, {0xFE81, 0xFE82, 0, 0}},
-    {0x0623, {0xFE83, 0xFE84, 0, 0}},      {0x0624, {0xFE85, 0xFE86, 0, 0}},
-    {0x0625, {0xFE87, 0xFE88, 0, 0}},      {0x0626, {0xFE89, 0xFE8A, 0xFE8B, 0xFE8C}},
-    {0x0627, {0xFE8D, 0xFE8E, 0, 0}},      {0x0628, {0xFE8F, 0xFE90, 0xFE91, 0xFE92}},
-    {0x0629, {0xFE93, 0xFE94, 0, 0}},      {0x062A, {0xFE95, 0xFE96, 0xFE97, 0xFE98}},
-    {0x062B, {0xFE99, 0xFE9A, 0xFE9B, 0xFE9C}}, {0x062C, {0xFE9D, 0xFE9E, 0xFE9F, 0xFEA0}},
-    {0x062D, {0xFEA1, 0xFEA2, 0xFEA3, 0xFEA4}}, {0x062E, {0xFEA5, 0xFEA6, 0xFEA7, 0xFEA8}},
-    {0x062F, {0xFEA9, 0xFEAA, 0, 0}},      {0x0630, {0xFEAB, 0xFEAC, 0, 0}},
-    {0x0631, {0xFEAD, 0xFEAE, 0, 0}},      {0x0632, {0xFEAF, 0xFEB0, 0, 0}},
-    {0x0633, {0xFEB1, 0xFEB2, 0xFEB3, 0xFEB4}}, {0x0634, {0xFEB5, 0xFEB6, 0xFEB7, 0xFEB8}},
-    {0x0635, {0xFEB9, 0xFEBA, 0xFEBB, 0xFEBC}}, {0x0636, {0xFEBD, 0xFEBE, 0xFEBF, 0xFEC0}},
-    {0x0637, {0xFEC1, 0xFEC2, 0xFEC3, 0xFEC4}}, {0x0638, {0xFEC5, 0xFEC6, 0xFEC7, 0xFEC8}},
-    {0x0639, {0xFEC9, 0xFECA, 0xFECB, 0xFECC}}, {0x063A, {0xFECD, 0xFECE, 0xFECF, 0xFED0}},
-    {0x0641, {0xFED1, 0xFED2, 0xFED3, 0xFED4}}, {0x0642, {0xFED5, 0xFED6, 0xFED7, 0xFED8}},
-    {0x0643, {0xFED9, 0xFEDA, 0xFEDB, 0xFEDC}}, {0x0644, {0xFEDD, 0xFEDE, 0xFEDF, 0xFEE0}},
-    {0x0645, {0xFEE1, 0xFEE2, 0xFEE3, 0xFEE4}}, {0x0646, {0xFEE5, 0xFEE6, 0xFEE7, 0xFEE8}},
-    {0x0647, {0xFEE9, 0xFEEA, 0xFEEB, 0xFEEC}}, {0x0648, {0xFEED, 0xFEEE, 0, 0}},
-    {0x0649, {0xFEEF, 0xFEF0, 0, 0}},      {0x064A, {0xFEF1, 0xFEF2, 0xFEF3, 0xFEF4}},
-    {0xFEF5, {0xFEF5, 0xFEF6, 0, 0}},      {0xFEF7, {0xFEF7, 0xFEF8, 0, 0}},
-    {0xFEF9, {0xFEF9, 0xFEFA, 0, 0}},      {0xFEFB, {0xFEFB, 0xFEFC, 0, 0}},
+    {0x0621, {0xFE80, 0, 0, 0}},
+    {0x0622, {0xFE81, 0xFE82, 0, 0}},
+    {0x0623, {0xFE83, 0xFE84, 0, 0}},
+    {0x0624, {0xFE85, 0xFE86, 0, 0}},
+    {0x0625, {0xFE87, 0xFE88, 0, 0}},
+    {0x0626, {0xFE89, 0xFE8A, 0xFE8B, 0xFE8C}},
+    {0x0627, {0xFE8D, 0xFE8E, 0, 0}},
+    {0x0628, {0xFE8F, 0xFE90, 0xFE91, 0xFE92}},
+    {0x0629, {0xFE93, 0xFE94, 0, 0}},
+    {0x062A, {0xFE95, 0xFE96, 0xFE97, 0xFE98}},
+    {0x062B, {0xFE99, 0xFE9A, 0xFE9B, 0xFE9C}},
+    {0x062C, {0xFE9D, 0xFE9E, 0xFE9F, 0xFEA0}},
+    {0x062D, {0xFEA1, 0xFEA2, 0xFEA3, 0xFEA4}},
+    {0x062E, {0xFEA5, 0xFEA6, 0xFEA7, 0xFEA8}},
+    {0x062F, {0xFEA9, 0xFEAA, 0, 0}},
+    {0x0630, {0xFEAB, 0xFEAC, 0, 0}},
+    {0x0631, {0xFEAD, 0xFEAE, 0, 0}},
+    {0x0632, {0xFEAF, 0xFEB0, 0, 0}},
+    {0x0633, {0xFEB1, 0xFEB2, 0xFEB3, 0xFEB4}},
+    {0x0634, {0xFEB5, 0xFEB6, 0xFEB7, 0xFEB8}},
+    {0x0635, {0xFEB9, 0xFEBA, 0xFEBB, 0xFEBC}},
+    {0x0636, {0xFEBD, 0xFEBE, 0xFEBF, 0xFEC0}},
+    {0x0637, {0xFEC1, 0xFEC2, 0xFEC3, 0xFEC4}},
+    {0x0638, {0xFEC5, 0xFEC6, 0xFEC7, 0xFEC8}},
+    {0x0639, {0xFEC9, 0xFECA, 0xFECB, 0xFECC}},
+    {0x063A, {0xFECD, 0xFECE, 0xFECF, 0xFED0}},
+    {0x0641, {0xFED1, 0xFED2, 0xFED3, 0xFED4}},
+    {0x0642, {0xFED5, 0xFED6, 0xFED7, 0xFED8}},
+    {0x0643, {0xFED9, 0xFEDA, 0xFEDB, 0xFEDC}},
+    {0x0644, {0xFEDD, 0xFEDE, 0xFEDF, 0xFEE0}},
+    {0x0645, {0xFEE1, 0xFEE2, 0xFEE3, 0xFEE4}},
+    {0x0646, {0xFEE5, 0xFEE6, 0xFEE7, 0xFEE8}},
+    {0x0647, {0xFEE9, 0xFEEA, 0xFEEB, 0xFEEC}},
+    {0x0648, {0xFEED, 0xFEEE, 0, 0}},
+    {0x0649, {0xFEEF, 0xFEF0, 0, 0}},
+    {0x064A, {0xFEF1, 0xFEF2, 0xFEF3, 0xFEF4}},
+    {0xFEF5, {0xFEF5, 0xFEF6, 0, 0}},
+    {0xFEF7, {0xFEF7, 0xFEF8, 0, 0}},
+    {0xFEF9, {0xFEF9, 0xFEFA, 0, 0}},
+    {0xFEFB, {0xFEFB, 0xFEFC, 0, 0}},
 }};
 
 // Sorted by key (ordinal), so lookups can bisect.
@@ -97,7 +117,8 @@ constexpr std::array<ArabicUiText::Translation, 72> TranslationTable{{
     {"SWIPE SIDEWAYS TO DODGE", "اسحب جانبًا للمراوغة"},
     {"SWIPE UP TO THROW", "اسحب لأعلى باتجاه رميتك"},
     {"SWIPE UP TO THROW · SIDEWAYS TO DODGE", "اسحب لأعلى للرمي · جانبًا للمراوغة"},
-    {"Stay behind your baseline.\nThe opening rush starts on the whistle.", "ابق خلف خط النهاية\nابدأ الاندفاع عند الصافرة"},
+    {"Stay behind your baseline.\nThe opening rush starts on the whistle.",
+     "ابق خلف خط النهاية\nابدأ الاندفاع عند الصافرة"},
     {"Switch ends.\nThe second half begins with a fresh set.", "بدّل جهة الملعب\nيبدأ الشوط الثاني بجولة جديدة"},
     {"TAP AN OPPONENT TO AIM", "اسحب لأعلى باتجاه رميتك"},
     {"TEAM PASS", "تمريرة للفريق"},
@@ -180,24 +201,26 @@ bool ContainsArabicUtf8(std::string_view text) {
 
 char32_t LamAlefLigature(char32_t alef) {
     switch (alef) {
-    case 0x0622: return 0xFEF5;
-    case 0x0623: return 0xFEF7;
-    case 0x0625: return 0xFEF9;
-    case 0x0627: return 0xFEFB;
-    default: return 0;
+    case 0x0622:
+        return 0xFEF5;
+    case 0x0623:
+        return 0xFEF7;
+    case 0x0625:
+        return 0xFEF9;
+    case 0x0627:
+        return 0xFEFB;
+    default:
+        return 0;
     }
 }
 
 bool StartsWithSwipeIgnoringCase(std::string_view raw) {
     constexpr std::string_view swipe = "SWIPE";
-    if (raw.size() < swipe.size())
-        return false;
+    if (raw.size() < swipe.size()) return false;
     for (std::size_t i = 0; i < swipe.size(); ++i) {
         char c = raw[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != swipe[i])
-            return false;
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != swipe[i]) return false;
     }
     return true;
 }
@@ -209,34 +232,36 @@ std::shared_ptr<const FontStack>& CachedFont() {
 
 } // namespace
 
-std::span<const ArabicUiText::LetterForms> ArabicUiText::FormsByLetter() { return FormsTable; }
+std::span<const ArabicUiText::LetterForms> ArabicUiText::FormsByLetter() {
+    return FormsTable;
+}
 
 const ArabicUiText::Forms* ArabicUiText::FindForms(char32_t c) {
-    if (c < 0x0621 || (c > 0x064A && c < 0xFEF5) || c > 0xFEFB)
-        return nullptr;
+    if (c < 0x0621 || (c > 0x064A && c < 0xFEF5) || c > 0xFEFB) return nullptr;
     auto it = std::lower_bound(FormsTable.begin(), FormsTable.end(), c,
                                [](const LetterForms& e, char32_t v) { return e.Letter < v; });
     return it != FormsTable.end() && it->Letter == c ? &it->Shapes : nullptr;
 }
 
-std::span<const ArabicUiText::Translation> ArabicUiText::Translations() { return TranslationTable; }
+std::span<const ArabicUiText::Translation> ArabicUiText::Translations() {
+    return TranslationTable;
+}
 
 std::string_view ArabicUiText::Translate(std::string_view raw) {
-    if (raw.empty())
-        return {};
+    if (raw.empty()) return {};
     auto it = std::lower_bound(TranslationTable.begin(), TranslationTable.end(), raw,
                                [](const Translation& t, std::string_view key) { return t.Key < key; });
     return it != TranslationTable.end() && it->Key == raw ? it->Arabic : raw;
 }
 
-bool ArabicUiText::IsMark(char32_t c) { return (c >= 0x064B && c <= 0x065F) || c == 0x0670; }
+bool ArabicUiText::IsMark(char32_t c) {
+    return (c >= 0x064B && c <= 0x065F) || c == 0x0670;
+}
 
 bool ArabicUiText::IsLtrCore(char32_t c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-        return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
     auto it = std::upper_bound(DecimalDigitZeros.begin(), DecimalDigitZeros.end(), c);
-    if (it == DecimalDigitZeros.begin())
-        return false;
+    if (it == DecimalDigitZeros.begin()) return false;
     return c - *(it - 1) < 10;
 }
 
@@ -248,8 +273,10 @@ bool ArabicUiText::IsLtrSeparator(char32_t c) {
     case U'.':
     case U'/':
     case U':':
-    case 0x066B: return true;
-    default: return false;
+    case 0x066B:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -332,7 +359,8 @@ void ArabicUiText::ShapeLine(std::u32string_view line, std::u32string& out) {
             else
                 break;
         }
-        std::reverse(ranges.begin() + static_cast<std::ptrdiff_t>(i), ranges.begin() + static_cast<std::ptrdiff_t>(end));
+        std::reverse(ranges.begin() + static_cast<std::ptrdiff_t>(i),
+                     ranges.begin() + static_cast<std::ptrdiff_t>(end));
         i = end;
     }
 
@@ -351,8 +379,7 @@ std::string ArabicUiText::ShapeLine(std::string_view line) {
 
 void ArabicUiText::Display(std::string_view raw, std::string& out) {
     out.clear();
-    if (raw.empty())
-        return;
+    if (raw.empty()) return;
     TextCache& cache = Cache();
     if (auto it = cache.find(raw); it != cache.end()) {
         out.assign(it->second);
@@ -374,14 +401,12 @@ void ArabicUiText::Display(std::string_view raw, std::string& out) {
         const std::size_t end = feed == std::u32string::npos ? s.Decoded.size() : feed;
         ShapeLine(std::u32string_view(s.Decoded).substr(start, end - start), s.Shaped);
         result += s.Shaped;
-        if (feed == std::u32string::npos)
-            break;
+        if (feed == std::u32string::npos) break;
         result.push_back(U'\n');
         start = feed + 1;
     }
 
-    if (cache.size() >= CacheLimit)
-        cache.clear();
+    if (cache.size() >= CacheLimit) cache.clear();
     auto [it, inserted] = cache.emplace(std::string(raw), Utf8::Encode(result));
     out.assign(it->second);
 }
@@ -393,32 +418,32 @@ std::string ArabicUiText::Display(std::string_view raw) {
 }
 
 bool ArabicUiText::IsInstructionalMessage(std::string_view raw) {
-    if (raw.empty())
-        return false;
+    if (raw.empty()) return false;
     if (std::find(InstructionMessages.begin(), InstructionMessages.end(), raw) != InstructionMessages.end())
         return true;
-    if (StartsWithSwipeIgnoringCase(raw))
-        return true;
+    if (StartsWithSwipeIgnoringCase(raw)) return true;
     return std::any_of(InstructionFragments.begin(), InstructionFragments.end(),
                        [&](std::string_view f) { return raw.find(f) != std::string_view::npos; });
 }
 
 std::shared_ptr<const FontStack> ArabicUiText::Font() {
     auto& font = CachedFont();
-    if (!font)
-        font = FontAssets::LoadUiStack(FontAssetPath);
+    if (!font) font = FontAssets::LoadUiStack(FontAssetPath);
     return font;
 }
 
 std::shared_ptr<const FontStack> ArabicUiText::RequireFont() {
     auto font = Font();
-    if (!font)
-        throw std::runtime_error(std::string(MissingFontMessage));
+    if (!font) throw std::runtime_error(std::string(MissingFontMessage));
     return font;
 }
 
-std::size_t ArabicUiText::CacheCount() { return Cache().size(); }
+std::size_t ArabicUiText::CacheCount() {
+    return Cache().size();
+}
 
-void ArabicUiText::ClearCache() { Cache().clear(); }
+void ArabicUiText::ClearCache() {
+    Cache().clear();
+}
 
 } // namespace Dodgeball

@@ -14,9 +14,13 @@ int& RasterisedSprites() {
     return count;
 }
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::trunc(Clamp01(v) * 255.0f)); }
+std::uint8_t Byte(float v) {
+    return static_cast<std::uint8_t>(std::trunc(Clamp01(v) * 255.0f));
+}
 
 void Store(std::vector<std::uint8_t>& pixels, std::size_t texel, float grey, float alpha) {
     const std::uint8_t g = Byte(grey);
@@ -36,7 +40,9 @@ float CircleDistance(glm::vec2 p, float cx, float cy, float radius) {
 }
 
 // A sprite counts as destroyed once its texture has been released.
-bool Alive(const std::shared_ptr<UiSprite>& sprite) { return sprite && sprite->Texture; }
+bool Alive(const std::shared_ptr<UiSprite>& sprite) {
+    return sprite && sprite->Texture;
+}
 
 std::shared_ptr<UiSprite>& Slot(int which) {
     static std::shared_ptr<UiSprite> slots[6];
@@ -50,28 +56,40 @@ std::map<int, std::shared_ptr<UiSprite>>& Icons() {
 
 std::shared_ptr<UiSprite> CachedDisc(int slot, const char* name, int mode) {
     auto& sprite = Slot(slot);
-    if (!Alive(sprite))
-        sprite = UIGraphics::Disc(name, mode);
+    if (!Alive(sprite)) sprite = UIGraphics::Disc(name, mode);
     return sprite;
 }
 
 std::shared_ptr<UiSprite> CachedPanel(int slot, bool gradient) {
     auto& sprite = Slot(slot);
-    if (!Alive(sprite))
-        sprite = UIGraphics::RoundedSprite(gradient);
+    if (!Alive(sprite)) sprite = UIGraphics::RoundedSprite(gradient);
     return sprite;
 }
 
 } // namespace
 
-int UIGraphics::RasteriseCount() { return RasterisedSprites(); }
+int UIGraphics::RasteriseCount() {
+    return RasterisedSprites();
+}
 
-std::shared_ptr<UiSprite> UIGraphics::Circle() { return CachedDisc(0, "HUD circle", 0); }
-std::shared_ptr<UiSprite> UIGraphics::GradientDisc() { return CachedDisc(1, "HUD shaded disc", 1); }
-std::shared_ptr<UiSprite> UIGraphics::Rim() { return CachedDisc(2, "HUD rim", 2); }
-std::shared_ptr<UiSprite> UIGraphics::SoftShadow() { return CachedDisc(3, "HUD soft shadow", 3); }
-std::shared_ptr<UiSprite> UIGraphics::Rounded() { return CachedPanel(4, false); }
-std::shared_ptr<UiSprite> UIGraphics::RoundedGradient() { return CachedPanel(5, true); }
+std::shared_ptr<UiSprite> UIGraphics::Circle() {
+    return CachedDisc(0, "HUD circle", 0);
+}
+std::shared_ptr<UiSprite> UIGraphics::GradientDisc() {
+    return CachedDisc(1, "HUD shaded disc", 1);
+}
+std::shared_ptr<UiSprite> UIGraphics::Rim() {
+    return CachedDisc(2, "HUD rim", 2);
+}
+std::shared_ptr<UiSprite> UIGraphics::SoftShadow() {
+    return CachedDisc(3, "HUD soft shadow", 3);
+}
+std::shared_ptr<UiSprite> UIGraphics::Rounded() {
+    return CachedPanel(4, false);
+}
+std::shared_ptr<UiSprite> UIGraphics::RoundedGradient() {
+    return CachedPanel(5, true);
+}
 
 std::shared_ptr<UiSprite> UIGraphics::GetIcon(Icon icon) {
     auto& sprite = Icons()[static_cast<int>(icon)];
@@ -84,18 +102,22 @@ std::shared_ptr<UiSprite> UIGraphics::GetIcon(Icon icon) {
 
 std::string UIGraphics::IconName(Icon icon) {
     switch (icon) {
-    case Icon::Throw: return "Throw";
-    case Icon::Catch: return "Catch";
-    case Icon::Dodge: return "Dodge";
-    case Icon::Switch: return "Switch";
-    case Icon::Pause: return "Pause";
+    case Icon::Throw:
+        return "Throw";
+    case Icon::Catch:
+        return "Catch";
+    case Icon::Dodge:
+        return "Dodge";
+    case Icon::Switch:
+        return "Switch";
+    case Icon::Pause:
+        return "Pause";
     }
     return std::to_string(static_cast<int>(icon));
 }
 
 std::vector<std::uint8_t> UIGraphics::DiscPixels(int mode) {
-    if (mode < 0 || mode > 3)
-        throw ArgumentOutOfRange("mode");
+    if (mode < 0 || mode > 3) throw ArgumentOutOfRange("mode");
     constexpr int n = DiscSizeTexels;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(n) * n * 4);
     for (int row = 0; row < n; ++row)
@@ -107,8 +129,8 @@ std::vector<std::uint8_t> UIGraphics::DiscPixels(int mode) {
             float grey = 1, alpha = edge;
             switch (mode) {
             case 1:
-                grey = Clamp01(0.72f + 0.28f * t +
-                               0.08f * std::exp(-7.0f * ((p.y - 0.46f) * (p.y - 0.46f) + p.x * p.x)));
+                grey =
+                    Clamp01(0.72f + 0.28f * t + 0.08f * std::exp(-7.0f * ((p.y - 0.46f) * (p.y - 0.46f) + p.x * p.x)));
                 break;
             case 2:
                 alpha = edge * Clamp01((r - 0.89f) * 96.0f);
@@ -120,7 +142,8 @@ std::vector<std::uint8_t> UIGraphics::DiscPixels(int mode) {
                 alpha = std::exp(-3.8f * r * r) * (1.0f - s);
                 break;
             }
-            default: break;
+            default:
+                break;
             }
             Store(pixels, static_cast<std::size_t>(row) * n + column, grey, alpha);
         }
@@ -141,7 +164,8 @@ std::vector<std::uint8_t> UIGraphics::RoundedPixels(bool gradient) {
             const float px = column + 0.5f, py = row + 0.5f;
             const float qx = std::abs(px - 48.0f) - 26.0f;
             const float qy = std::abs(py - 48.0f) - 26.0f;
-            const float d = std::min(std::max(qx, qy), 0.0f) + std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) - 22.0f;
+            const float d =
+                std::min(std::max(qx, qy), 0.0f) + std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) - 22.0f;
             const float alpha = Clamp01(0.5f - d);
             const float grey = gradient ? 0.73f + 0.27f * Clamp01(py / 96.0f) : 1.0f;
             Store(pixels, static_cast<std::size_t>(row) * n + column, grey, alpha);
@@ -231,8 +255,7 @@ std::vector<std::uint8_t> UIGraphics::IconPixels(Icon icon) {
 
 std::shared_ptr<UiSprite> UIGraphics::MakeSprite(const std::string& name, std::vector<std::uint8_t> pixels, int size,
                                                  glm::vec4 border) {
-    if (size <= 0)
-        throw ArgumentOutOfRange("size");
+    if (size <= 0) throw ArgumentOutOfRange("size");
     if (pixels.size() != static_cast<std::size_t>(size) * size * 4)
         throw ArgumentError("The pixel array does not match the sprite size.", "pixels");
     auto sprite = UiSprite::FromPixels(name, size, size, std::move(pixels), border);

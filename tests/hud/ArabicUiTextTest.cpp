@@ -15,7 +15,9 @@
 namespace Dodgeball {
 namespace {
 
-std::u32string Units(std::string_view utf8) { return Utf8::Decode(utf8); }
+std::u32string Units(std::string_view utf8) {
+    return Utf8::Decode(utf8);
+}
 
 std::string Hex(std::u32string_view text) {
     std::string out;
@@ -45,7 +47,9 @@ TEST_F(ArabicUiTextTest, BlueIsReversedWithTheLamAlefHamzaLigature) {
     EXPECT_EQ(Hex(Units(ArabicUiText::Display("BLUE"))), "FED5 FEAD FEAF FEF7 FE8D");
 }
 
-TEST_F(ArabicUiTextTest, LamAlefBecomesOneCodeUnit) { EXPECT_EQ(Hex(Shape(U"\u0644\u0627")), "FEFB"); }
+TEST_F(ArabicUiTextTest, LamAlefBecomesOneCodeUnit) {
+    EXPECT_EQ(Hex(Shape(U"\u0644\u0627")), "FEFB");
+}
 
 TEST_F(ArabicUiTextTest, TimeKeepsItsOrderAtTheLeftEnd) {
     EXPECT_EQ(Hex(Units(ArabicUiText::Display("TEAM TIMEOUT  ·  1:00"))),
@@ -167,8 +171,7 @@ TEST_F(ArabicUiTextTest, DecimalDigitsMatchTheUnicodeDatabase) {
         const auto a = line.find(';');
         const auto b = line.find(';', a + 1);
         const auto cat = line.substr(b + 1, 2);
-        if (cat == "Nd")
-            digit[std::stoul(line.substr(0, a), nullptr, 16)] = true;
+        if (cat == "Nd") digit[std::stoul(line.substr(0, a), nullptr, 16)] = true;
     }
     for (char32_t c = 0; c < 0x110000; ++c) {
         const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -190,15 +193,13 @@ TEST_F(ArabicUiTextTest, FormsMatchTheUnicodeDatabase) {
         while (std::getline(ss, field, ';'))
             f.push_back(field);
         const unsigned cp = std::stoul(f[0], nullptr, 16);
-        if (cp >= 0xFE70 && cp <= 0xFEFF)
-            decomposition[cp] = f[5];
+        if (cp >= 0xFE70 && cp <= 0xFEFF) decomposition[cp] = f[5];
     }
     std::ifstream shaping("/usr/share/unicode/ArabicShaping.txt");
     ASSERT_TRUE(shaping);
     std::map<unsigned, char> joining;
     while (std::getline(shaping, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         std::vector<std::string> f;
         std::stringstream ss(line);
         std::string field;
@@ -213,14 +214,16 @@ TEST_F(ArabicUiTextTest, FormsMatchTheUnicodeDatabase) {
         char expectedBase[32];
         if (letter >= 0xFEF5) {
             // A ligature's forms decompose to lam and its alef.
-            const unsigned alef = letter == 0xFEF5 ? 0x0622 : letter == 0xFEF7 ? 0x0623 : letter == 0xFEF9 ? 0x0625 : 0x0627;
+            const unsigned alef = letter == 0xFEF5   ? 0x0622
+                                  : letter == 0xFEF7 ? 0x0623
+                                  : letter == 0xFEF9 ? 0x0625
+                                                     : 0x0627;
             std::snprintf(expectedBase, sizeof expectedBase, "0644 %04X", alef);
         } else {
             std::snprintf(expectedBase, sizeof expectedBase, "%04X", letter);
         }
         const auto check = [&](char16_t form, const char* tag) {
-            if (form == 0)
-                return;
+            if (form == 0) return;
             EXPECT_EQ(decomposition[form], std::string(tag) + " " + expectedBase) << std::hex << letter;
         };
         check(entry.Shapes.Isolated, "<isolated>");
@@ -249,8 +252,7 @@ TEST_F(ArabicUiTextTest, FormsMatchTheUnicodeDatabase) {
 TEST_F(ArabicUiTextTest, TranslationTable) {
     const auto table = ArabicUiText::Translations();
     ASSERT_EQ(table.size(), 72u);
-    EXPECT_TRUE(std::is_sorted(table.begin(), table.end(),
-                               [](const auto& a, const auto& b) { return a.Key < b.Key; }));
+    EXPECT_TRUE(std::is_sorted(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.Key < b.Key; }));
     for (const auto& t : table)
         EXPECT_EQ(ArabicUiText::Translate(t.Key), t.Arabic) << t.Key;
     EXPECT_EQ(ArabicUiText::Translate("BLUE"), "الأزرق");
@@ -345,15 +347,19 @@ TEST_F(ArabicUiTextTest, EveryTranslationMatchesTheBidiOracle) {
             const auto feed = text.find(U'\n', start);
             lines.push_back(text.substr(start, feed == std::u32string::npos ? std::u32string::npos : feed - start));
             names.push_back(std::string(t.Key));
-            if (feed == std::u32string::npos)
-                break;
+            if (feed == std::u32string::npos) break;
             start = feed + 1;
         }
     }
     // Mixed lines beyond the table that must agree with the bidi algorithm too.
     const std::vector<std::u32string> agreeing = {
-        U"\u0628 50%", U"\u0628 +5", U"\u0628 10:30", U"\u0628 12.5", U"\u0628 AB cd \u062A",
-        U"\u0628 \u0661\u0662\u0663", U"\u0628\u0651\u062A \u0644\u0627",
+        U"\u0628 50%",
+        U"\u0628 +5",
+        U"\u0628 10:30",
+        U"\u0628 12.5",
+        U"\u0628 AB cd \u062A",
+        U"\u0628 \u0661\u0662\u0663",
+        U"\u0628\u0651\u062A \u0644\u0627",
         U"\u0644\u064E\u0627", // a mark between lam and alef: no ligature there either
     };
     // Mixed lines where our rule knowingly differs from the bidi algorithm.
@@ -378,7 +384,8 @@ TEST_F(ArabicUiTextTest, EveryTranslationMatchesTheBidiOracle) {
         lines.push_back(d.Logical);
 
     const auto oracle = Fribidi(lines);
-    ASSERT_EQ(oracle.size(), lines.size()) << "the fribidi command failed; install libfribidi-bin (scripts/install-deps)";
+    ASSERT_EQ(oracle.size(), lines.size())
+        << "the fribidi command failed; install libfribidi-bin (scripts/install-deps)";
     for (std::size_t i = 0; i < agreeingEnd; ++i)
         EXPECT_EQ(Hex(Shape(lines[i])), Hex(oracle[i])) << names[i] << " line: " << Utf8::Encode(lines[i]);
     for (std::size_t i = agreeingEnd; i < lines.size(); ++i)

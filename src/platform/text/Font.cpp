@@ -40,11 +40,9 @@ Font::~Font() = default;
 
 std::shared_ptr<Font> Font::LoadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw std::runtime_error("Font file could not be read: " + path);
+    if (!file) throw std::runtime_error("Font file could not be read: " + path);
     std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        throw std::runtime_error("Font file could not be read: " + path);
+    if (file.bad()) throw std::runtime_error("Font file could not be read: " + path);
     return FromMemory(std::move(data), path);
 }
 
@@ -56,7 +54,9 @@ int Font::GlyphIndex(char32_t codePoint) const {
     return stbtt_FindGlyphIndex(&impl->Info, static_cast<int>(codePoint));
 }
 
-float Font::Scale(float pixelsPerEm) const { return stbtt_ScaleForMappingEmToPixels(&impl->Info, pixelsPerEm); }
+float Font::Scale(float pixelsPerEm) const {
+    return stbtt_ScaleForMappingEmToPixels(&impl->Info, pixelsPerEm);
+}
 
 Font::LineMetrics Font::Metrics(float pixelsPerEm) const {
     const float s = Scale(pixelsPerEm);
@@ -70,11 +70,12 @@ Font::GlyphMetrics Font::Glyph(int glyphIndex, float pixelsPerEm) const {
     return {advance * s, lsb * s};
 }
 
-bool Font::HasKerning() const { return impl->Kerning; }
+bool Font::HasKerning() const {
+    return impl->Kerning;
+}
 
 float Font::Kerning(int firstGlyph, int secondGlyph, float pixelsPerEm) const {
-    if (!impl->Kerning)
-        return 0;
+    if (!impl->Kerning) return 0;
     return stbtt_GetGlyphKernAdvance(&impl->Info, firstGlyph, secondGlyph) * Scale(pixelsPerEm);
 }
 

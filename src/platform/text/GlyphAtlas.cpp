@@ -15,16 +15,13 @@ std::size_t GlyphAtlas::KeyHash::operator()(const Key& k) const noexcept {
 }
 
 GlyphAtlas::GlyphAtlas(int pageSizeTexels, int maxPageCount) : pageSize(pageSizeTexels), maxPages(maxPageCount) {
-    if (pageSizeTexels < 16)
-        throw ArgumentOutOfRange("pageSizeTexels");
-    if (maxPageCount < 1)
-        throw ArgumentOutOfRange("maxPages");
+    if (pageSizeTexels < 16) throw ArgumentOutOfRange("pageSizeTexels");
+    if (maxPageCount < 1) throw ArgumentOutOfRange("maxPages");
     AddPage();
 }
 
 float GlyphAtlas::BucketPixelSize(float px) {
-    if (!(px > 1))
-        return 1;
+    if (!(px > 1)) return 1;
     px = std::min(px, MaxPixelSize);
     const float step = px <= 32 ? 1 : px <= 64 ? 2 : px <= 128 ? 4 : 8;
     return std::max(1.0f, std::round(px / step) * step);
@@ -139,8 +136,7 @@ Font::Bitmap Embolden(const Font::Bitmap& in, int right, int down) {
 const GlyphAtlas::Entry& GlyphAtlas::Get(const Font& font, int glyph, float pixelSize, bool syntheticBold) {
     const float bucket = BucketPixelSize(pixelSize);
     const Key key{font.Id(), glyph, static_cast<int>(bucket), syntheticBold};
-    if (auto it = entries.find(key); it != entries.end())
-        return it->second;
+    if (auto it = entries.find(key); it != entries.end()) return it->second;
 
     Font::Bitmap bitmap = font.Rasterise(glyph, bucket);
     Entry entry;
@@ -149,8 +145,7 @@ const GlyphAtlas::Entry& GlyphAtlas::Get(const Font& font, int glyph, float pixe
     if (syntheticBold) {
         const int extra = SyntheticBoldTexels(bucket);
         entry.Advance += static_cast<float>(extra);
-        if (bitmap.Width > 0)
-            bitmap = Embolden(bitmap, extra, extra / 2);
+        if (bitmap.Width > 0) bitmap = Embolden(bitmap, extra, extra / 2);
     }
     entry.OffsetX = static_cast<float>(bitmap.OffsetX);
     entry.OffsetY = static_cast<float>(bitmap.OffsetY);
@@ -160,8 +155,7 @@ const GlyphAtlas::Entry& GlyphAtlas::Get(const Font& font, int glyph, float pixe
     if (bitmap.Width > 0) {
         const int w = bitmap.Width + 2 * PaddingTexels;
         const int h = bitmap.Height + 2 * PaddingTexels;
-        if (w > pageSize || h > pageSize)
-            throw ArgumentError("The glyph does not fit in an atlas page.", "pixelSize");
+        if (w > pageSize || h > pageSize) throw ArgumentError("The glyph does not fit in an atlas page.", "pixelSize");
         int page = 0, x = 0, y = 0;
         if (!Place(w, h, page, x, y)) {
             Rebuild();
@@ -173,8 +167,7 @@ const GlyphAtlas::Entry& GlyphAtlas::Get(const Font& font, int glyph, float pixe
         Page& target = pages[static_cast<std::size_t>(page)];
         for (int row = 0; row < bitmap.Height; ++row)
             std::copy_n(bitmap.Pixels.begin() + static_cast<std::ptrdiff_t>(row) * bitmap.Width, bitmap.Width,
-                        target.Pixels.begin() +
-                            (static_cast<std::ptrdiff_t>(entry.Y + row) * target.Width + entry.X));
+                        target.Pixels.begin() + (static_cast<std::ptrdiff_t>(entry.Y + row) * target.Width + entry.X));
         ++target.Version;
         ++version;
     }

@@ -60,7 +60,9 @@ public:
     std::uint64_t Version() const { return version; }
     // Moves on when the atlas is emptied; earlier entries and quads are then void.
     std::uint32_t Generation() const { return generation; }
-    bool Dirty(std::size_t page, std::uint32_t uploadedVersion) const { return pages.at(page).Version != uploadedVersion; }
+    bool Dirty(std::size_t page, std::uint32_t uploadedVersion) const {
+        return pages.at(page).Version != uploadedVersion;
+    }
 
     int AddRebuildListener(RebuildListener listener);
     void RemoveRebuildListener(int handle);

@@ -95,8 +95,7 @@ void LayoutOnce(std::string_view visualText, const FontStack& fonts, GlyphAtlas&
     out.MissingGlyphs = false;
     out.AtlasGeneration = atlas.Generation();
     const float px = settings.PixelSize;
-    if (!(px > 0) || !std::isfinite(px))
-        return;
+    if (!(px > 0) || !std::isfinite(px)) return;
 
     Utf8::DecodeInto(visualText, s.Text);
     s.Items.clear();
@@ -108,8 +107,7 @@ void LayoutOnce(std::string_view visualText, const FontStack& fonts, GlyphAtlas&
             paragraphStart = s.Items.size();
             continue;
         }
-        if (c < 0x20 || c == 0x7F)
-            continue;
+        if (c < 0x20 || c == 0x7F) continue;
         const FontStack::Resolved r = fonts.Resolve(c, settings.Bold);
         out.MissingGlyphs |= r.Missing;
         Item item;
@@ -158,9 +156,9 @@ void LayoutOnce(std::string_view visualText, const FontStack& fonts, GlyphAtlas&
         const Range line = s.Lines[l];
         TextLine info;
         info.Width = Width(s.Items, line.Begin, line.End);
-        info.X = settings.Align == TextAlign::Left     ? 0
+        info.X = settings.Align == TextAlign::Left    ? 0
                  : settings.Align == TextAlign::Right ? settings.BoxWidth - info.Width
-                                                       : (settings.BoxWidth - info.Width) * 0.5f;
+                                                      : (settings.BoxWidth - info.Width) * 0.5f;
         info.Baseline = top + lineHeight * static_cast<float>(l) + baselineInLine;
         info.FirstQuad = static_cast<int>(out.Quads.size());
         out.Width = std::max(out.Width, info.Width);
@@ -186,8 +184,7 @@ void LayoutOnce(std::string_view visualText, const FontStack& fonts, GlyphAtlas&
                 q.U1 = static_cast<float>(e.X + e.Width) / pageSize;
                 q.V1 = static_cast<float>(e.Y + e.Height) / pageSize;
                 out.Quads.push_back(q);
-                if (!item.Mark)
-                    baseCentre = (q.X0 + q.X1) * 0.5f;
+                if (!item.Mark) baseCentre = (q.X0 + q.X1) * 0.5f;
             } else if (!item.Mark) {
                 baseCentre = pen + item.Advance * 0.5f;
             }
@@ -202,8 +199,8 @@ void LayoutOnce(std::string_view visualText, const FontStack& fonts, GlyphAtlas&
 
 bool TextLayout::IsCombiningMark(char32_t c) {
     return (c >= 0x0300 && c <= 0x036F) || (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) ||
-           c == 0x0670 || (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E4) || c == 0x06E7 ||
-           c == 0x06E8 || (c >= 0x06EA && c <= 0x06ED) || (c >= 0xFE20 && c <= 0xFE2F);
+           c == 0x0670 || (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E4) || c == 0x06E7 || c == 0x06E8 ||
+           (c >= 0x06EA && c <= 0x06ED) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
 bool TextLayout::IsRightToLeftScript(char32_t c) {
@@ -215,8 +212,7 @@ void TextLayout::Layout(std::string_view visualText, const FontStack& fonts, Gly
     // A rebuild part-way through voids the quads placed before it; the second pass starts on an emptied atlas.
     const std::uint32_t generation = atlas.Generation();
     LayoutOnce(visualText, fonts, atlas, settings, out);
-    if (atlas.Generation() != generation)
-        LayoutOnce(visualText, fonts, atlas, settings, out);
+    if (atlas.Generation() != generation) LayoutOnce(visualText, fonts, atlas, settings, out);
 }
 
 TextLayoutResult TextLayout::Layout(std::string_view visualText, const FontStack& fonts, GlyphAtlas& atlas,

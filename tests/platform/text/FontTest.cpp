@@ -102,9 +102,11 @@ TEST(Utf8Test, RoundTripAndMalformedInput) {
     const std::u32string text = U"A\u00B7\uFEFB\U0001D7CE";
     EXPECT_EQ(Utf8::Decode(Utf8::Encode(text)), text);
     EXPECT_EQ(Utf8::Encode(text).size(), 1u + 2 + 3 + 4);
-    EXPECT_EQ(Utf8::Decode("\xFF" "A"), U"\uFFFDA");
-    EXPECT_EQ(Utf8::Decode("\xE0\x80\x80"), U"\uFFFD\uFFFD\uFFFD"); // overlong
-    EXPECT_EQ(Utf8::Decode("\xD8"), U"\uFFFD");                     // truncated
+    EXPECT_EQ(Utf8::Decode("\xFF"
+                           "A"),
+              U"\uFFFDA");
+    EXPECT_EQ(Utf8::Decode("\xE0\x80\x80"), U"\uFFFD\uFFFD\uFFFD");              // overlong
+    EXPECT_EQ(Utf8::Decode("\xD8"), U"\uFFFD");                                  // truncated
     EXPECT_EQ(Utf8::Decode("\xED\xA0\x80").front(), Utf8::ReplacementCharacter); // surrogate
 }
 

@@ -30,8 +30,7 @@ TEST(GlyphAtlasTest, PackedGlyphsNeverOverlapAndHoldTheirBitmaps) {
     for (const auto& [font, glyph, size, bold] : requests) {
         const GlyphAtlas::Entry e = atlas.Get(*font, glyph, size, bold);
         ASSERT_EQ(atlas.Generation(), generation) << "the test should fit without a rebuild";
-        if (e.Width == 0)
-            continue;
+        if (e.Width == 0) continue;
         const int p = GlyphAtlas::PaddingTexels;
         placed.push_back({e.Page, e.X - p, e.Y - p, e.X + e.Width + p, e.Y + e.Height + p});
         const Placed& r = placed.back();

@@ -45,8 +45,8 @@ TEST_F(TextLayoutTest, AlignmentPlacesTheLineInTheBox) {
     EXPECT_NEAR(centre.Quads[0].X0 - left.Quads[0].X0, (400 - w) / 2, 1e-3f);
     // Vertically centred: the line box is in the middle of the box.
     EXPECT_NEAR(centre.Height, stack->Metrics(32).LineHeight(), 1e-3f);
-    const float inkTop = std::min_element(centre.Quads.begin(), centre.Quads.end(),
-                                          [](auto& a, auto& b) { return a.Y0 < b.Y0; })->Y0;
+    const float inkTop =
+        std::min_element(centre.Quads.begin(), centre.Quads.end(), [](auto& a, auto& b) { return a.Y0 < b.Y0; })->Y0;
     EXPECT_GT(inkTop, 0);
     EXPECT_LT(inkTop, 50);
 }
