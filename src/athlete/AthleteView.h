@@ -214,6 +214,8 @@ private:
     glm::vec3 ModelPointRoot(glm::vec3 point) const;
     void PoseLegs(const RootFrame& root);
     void RefreshGeometry();
+    // Scene nodes and cached geometry after a public pose operation.
+    void Commit();
     void CacheFoot(int foot, int toe, float width, std::vector<glm::vec3>& out);
     void AddHeldBall();
 

@@ -74,6 +74,11 @@ void AthleteView::RefreshGeometry() {
     if (socketIndex >= 0) socketRoot = rig.Position(socketIndex);
 }
 
+void AthleteView::Commit() {
+    rig.WriteBack();
+    RefreshGeometry();
+}
+
 void AthleteView::CapsuleWorldEnds(int i, glm::vec3& a, glm::vec3& b) const {
     const RootFrame root = Root();
     a = root.ToWorldPoint(capsuleRootStart[i]);

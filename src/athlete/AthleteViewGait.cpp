@@ -44,7 +44,7 @@ void AthleteView::PoseGroundedLeg(std::string_view side, glm::vec3 ankleTarget, 
     const Side& s = SideOf(side);
     SolveTwoBoneIndex(s.thigh, s.shin, s.foot, frame.ToRootPoint(ankleTarget),
                       rig.Position(s.thigh) + frame.ToRootVector(kneeDirection));
-    rig.WriteBack();
+    Commit();
 }
 
 void AthleteView::CacheFoot(int foot, int toe, float width, std::vector<glm::vec3>& out) {

@@ -48,7 +48,7 @@ void AthleteView::RotateBone(const std::string& name, glm::vec3 rootAxis, float 
     if (index < 0) return;
     frame = Root();
     TurnBone(index, rootAxis, degrees);
-    rig.WriteBack();
+    Commit();
 }
 
 glm::vec3 AthleteView::ModelPointRoot(glm::vec3 point) const { return bodyOffset + bodyPose * (point * modelScale); }
@@ -68,7 +68,7 @@ void AthleteView::Aim(const std::string& startBone, const std::string& childBone
     const int child = RequireIndex(childBone);
     frame = Root();
     AimIndex(start, child, frame.ToRootPoint(target));
-    rig.WriteBack();
+    Commit();
 }
 
 void AthleteView::SolveTwoBoneIndex(int start, int middle, int end, glm::vec3 rootTarget, glm::vec3 rootBend) {
@@ -103,7 +103,7 @@ void AthleteView::SolveTwoBone(const std::string& start, const std::string& midd
     const int c = RequireIndex(end);
     frame = Root();
     SolveTwoBoneIndex(a, b, c, frame.ToRootPoint(target), frame.ToRootPoint(bendPoint));
-    rig.WriteBack();
+    Commit();
 }
 
 void AthleteView::PoseArmSide(const Side& side, float palmSign, glm::vec3 elbowBendPoint, glm::vec3 handTarget,
@@ -145,7 +145,7 @@ void AthleteView::PoseArm(std::string_view side, glm::vec3 elbowBendPoint, glm::
     frame = Root();
     PoseArmSide(SideOf(side), side == "Left" ? leftPalmSign : rightPalmSign, elbowBendPoint, handTarget, catching,
                 grip, release);
-    rig.WriteBack();
+    Commit();
 }
 
 void AthleteView::CurlFinger(const std::string& name, glm::vec3 worldAxis, float degrees) {
@@ -153,7 +153,7 @@ void AthleteView::CurlFinger(const std::string& name, glm::vec3 worldAxis, float
     if (index < 0) return;
     frame = Root();
     rig.Turn(index, Math::AngleAxis(degrees, glm::inverse(frame.rotation) * worldAxis));
-    rig.WriteBack();
+    Commit();
 }
 
 float AthleteView::PalmSign(std::string_view side) const {
