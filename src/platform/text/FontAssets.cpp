@@ -1,5 +1,6 @@
 #include "platform/text/FontAssets.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <system_error>

@@ -23,8 +23,9 @@ public:
     // primary font is missing. The fallback is optional: without it such glyphs draw as missing boxes.
     static std::shared_ptr<const FontStack> LoadUiStack(std::string_view primaryAssetPath);
 
-    // Asset folders are looked for, in order: the one set here, "assets" in the working folder, and "assets"
-    // beside the executable or up to two folders above it (tests and benchmarks live in sub-folders).
+    // Asset folders are looked for, in order: the one set here, the DODGEBALL_ASSET_DIR environment variable,
+    // "assets" in the working folder, and "assets" beside the executable or up to two folders above it (tests and
+    // benchmarks live in sub-folders).
     static void SetRoot(std::string root);
 };
 
