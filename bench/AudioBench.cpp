@@ -4,6 +4,14 @@
 #include "feedback/MatchFeedback.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/device/Log.h"
+#include "platform/device/ManualClock.h"
+#include "platform/device/Preferences.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+
+#include <filesystem>
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +43,8 @@ void BM_MixTenMillisecondsEightVoices(benchmark::State& state) {
     const int frames = rate / 100;
     Random random(MatchFeedback::RandomSeed);
     std::vector<std::unique_ptr<AudioClip>> clips;
-    for (const auto& recipe : MatchFeedback::Recipes()) clips.push_back(MatchFeedback::Tone(random, recipe));
+    for (const auto& recipe : MatchFeedback::Recipes())
+        clips.push_back(MatchFeedback::Tone(random, recipe));
     AudioMixer mixer(rate);
     std::vector<std::unique_ptr<AudioSource>> sources;
     for (int i = 0; i < 8; ++i) {
@@ -60,5 +69,35 @@ void BM_MixTenMillisecondsEightVoices(benchmark::State& state) {
     state.counters["frames"] = frames;
 }
 BENCHMARK(BM_MixTenMillisecondsEightVoices)->Args({22050, 1})->Args({48000, 2})->Unit(benchmark::kMicrosecond);
+
+// A busy frame of play for the feedback component (moments, footsteps, countdown, glint animation) with the
+// mixer pulling each frame: the frame loop must not allocate.
+void BM_FeedbackBusyFrame(benchmark::State& state) {
+    Log::Capture quiet;
+    Preferences store(std::filesystem::temp_directory_path() / "dodgeball-bench-unsaved-prefs.json");
+    ManualClock clock(1.0);
+    AudioMixer mixer(MatchFeedback::SampleRateHz);
+    Scene scene;
+    Camera& camera = scene.CreateObject("Camera").AddComponent<Camera>();
+    MatchFeedback& feedback = MatchFeedback::Create(scene, &camera, {&mixer, &clock, &store});
+    std::vector<float> buffer(368); // one 60 fps frame at 22 050 Hz
+    int frame = 0;
+    const auto allocationsBefore = Bench::AllocationCount();
+    for (auto _ : state) {
+        clock.Advance(1.0 / 60.0);
+        const glm::vec3 p(0.1f * static_cast<float>(frame % 7), 1.0f, 2.0f);
+        feedback.Throw(p, true);
+        feedback.Catch(p, frame % 2 == 0);
+        feedback.Hit(p, true);
+        feedback.Bounce(p);
+        feedback.Step(p, 3.0f);
+        feedback.BurdenCount(5 - frame % 6);
+        feedback.LateUpdate(1.0f / 60.0f);
+        mixer.Mix(buffer.data(), static_cast<int>(buffer.size()));
+        ++frame;
+    }
+    state.counters["allocations"] = static_cast<double>(Bench::AllocationCount() - allocationsBefore);
+}
+BENCHMARK(BM_FeedbackBusyFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -37,13 +37,21 @@ int EvenSide(double scaled) {
 
 } // namespace
 
-const std::string& AndroidPhonePerformance::Profile() { return Current().Profile; }
-int AndroidPhonePerformance::NativeWidth() { return Current().NativeWidth; }
-int AndroidPhonePerformance::NativeHeight() { return Current().NativeHeight; }
-void AndroidPhonePerformance::Reset() { Current() = State{}; }
+const std::string& AndroidPhonePerformance::Profile() {
+    return Current().Profile;
+}
+int AndroidPhonePerformance::NativeWidth() {
+    return Current().NativeWidth;
+}
+int AndroidPhonePerformance::NativeHeight() {
+    return Current().NativeHeight;
+}
+void AndroidPhonePerformance::Reset() {
+    Current() = State{};
+}
 
 AndroidPhonePerformance::Size AndroidPhonePerformance::RenderSize(int width, int height) {
-    const int shortEdge = std::max(1, std::min(width, height)); // a short edge below 2 counts as 1
+    const int shortEdge = std::max(1, std::min(width, height));                    // a short edge below 2 counts as 1
     if (shortEdge <= MaximumShortEdge) return {EvenSide(width), EvenSide(height)}; // never upscales
     // 720 x side / short in one division, so a result that is exactly a half stays exact for the rounding.
     return {EvenSide(static_cast<double>(MaximumShortEdge) * width / shortEdge),
@@ -61,8 +69,8 @@ int AndroidPhonePerformance::ChooseDisplayModeId(int width, int height,
     return best;
 }
 
-AndroidPhonePerformance::ScreenRequest AndroidPhonePerformance::Configure(Scene& scene, Camera* camera,
-                                                                           int screenWidth, int screenHeight) {
+AndroidPhonePerformance::ScreenRequest AndroidPhonePerformance::Configure(Scene& scene, Camera* camera, int screenWidth,
+                                                                          int screenHeight) {
     State& state = Current();
     state.NativeWidth = screenWidth;
     state.NativeHeight = screenHeight;

@@ -24,7 +24,9 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-float Clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
+float Clamp01(float value) {
+    return std::clamp(value, 0.0f, 1.0f);
+}
 
 const Clock& SystemClock() {
     static const SteadyClock clock;
@@ -88,7 +90,9 @@ MatchFeedback& MatchFeedback::Create(Scene& scene, Camera* camera, const Service
     return object.AddComponent<MatchFeedback>(camera, services);
 }
 
-MatchFeedback& MatchFeedback::Create(Scene& scene, Camera* camera) { return Create(scene, camera, Services{}); }
+MatchFeedback& MatchFeedback::Create(Scene& scene, Camera* camera) {
+    return Create(scene, camera, Services{});
+}
 
 MatchFeedback::MatchFeedback(Camera* camera, const Services& services)
     : view(camera), mixer(services.Mixer), realTime(services.RealTime ? services.RealTime : &SystemClock()),
@@ -105,7 +109,8 @@ void MatchFeedback::Build() {
     sampling.Mipmaps = false;
     glintTexture = std::make_shared<Texture2D>("Match glint", GlintTextureSize, GlintTextureSize, sampling);
     for (int i = 0; i < GlintTextureSize; ++i)
-        for (int j = 0; j < GlintTextureSize; ++j) glintTexture->SetPixel(j, i, {255, 255, 255, GlintAlpha(i, j)});
+        for (int j = 0; j < GlintTextureSize; ++j)
+            glintTexture->SetPixel(j, i, {255, 255, 255, GlintAlpha(i, j)});
     glintTexture->Readable = false;
     glintMaterial = Material::Sprite(GlintMaterialName, glintTexture);
 
@@ -124,7 +129,8 @@ void MatchFeedback::Build() {
     }
 
     sounds = std::make_unique<AudioSource>(mixer);
-    for (size_t i = 0; i < clips.size(); ++i) clips[i] = Tone(random, Recipes()[i]);
+    for (size_t i = 0; i < clips.size(); ++i)
+        clips[i] = Tone(random, Recipes()[i]);
 
     ambience = std::make_unique<AudioSource>(mixer);
     ambience->SetClip(clips[7].get());
@@ -236,7 +242,9 @@ void MatchFeedback::Pose(Pulse& pulse, float a) {
     pulse.Renderer->Materials[0]->Color = {pulse.Color.r, pulse.Color.g, pulse.Color.b, fade * pulse.Color.a};
 }
 
-float MatchFeedback::CurrentAmbienceVolume() const { return soundEnabled && !paused ? AmbienceVolume : 0.0f; }
+float MatchFeedback::CurrentAmbienceVolume() const {
+    return soundEnabled && !paused ? AmbienceVolume : 0.0f;
+}
 
 void MatchFeedback::LateUpdate(float deltaSeconds) {
     if (ambience) ambience->SetVolume(CurrentAmbienceVolume());
@@ -278,7 +286,9 @@ void MatchFeedback::Haptic(int strength) {
     }
 }
 
-double MatchFeedback::RealNow() const { return realTime->Now(); }
+double MatchFeedback::RealNow() const {
+    return realTime->Now();
+}
 
 // ---- Preferences -----------------------------------------------------------------------------------
 

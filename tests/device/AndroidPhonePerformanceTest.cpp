@@ -68,10 +68,14 @@ TEST(AndroidPhonePerformanceRenderSize, ShortEdgeAtMost720EvenSidesNeverUpscaled
         Size Expected;
     };
     const Case cases[] = {
-        {1080, 2400, {720, 1600}}, {600, 1000, {600, 1000}}, {720, 1280, {720, 1280}}, {1440, 3200, {720, 1600}},
+        {1080, 2400, {720, 1600}},
+        {600, 1000, {600, 1000}},
+        {720, 1280, {720, 1280}},
+        {1440, 3200, {720, 1600}},
         {2400, 1080, {1600, 720}}, // landscape: the short edge is the height
         {1, 1, {2, 2}},            // a short edge below 2 counts as 1; each side at least 2
-        {0, 0, {2, 2}},            {-5, 300, {2, 300}},
+        {0, 0, {2, 2}},
+        {-5, 300, {2, 300}},
         {3, 5, {4, 4}},            // 1.5 and 2.5 both round to the even 2
         {721, 1281, {720, 1280}},  // 1280.2 / 2 = 640.1
         {1440, 2561, {720, 1280}}, // 1280.5 / 2 = 640.25 -> 640
@@ -125,8 +129,8 @@ TEST_F(AndroidPhonePerformanceTest, ConfigureAppliesTheWholeProfile) {
     EXPECT_FLOAT_EQ(quality.ShadowDistanceMetres, 36.0f);
     EXPECT_EQ(quality.Shadows, ShadowResolution::Medium);
     EXPECT_TRUE(quality.PerVertexFillLight);
-    EXPECT_EQ(key.Resolution, ShadowResolution::Medium);  // follows the quality setting
-    EXPECT_EQ(fill.Resolution, ShadowResolution::High);   // untouched: it casts no shadow
+    EXPECT_EQ(key.Resolution, ShadowResolution::Medium); // follows the quality setting
+    EXPECT_EQ(fill.Resolution, ShadowResolution::High);  // untouched: it casts no shadow
     EXPECT_FALSE(camera.AllowHdr);
     ASSERT_EQ(bridge.Requests.size(), 1u);
     EXPECT_EQ(bridge.Requests[0], std::make_pair(2, 60.0f));

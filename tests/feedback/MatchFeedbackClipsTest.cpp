@@ -34,10 +34,10 @@ TEST(MatchFeedbackClips, TheEightRecipesHaveTheirSampleCounts) {
         bool Loop;
     };
     // ceil(duration x 22050); 0.14 s and 0.42 s are whole sample counts and must not gain one to rounding.
-    const Expected expected[] = {{"Throw air", 4190, false},     {"Catch pop", 3087, false},
-                                 {"Foam impact", 4410, false},   {"Rubber bounce", 3087, false},
-                                 {"Dodge air", 3308, false},     {"Point chime", 9261, false},
-                                 {"Court step", 1213, false},    {"Arena murmur", 66150, true}};
+    const Expected expected[] = {{"Throw air", 4190, false},   {"Catch pop", 3087, false},
+                                 {"Foam impact", 4410, false}, {"Rubber bounce", 3087, false},
+                                 {"Dodge air", 3308, false},   {"Point chime", 9261, false},
+                                 {"Court step", 1213, false},  {"Arena murmur", 66150, true}};
     Random random(MatchFeedback::RandomSeed);
     for (size_t i = 0; i < 8; ++i) {
         const Recipe& recipe = MatchFeedback::Recipes()[i];
@@ -102,14 +102,16 @@ TEST(MatchFeedbackClips, TheNoiseShareMixesToneAndLowPassedNoiseLinearly) {
     const Recipe noise{"Noise", 0.1, 400, 200, 1.0, false};
     const Recipe mix{"Mix", 0.1, 400, 200, 0.42, false};
     const auto t = Samples(tone), z = Samples(noise), m = Samples(mix);
-    for (size_t k = 0; k < m.size(); ++k) EXPECT_NEAR(m[k], 0.58f * t[k] + 0.42f * z[k], 1e-6) << k;
+    for (size_t k = 0; k < m.size(); ++k)
+        EXPECT_NEAR(m[k], 0.58f * t[k] + 0.42f * z[k], 1e-6) << k;
     // Pure noise does not depend on the sweep at all, only on the generator.
     EXPECT_EQ(z, Samples(Recipe{"Other", 0.1, 1000, 50, 1.0, false}));
     EXPECT_NE(z, Samples(noise, 100));
     // The one-pole low-pass: neighbouring noise samples are strongly correlated (white noise would give ~0).
     const auto w = Samples(Recipe{"Long noise", 2.0, 100, 100, 1.0, true});
     double product = 0, power = 0;
-    for (size_t k = 1; k < w.size(); ++k) product += w[k] * w[k - 1], power += w[k] * w[k];
+    for (size_t k = 1; k < w.size(); ++k)
+        product += w[k] * w[k - 1], power += w[k] * w[k];
     EXPECT_NEAR(product / power, 0.72, 0.05);
 }
 
@@ -118,7 +120,8 @@ TEST(MatchFeedbackClips, TheMurmurLoopsSeamlessly) {
     const auto s = Samples(murmur, MatchFeedback::RandomSeed);
     const size_t n = s.size();
     float largestStep = 0.0f;
-    for (size_t k = 1; k < n; ++k) largestStep = std::max(largestStep, std::fabs(s[k] - s[k - 1]));
+    for (size_t k = 1; k < n; ++k)
+        largestStep = std::max(largestStep, std::fabs(s[k] - s[k - 1]));
     EXPECT_LE(std::fabs(s[0] - s[n - 1]), largestStep); // the wrap is no bigger a step than any inside
     // Without noise the seam is a plain sine step: 84 Hz for 3 s is a whole number of cycles and the
     // envelope's three swells end where they began.
@@ -134,8 +137,7 @@ TEST(MatchFeedbackClips, TheSameSeedRebuildsIdenticalClips) {
     Random a(MatchFeedback::RandomSeed), b(MatchFeedback::RandomSeed);
     for (const Recipe& recipe : MatchFeedback::Recipes()) {
         const auto x = MatchFeedback::Tone(a, recipe), y = MatchFeedback::Tone(b, recipe);
-        ASSERT_TRUE(std::equal(x->Data().begin(), x->Data().end(), y->Data().begin(), y->Data().end()))
-            << recipe.Name;
+        ASSERT_TRUE(std::equal(x->Data().begin(), x->Data().end(), y->Data().begin(), y->Data().end())) << recipe.Name;
     }
 }
 

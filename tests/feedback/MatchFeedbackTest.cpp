@@ -65,7 +65,8 @@ protected:
     }
     static int ActiveGlints(const MatchFeedback& feedback) {
         int count = 0;
-        for (const auto& pulse : feedback.Pulses()) count += pulse.Node->ActiveSelf() ? 1 : 0;
+        for (const auto& pulse : feedback.Pulses())
+            count += pulse.Node->ActiveSelf() ? 1 : 0;
         return count;
     }
 
@@ -111,10 +112,10 @@ TEST_F(MatchFeedbackTest, BuildsTheObjectThePoolAndTheAmbience) {
 TEST_F(MatchFeedbackTest, TwoBuildsMakeIdenticalClips) {
     MatchFeedback& a = Make();
     MatchFeedback& b = Make();
-    const AudioClip* (MatchFeedback::*clips[])() const = {
-        &MatchFeedback::ThrowSound, &MatchFeedback::CatchSound, &MatchFeedback::HitSound,
-        &MatchFeedback::BounceSound, &MatchFeedback::DodgeSound, &MatchFeedback::PointSound,
-        &MatchFeedback::StepSound,   &MatchFeedback::AmbienceClip};
+    const AudioClip* (MatchFeedback::*clips[])()
+        const = {&MatchFeedback::ThrowSound,  &MatchFeedback::CatchSound,  &MatchFeedback::HitSound,
+                 &MatchFeedback::BounceSound, &MatchFeedback::DodgeSound,  &MatchFeedback::PointSound,
+                 &MatchFeedback::StepSound,   &MatchFeedback::AmbienceClip};
     for (auto clip : clips) {
         const auto x = (a.*clip)()->Data(), y = (b.*clip)()->Data();
         EXPECT_TRUE(std::equal(x.begin(), x.end(), y.begin(), y.end())) << (a.*clip)()->Name();
@@ -215,7 +216,7 @@ TEST_F(MatchFeedbackTest, GlintsTakeTheirPlacesColoursAndSizes) {
 TEST_F(MatchFeedbackTest, GlintsAnimateFadeAndRetire) {
     MatchFeedback& feedback = Make();
     cameraObject->SetRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0)));
-    feedback.Bounce({0, 0, 0}); // slot 0: ground ring, duration 0.16
+    feedback.Bounce({0, 0, 0});       // slot 0: ground ring, duration 0.16
     feedback.Block({0, 1, 0}, false); // slots 1-5: air, duration 0.2
     const auto& ring = feedback.Pulses()[0];
     const auto& air = feedback.Pulses()[1];
@@ -292,7 +293,8 @@ TEST_F(MatchFeedbackTest, WithSoundOffNothingSoundsButGlintsAndHapticsGoOn) {
     EXPECT_EQ(bridge.Ticks.size(), 1u);
     float out[64];
     mixer.Mix(out, 64);
-    for (float s : out) EXPECT_EQ(s, 0.0f); // the ambience is silent too
+    for (float s : out)
+        EXPECT_EQ(s, 0.0f); // the ambience is silent too
 }
 
 TEST_F(MatchFeedbackTest, FootstepsFollowTheSpeed) {
@@ -330,14 +332,17 @@ TEST_F(MatchFeedbackTest, TheBurdenCountTicksOncePerNewSecondOfTheLastFive) {
         feedback.BurdenCount(seconds);
         ticks += OneShots() - before;
     };
-    for (int s : {5, 5, 4, -1, 3}) count(s);
+    for (int s : {5, 5, 4, -1, 3})
+        count(s);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(feedback.LastBurdenCount(), 3);
     ticks = 0;
-    for (int s : {9, 8, 7, 6, 6, 5, 4, 4, 3, 2, 1, 1, 0, -1}) count(s);
+    for (int s : {9, 8, 7, 6, 6, 5, 4, 4, 3, 2, 1, 1, 0, -1})
+        count(s);
     EXPECT_EQ(ticks, 5);
     ticks = 0;
-    for (int s : {2, -1, 2}) count(s); // a countdown that stops and resumes ticks again
+    for (int s : {2, -1, 2})
+        count(s); // a countdown that stops and resumes ticks again
     EXPECT_EQ(ticks, 2);
 }
 

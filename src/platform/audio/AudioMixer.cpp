@@ -8,12 +8,15 @@
 namespace Dodgeball {
 
 namespace {
-float SanitiseVolume(float volume) { return std::isfinite(volume) && volume > 0.0f ? volume : 0.0f; }
+float SanitiseVolume(float volume) {
+    return std::isfinite(volume) && volume > 0.0f ? volume : 0.0f;
+}
 } // namespace
 
 AudioMixer::AudioMixer(int outputRateHz) : outputRate(outputRateHz), ring(CommandCapacity) {
     if (outputRateHz <= 0) throw ArgumentOutOfRange("outputRateHz");
-    for (auto& volume : sourceVolume) volume.store(1.0f, std::memory_order_relaxed);
+    for (auto& volume : sourceVolume)
+        volume.store(1.0f, std::memory_order_relaxed);
 }
 
 AudioMixer::~AudioMixer() = default;
@@ -37,8 +40,8 @@ void AudioMixer::ReleaseSource(int source) {
 
 bool AudioMixer::PlayOneShot(int source, const AudioClip& clip, float volume) {
     if (source < 0 || source >= MaxSources || clip.Samples() == 0) return false;
-    return Push(Command{CommandType::PlayOneShot, source, false, SanitiseVolume(volume), clip.Frequency(),
-                        clip.SharedData()});
+    return Push(
+        Command{CommandType::PlayOneShot, source, false, SanitiseVolume(volume), clip.Frequency(), clip.SharedData()});
 }
 
 bool AudioMixer::Play(int source, const AudioClip& clip, bool loop) {
@@ -169,7 +172,8 @@ void AudioMixer::Mix(float* output, int frames, int channels) {
         float* out = output + static_cast<size_t>(done) * channels;
         for (int f = 0; f < count; ++f) {
             const float sample = Limit(mono[f]);
-            for (int c = 0; c < channels; ++c) out[f * channels + c] = sample;
+            for (int c = 0; c < channels; ++c)
+                out[f * channels + c] = sample;
         }
         done += count;
     }

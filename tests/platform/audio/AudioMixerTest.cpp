@@ -1,7 +1,7 @@
-#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/audio/AudioSource.h"
 #include "common/Errors.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@ constexpr int Rate = 22050;
 
 std::vector<float> Ramp(int n, float scale) {
     std::vector<float> samples(n);
-    for (int i = 0; i < n; ++i) samples[i] = scale * static_cast<float>(i + 1) / static_cast<float>(n);
+    for (int i = 0; i < n; ++i)
+        samples[i] = scale * static_cast<float>(i + 1) / static_cast<float>(n);
     return samples;
 }
 
@@ -45,7 +46,8 @@ TEST(AudioClip, HoldsMonoSamplesAndRejectsBadShapes) {
 
 TEST(AudioMixer, SilentWithNothingPlaying) {
     AudioMixer mixer(Rate);
-    for (float s : Pull(mixer, 300, 2)) EXPECT_EQ(s, 0.0f);
+    for (float s : Pull(mixer, 300, 2))
+        EXPECT_EQ(s, 0.0f);
 }
 
 TEST(AudioMixer, OneShotPlaysTheClipAtItsVolumeThenStops) {
@@ -54,8 +56,10 @@ TEST(AudioMixer, OneShotPlaysTheClipAtItsVolumeThenStops) {
     AudioSource source(&mixer);
     source.PlayOneShot(clip, 0.5f);
     const auto out = Pull(mixer, 300); // longer than a chunk, so the voice spans chunk edges
-    for (int i = 0; i < 100; ++i) EXPECT_FLOAT_EQ(out[i], 0.5f * clip.Data()[i]) << i;
-    for (int i = 100; i < 300; ++i) EXPECT_EQ(out[i], 0.0f) << i;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FLOAT_EQ(out[i], 0.5f * clip.Data()[i]) << i;
+    for (int i = 100; i < 300; ++i)
+        EXPECT_EQ(out[i], 0.0f) << i;
     EXPECT_EQ(mixer.ActiveVoices(), 0);
 }
 
@@ -83,9 +87,11 @@ TEST(AudioMixer, SourceVolumeScalesItsVoicesAndZeroSilences) {
     source.SetLoop(true);
     source.SetVolume(0.5f);
     source.Play();
-    for (float s : Pull(mixer, 120)) EXPECT_FLOAT_EQ(s, 0.2f);
+    for (float s : Pull(mixer, 120))
+        EXPECT_FLOAT_EQ(s, 0.2f);
     source.SetVolume(0.0f);
-    for (float s : Pull(mixer, 120)) EXPECT_EQ(s, 0.0f);
+    for (float s : Pull(mixer, 120))
+        EXPECT_EQ(s, 0.0f);
     EXPECT_EQ(mixer.ActiveVoices(), 1); // muted, not stopped: the loop keeps its place
 }
 
@@ -97,9 +103,11 @@ TEST(AudioMixer, LoopWrapsSampleExactAndStopEndsIt) {
     source.SetLoop(true);
     source.Play();
     const auto out = Pull(mixer, 500); // seven wraps, across chunk boundaries
-    for (int i = 0; i < 500; ++i) EXPECT_FLOAT_EQ(out[i], clip.Data()[i % 70]) << i;
+    for (int i = 0; i < 500; ++i)
+        EXPECT_FLOAT_EQ(out[i], clip.Data()[i % 70]) << i;
     source.Stop();
-    for (float s : Pull(mixer, 10)) EXPECT_EQ(s, 0.0f);
+    for (float s : Pull(mixer, 10))
+        EXPECT_EQ(s, 0.0f);
     EXPECT_EQ(mixer.ActiveVoices(), 0);
 }
 
@@ -114,7 +122,8 @@ TEST(AudioMixer, PlayRestartsTheMainVoiceButLeavesOneShots) {
     source.Play();
     source.Play(); // a restart, not a second loop
     const auto out = Pull(mixer, 20);
-    for (float s : out) EXPECT_FLOAT_EQ(s, 0.3f);
+    for (float s : out)
+        EXPECT_FLOAT_EQ(s, 0.3f);
     EXPECT_EQ(mixer.ActiveVoices(), 2);
 }
 
@@ -128,7 +137,8 @@ TEST(AudioMixer, ResamplesToTheOutputRate) {
         EXPECT_FLOAT_EQ(out[2 * i], 0.5f * clip.Data()[i]);
         EXPECT_FLOAT_EQ(out[2 * i + 1], 0.25f * (clip.Data()[i] + clip.Data()[i + 1]));
     }
-    for (int i = 20; i < 30; ++i) EXPECT_EQ(out[i], 0.0f);
+    for (int i = 20; i < 30; ++i)
+        EXPECT_EQ(out[i], 0.0f);
 }
 
 TEST(AudioMixer, LimiterBoundsLoudMixesAndKeepsQuietOnesExact) {
@@ -149,7 +159,8 @@ TEST(AudioMixer, LimiterBoundsLoudMixesAndKeepsQuietOnesExact) {
     AudioMixer mixer(Rate);
     AudioClip loud("Loud", std::vector<float>(64, 0.9f), Rate);
     AudioSource source(&mixer);
-    for (int i = 0; i < 8; ++i) source.PlayOneShot(loud, 1.0f); // 7.2 before limiting
+    for (int i = 0; i < 8; ++i)
+        source.PlayOneShot(loud, 1.0f); // 7.2 before limiting
     for (float s : Pull(mixer, 64, 2)) {
         EXPECT_LE(s, 1.0f);
         EXPECT_GT(s, 0.99f);
@@ -174,7 +185,8 @@ TEST(AudioMixer, AFullVoiceTableRecyclesTheOldestVoice) {
     AudioClip rest("Rest", std::vector<float>(100, 0.01f), Rate);
     AudioSource source(&mixer);
     source.PlayOneShot(first);
-    for (int i = 0; i < AudioMixer::MaxVoices; ++i) source.PlayOneShot(rest);
+    for (int i = 0; i < AudioMixer::MaxVoices; ++i)
+        source.PlayOneShot(rest);
     const auto out = Pull(mixer, 1);
     EXPECT_EQ(mixer.ActiveVoices(), AudioMixer::MaxVoices);
     EXPECT_NEAR(out[0], AudioMixer::MaxVoices * 0.01f, 1e-5f); // the first voice gave way
@@ -184,7 +196,8 @@ TEST(AudioMixer, CommandsBeyondTheRingAreDroppedNotQueuedForever) {
     AudioMixer mixer(Rate);
     AudioClip clip("Click", std::vector<float>(4, 0.1f), Rate);
     AudioSource source(&mixer);
-    for (int i = 0; i < AudioMixer::CommandCapacity + 5; ++i) source.PlayOneShot(clip);
+    for (int i = 0; i < AudioMixer::CommandCapacity + 5; ++i)
+        source.PlayOneShot(clip);
     EXPECT_EQ(mixer.DroppedCommands(), 5);
     Pull(mixer, 8); // draining frees the ring again
     source.PlayOneShot(clip);
@@ -198,7 +211,8 @@ TEST(AudioMixer, AClipDestroyedWhilePlayingKeepsSoundingSafely) {
         AudioClip clip("Short-lived", std::vector<float>(50, 0.3f), Rate);
         source.PlayOneShot(clip);
     }
-    for (float s : Pull(mixer, 50)) EXPECT_FLOAT_EQ(s, 0.3f);
+    for (float s : Pull(mixer, 50))
+        EXPECT_FLOAT_EQ(s, 0.3f);
 }
 
 TEST(AudioMixer, ReleasedSourcesStopAndFreeTheirSlot) {
@@ -212,9 +226,11 @@ TEST(AudioMixer, ReleasedSourcesStopAndFreeTheirSlot) {
         Pull(mixer, 5);
         EXPECT_EQ(mixer.ActiveVoices(), 1);
     }
-    for (float s : Pull(mixer, 5)) EXPECT_EQ(s, 0.0f);
+    for (float s : Pull(mixer, 5))
+        EXPECT_EQ(s, 0.0f);
     std::vector<std::unique_ptr<AudioSource>> all;
-    for (int i = 0; i < AudioMixer::MaxSources; ++i) all.push_back(std::make_unique<AudioSource>(&mixer));
+    for (int i = 0; i < AudioMixer::MaxSources; ++i)
+        all.push_back(std::make_unique<AudioSource>(&mixer));
     EXPECT_THROW(AudioSource extra(&mixer), InvalidOperation);
 }
 

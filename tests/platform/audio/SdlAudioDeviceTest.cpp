@@ -1,7 +1,7 @@
+#include "platform/backend/sdl2/SdlAudioDevice.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/backend/sdl2/SdlAudioDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,10 @@ struct AudioDriver {
         setenv("SDL_AUDIODRIVER", name, 1);
     }
     ~AudioDriver() {
-        if (had) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-        else unsetenv("SDL_AUDIODRIVER");
+        if (had)
+            setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
     }
     std::string saved;
     bool had = false;
@@ -36,7 +38,8 @@ TEST(SdlAudioDevice, TheDummyDriverPullsTheMixFromItsThread) {
     SdlAudioDevice device(mixer);
     ASSERT_TRUE(device.IsOpen()) << device.Failure();
     // Fill the command ring; only the device's callback can make room in it again.
-    for (int i = 0; i < AudioMixer::CommandCapacity; ++i) mixer.PlayOneShot(source, clip, 1.0f);
+    for (int i = 0; i < AudioMixer::CommandCapacity; ++i)
+        mixer.PlayOneShot(source, clip, 1.0f);
     bool accepted = false;
     for (int attempt = 0; attempt < 300 && !accepted; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
