@@ -4,6 +4,8 @@
 
 #include "common/Errors.h"
 #include "common/Math.h"
+#include "platform/assets/ModelLoader.h"
+#include "platform/assets/ModelTemplate.h"
 #include "platform/render/LineLoop.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Scene.h"
@@ -19,8 +21,14 @@ const std::array<const char*, 4> AthleteView::FingerNames = {"Index", "Middle", 
 
 namespace {
 
+// The game's models: glTF files through the asset loader, which keeps one template per path.
+SceneObject* InstantiateAsset(const std::string& path, SceneObject& parent) {
+    const auto model = ModelLoader::Load(path);
+    return model ? &model->Instantiate(parent.OwnerScene(), &parent) : nullptr;
+}
+
 AthleteView::ModelInstantiator& Instantiator() {
-    static AthleteView::ModelInstantiator instance;
+    static AthleteView::ModelInstantiator instance = InstantiateAsset;
     return instance;
 }
 
@@ -33,7 +41,9 @@ const char* TeamName(TeamSide team) { return team == TeamSide::Blue ? "Blue" : "
 
 } // namespace
 
-void AthleteView::SetModelInstantiator(ModelInstantiator instantiator) { Instantiator() = std::move(instantiator); }
+void AthleteView::SetModelInstantiator(ModelInstantiator instantiator) {
+    Instantiator() = instantiator ? std::move(instantiator) : ModelInstantiator(InstantiateAsset);
+}
 
 AthleteView& AthleteView::Create(Scene& scene, TeamSide team, int jerseyNumber, glm::vec3 position) {
     SceneObject& root = scene.CreateObject(std::string(TeamName(team)) + " Athlete " + std::to_string(jerseyNumber));

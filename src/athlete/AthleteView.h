@@ -57,7 +57,8 @@ public:
     static const std::array<const char*, 4> FingerNames;
 
     // Instantiates the character model at path under parent and returns its top node, or nullptr when the model
-    // does not exist. The default loads glTF models through the asset loader; tests hand in rigs built in code.
+    // does not exist. The default (also set by passing an empty function) loads glTF models through the asset
+    // loader; tests hand in rigs built in code.
     using ModelInstantiator = std::function<SceneObject*(const std::string& path, SceneObject& parent)>;
     static void SetModelInstantiator(ModelInstantiator instantiator);
 
