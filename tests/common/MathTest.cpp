@@ -50,8 +50,8 @@ TEST(MathTest, EulerAnglesInvertsEulerIntoZeroTo360) {
     struct Case {
         glm::vec3 in, out;
     } cases[] = {
-        {{30, 45, 60}, {30, 45, 60}},    {{-30, 200, 10}, {330, 200, 10}}, {{0, -90, 0}, {0, 270, 0}},
-        {{0, 0, 0}, {0, 0, 0}},          {{80, 10, -170}, {80, 10, 190}},  {{45, 720 + 15, 0}, {45, 15, 0}},
+        {{30, 45, 60}, {30, 45, 60}},   {{-30, 200, 10}, {330, 200, 10}}, {{0, -90, 0}, {0, 270, 0}},
+        {{0, 0, 0}, {0, 0, 0}},         {{80, 10, -170}, {80, 10, 190}},  {{45, 720 + 15, 0}, {45, 15, 0}},
         {{-89, 359, 1}, {271, 359, 1}},
     };
     for (const auto& c : cases) {
@@ -189,8 +189,8 @@ TEST(MathTest, ScalarHelpers) {
 TEST(MathTest, DeltaAngleIsTheShortestSignedDifference) {
     struct Case {
         float current, target, delta;
-    } cases[] = {{350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {0, 540, 180}, {0, -180, 180},
-                 {0, 181, -179}, {-720, 30, 30}, {90, 90, 0}};
+    } cases[] = {{350, 10, 20},  {10, 350, -20}, {0, 180, 180},  {0, 540, 180},
+                 {0, -180, 180}, {0, 181, -179}, {-720, 30, 30}, {90, 90, 0}};
     for (const auto& c : cases)
         EXPECT_NEAR(c.delta, Math::DeltaAngle(c.current, c.target), 1e-3f) << c.current << " -> " << c.target;
     EXPECT_NEAR(360.0f, Math::LerpAngle(350, 10, 0.5f), 1e-3f);

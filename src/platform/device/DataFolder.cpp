@@ -15,12 +15,9 @@ std::filesystem::path FromEnvironment() {
         const char* v = std::getenv(name);
         return v != nullptr && *v != '\0' ? v : nullptr;
     };
-    if (const char* dir = nonEmpty("DODGEBALL_DATA_DIR"))
-        return dir;
-    if (const char* xdg = nonEmpty("XDG_DATA_HOME"))
-        return std::filesystem::path(xdg) / "dodgeball";
-    if (const char* home = nonEmpty("HOME"))
-        return std::filesystem::path(home) / ".local" / "share" / "dodgeball";
+    if (const char* dir = nonEmpty("DODGEBALL_DATA_DIR")) return dir;
+    if (const char* xdg = nonEmpty("XDG_DATA_HOME")) return std::filesystem::path(xdg) / "dodgeball";
+    if (const char* home = nonEmpty("HOME")) return std::filesystem::path(home) / ".local" / "share" / "dodgeball";
     return std::filesystem::current_path() / "dodgeball-data";
 }
 
@@ -45,8 +42,7 @@ std::filesystem::path DataFolder::Path() {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         std::filesystem::create_directories(folder, ec);
-        if (ec)
-            Log::Warning("Data folder could not be created: " + ec.message());
+        if (ec) Log::Warning("Data folder could not be created: " + ec.message());
     }
     return folder;
 }
@@ -64,6 +60,8 @@ DataFolder::ScopedOverride::ScopedOverride(std::filesystem::path folder) {
     SetOverride(std::move(folder));
 }
 
-DataFolder::ScopedOverride::~ScopedOverride() { SetOverride(std::move(previous)); }
+DataFolder::ScopedOverride::~ScopedOverride() {
+    SetOverride(std::move(previous));
+}
 
 } // namespace Dodgeball

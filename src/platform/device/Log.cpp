@@ -18,15 +18,18 @@ Log::Sink& CurrentSink() {
 
 } // namespace
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
 
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     std::string line(text);
     for (char& c : line)
-        if (c == '\n' || c == '\r')
-            c = ' ';
+        if (c == '\n' || c == '\r') c = ' ';
     std::lock_guard lock(SinkMutex());
     if (auto& sink = CurrentSink()) {
         sink(level, line);
@@ -50,7 +53,9 @@ Log::Capture::Capture() {
     });
 }
 
-Log::Capture::~Capture() { SetSink(std::move(previous)); }
+Log::Capture::~Capture() {
+    SetSink(std::move(previous));
+}
 
 std::vector<Log::Capture::Line> Log::Capture::Lines() const {
     std::lock_guard lock(mutex);
@@ -61,8 +66,7 @@ std::vector<std::string> Log::Capture::Warnings() const {
     std::lock_guard lock(mutex);
     std::vector<std::string> out;
     for (const auto& l : lines)
-        if (l.Level == LogLevel::Warning)
-            out.push_back(l.Text);
+        if (l.Level == LogLevel::Warning) out.push_back(l.Text);
     return out;
 }
 
@@ -70,8 +74,7 @@ std::vector<std::string> Log::Capture::Infos() const {
     std::lock_guard lock(mutex);
     std::vector<std::string> out;
     for (const auto& l : lines)
-        if (l.Level == LogLevel::Info)
-            out.push_back(l.Text);
+        if (l.Level == LogLevel::Info) out.push_back(l.Text);
     return out;
 }
 

@@ -7,8 +7,7 @@
 namespace Dodgeball {
 
 void ManualClock::Advance(double seconds) {
-    if (!(seconds >= 0.0) || !std::isfinite(seconds))
-        throw ArgumentOutOfRange("seconds");
+    if (!(seconds >= 0.0) || !std::isfinite(seconds)) throw ArgumentOutOfRange("seconds");
     now += seconds;
 }
 

@@ -25,7 +25,9 @@ Preferences*& SharedReplacement() {
 
 } // namespace
 
-Preferences::Preferences(std::filesystem::path path) : file(std::move(path)) { Load(); }
+Preferences::Preferences(std::filesystem::path path) : file(std::move(path)) {
+    Load();
+}
 
 void Preferences::Load() {
     values.clear();
@@ -36,8 +38,7 @@ void Preferences::Load() {
     }
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
-    if (in)
-        text << in.rdbuf();
+    if (in) text << in.rdbuf();
     if (!in || in.bad()) {
         Log::Warning(std::string(ReadWarning) + "cannot open " + file.string());
         return;
@@ -75,15 +76,18 @@ void Preferences::SetInt(std::string_view key, int value) {
         values.emplace(std::string(key), value);
 }
 
-bool Preferences::HasKey(std::string_view key) const { return values.find(key) != values.end(); }
+bool Preferences::HasKey(std::string_view key) const {
+    return values.find(key) != values.end();
+}
 
 void Preferences::DeleteKey(std::string_view key) {
     const auto it = values.find(key);
-    if (it != values.end())
-        values.erase(it);
+    if (it != values.end()) values.erase(it);
 }
 
-void Preferences::DeleteAll() { values.clear(); }
+void Preferences::DeleteAll() {
+    values.clear();
+}
 
 bool Preferences::Save() const {
     nlohmann::json doc = nlohmann::json::object();
@@ -95,12 +99,10 @@ bool Preferences::Save() const {
     std::filesystem::path temp = file;
     temp += ".tmp" + std::to_string(static_cast<long>(::getpid()));
     std::error_code ec;
-    if (file.has_parent_path())
-        std::filesystem::create_directories(file.parent_path(), ec);
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out)
-            out << text;
+        if (out) out << text;
         out.flush();
         if (!out) {
             out.close();
@@ -120,8 +122,7 @@ bool Preferences::Save() const {
 }
 
 Preferences& Preferences::Shared() {
-    if (Preferences* replacement = SharedReplacement())
-        return *replacement;
+    if (Preferences* replacement = SharedReplacement()) return *replacement;
     static Preferences shared(DataFolder::Path() / FileName);
     return shared;
 }

@@ -14,13 +14,19 @@ std::uint64_t SplitMix64(std::uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t Rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 } // namespace
 
-Random::Random() { Seed(ClockSeed()); }
+Random::Random() {
+    Seed(ClockSeed());
+}
 
-Random::Random(std::uint64_t seed) { Seed(seed); }
+Random::Random(std::uint64_t seed) {
+    Seed(seed);
+}
 
 void Random::Seed(std::uint64_t seed) {
     // SplitMix64 spreads any seed (0 included) over the whole state, which is then never all zero.
@@ -41,25 +47,26 @@ std::uint64_t Random::NextUInt64() {
     return result;
 }
 
-float Random::Value() { return static_cast<float>(NextUInt64() >> 40) * (1.0f / 16777216.0f); }
+float Random::Value() {
+    return static_cast<float>(NextUInt64() >> 40) * (1.0f / 16777216.0f);
+}
 
-double Random::NextDouble() { return static_cast<double>(NextUInt64() >> 11) * (1.0 / 9007199254740992.0); }
+double Random::NextDouble() {
+    return static_cast<double>(NextUInt64() >> 11) * (1.0 / 9007199254740992.0);
+}
 
 float Random::Range(float min, float max) {
-    if (!(max > min))
-        return min;
+    if (!(max > min)) return min;
     const float r = min + (max - min) * Value();
     // Rounding can land on max for wide ranges; keep the upper bound exclusive.
     return r < max ? r : std::nextafter(max, min);
 }
 
 int Random::Range(int min, int max) {
-    if (max <= min)
-        return min;
+    if (max <= min) return min;
     const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
     // Multiply-shift maps 64 random bits onto the span; the bias is below span / 2^64.
-    const auto offset =
-        static_cast<std::uint64_t>((static_cast<unsigned __int128>(NextUInt64()) * span) >> 64);
+    const auto offset = static_cast<std::uint64_t>((static_cast<unsigned __int128>(NextUInt64()) * span) >> 64);
     return static_cast<int>(static_cast<std::int64_t>(min) + static_cast<std::int64_t>(offset));
 }
 

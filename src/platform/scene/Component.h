@@ -25,8 +25,8 @@ private:
     friend class SceneObject;
     friend class Scene;
     SceneObject* owner;
-    bool destroyed = false;           // destruction requested
-    bool notified = false;            // OnDestroy called
+    bool destroyed = false;            // destruction requested
+    bool notified = false;             // OnDestroy called
     std::size_t destroyQueueIndex = 0; // slot + 1 in the scene's deferred queue, 0 if none
 };
 

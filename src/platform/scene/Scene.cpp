@@ -34,10 +34,8 @@ Scene::~Scene() {
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     if (parent != nullptr) {
-        if (parent->scene != this)
-            throw ArgumentError("The parent belongs to another scene.", "parent");
-        if (parent->destroyed)
-            throw ArgumentError("The parent has been destroyed.", "parent");
+        if (parent->scene != this) throw ArgumentError("The parent belongs to another scene.", "parent");
+        if (parent->destroyed) throw ArgumentError("The parent has been destroyed.", "parent");
     }
     std::unique_ptr<SceneObject> object(new SceneObject(*this, std::move(name)));
     SceneObject& ref = *object;
@@ -54,38 +52,30 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void Scene::Destroy(SceneObject& object) {
-    if (object.scene != this)
-        throw ArgumentError("The object belongs to another scene.", "object");
-    if (object.destroyed)
-        return;
+    if (object.scene != this) throw ArgumentError("The object belongs to another scene.", "object");
+    if (object.destroyed) return;
     object.Walk([](SceneObject& o) { o.destroyed = true; });
     destroyQueue.push_back(&object);
     object.destroyQueueIndex = destroyQueue.size();
-    if (dispatchDepth == 0)
-        FlushDestroyed();
+    if (dispatchDepth == 0) FlushDestroyed();
 }
 
 void Scene::Destroy(Component& component) {
-    if (component.owner->scene != this)
-        throw ArgumentError("The component belongs to another scene.", "component");
-    if (component.destroyed)
-        return;
+    if (component.owner->scene != this) throw ArgumentError("The component belongs to another scene.", "component");
+    if (component.destroyed) return;
     component.destroyed = true;
     // A component of an object on its way out goes with the object.
     if (!component.owner->destroyed) {
         componentDestroyQueue.push_back(&component);
         component.destroyQueueIndex = componentDestroyQueue.size();
     }
-    if (dispatchDepth == 0)
-        FlushDestroyed();
+    if (dispatchDepth == 0) FlushDestroyed();
 }
 
 SceneObject* Scene::FindObject(std::string_view name) const {
     for (SceneObject* r : roots) {
-        if (r->name == name)
-            return r;
-        if (SceneObject* found = r->FindDescendant(name))
-            return found;
+        if (r->name == name) return r;
+        if (SceneObject* found = r->FindDescendant(name)) return found;
     }
     return nullptr;
 }
@@ -102,11 +92,9 @@ std::vector<Behaviour*>& Scene::Snapshot() {
     struct Collector {
         std::vector<Behaviour*>& out;
         void Visit(SceneObject& o) {
-            if (!o.ActiveInHierarchy() || o.IsDestroyed())
-                return;
+            if (!o.ActiveInHierarchy() || o.IsDestroyed()) return;
             for (const auto& c : o.Components())
-                if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-                    out.push_back(b);
+                if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.push_back(b);
             for (SceneObject* child : o.Children())
                 Visit(*child);
         }
@@ -152,29 +140,24 @@ void Scene::Dispatch(Call call, float deltaSeconds, bool flag) {
             }
             for (std::size_t i = 0; i < count; ++i) {
                 Behaviour& b = *list[i];
-                if (b.started && b.IsActiveAndEnabled())
-                    b.Update(deltaSeconds);
+                if (b.started && b.IsActiveAndEnabled()) b.Update(deltaSeconds);
             }
             for (std::size_t i = 0; i < count; ++i) {
                 Behaviour& b = *list[i];
-                if (b.started && b.IsActiveAndEnabled())
-                    b.LateUpdate(deltaSeconds);
+                if (b.started && b.IsActiveAndEnabled()) b.LateUpdate(deltaSeconds);
             }
         } else {
             for (std::size_t i = 0; i < count; ++i) {
                 Behaviour& b = *list[i];
-                if (b.IsActiveAndEnabled())
-                    Invoke(b, call, deltaSeconds, flag);
+                if (b.IsActiveAndEnabled()) Invoke(b, call, deltaSeconds, flag);
             }
         }
     } catch (...) {
         // A failing callback must not leave doomed objects half alive.
-        if (dispatchDepth == 0)
-            FlushDestroyed();
+        if (dispatchDepth == 0) FlushDestroyed();
         throw;
     }
-    if (dispatchDepth == 0)
-        FlushDestroyed();
+    if (dispatchDepth == 0) FlushDestroyed();
 }
 
 void Scene::Update(float deltaSeconds) {
@@ -182,9 +165,13 @@ void Scene::Update(float deltaSeconds) {
     ++frameCount;
 }
 
-void Scene::Pause(bool paused) { Dispatch(Call::Pause, 0.0f, paused); }
+void Scene::Pause(bool paused) {
+    Dispatch(Call::Pause, 0.0f, paused);
+}
 
-void Scene::Focus(bool focused) { Dispatch(Call::Focus, 0.0f, focused); }
+void Scene::Focus(bool focused) {
+    Dispatch(Call::Focus, 0.0f, focused);
+}
 
 // --- Destruction -------------------------------------------------------------------------------
 
@@ -195,8 +182,7 @@ void Scene::DestroyComponentNow(Component& component) {
     }
     auto& list = component.owner->components;
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; });
-    if (it != list.end())
-        list.erase(it);
+    if (it != list.end()) list.erase(it);
 }
 
 void Scene::DestroyNow(SceneObject& object) {
@@ -205,12 +191,10 @@ void Scene::DestroyNow(SceneObject& object) {
     object.Walk([this](SceneObject& o) {
         o.destroyed = true;
         o.freeing = true;
-        if (o.destroyQueueIndex != 0)
-            destroyQueue[o.destroyQueueIndex - 1] = nullptr;
+        if (o.destroyQueueIndex != 0) destroyQueue[o.destroyQueueIndex - 1] = nullptr;
         o.destroyQueueIndex = 0;
         for (const auto& c : o.components) {
-            if (c->destroyQueueIndex != 0)
-                componentDestroyQueue[c->destroyQueueIndex - 1] = nullptr;
+            if (c->destroyQueueIndex != 0) componentDestroyQueue[c->destroyQueueIndex - 1] = nullptr;
             c->destroyQueueIndex = 0;
         }
     });
@@ -247,8 +231,7 @@ void Scene::DestroyNow(SceneObject& object) {
 }
 
 void Scene::FlushDestroyed() {
-    if (destroyQueue.empty() && componentDestroyQueue.empty())
-        return;
+    if (destroyQueue.empty() && componentDestroyQueue.empty()) return;
     {
         // Requests made from OnDestroy join the queues and are handled in this same loop.
         DispatchScope scope(dispatchDepth);
@@ -264,8 +247,7 @@ void Scene::FlushDestroyed() {
             }
             if (oi < destroyQueue.size()) {
                 SceneObject* o = destroyQueue[oi++];
-                if (o != nullptr)
-                    DestroyNow(*o);
+                if (o != nullptr) DestroyNow(*o);
             }
         }
         componentDestroyQueue.clear();

@@ -16,7 +16,9 @@ glm::vec3 ScaleAlong(glm::quat r, const glm::mat3& m) {
     return {s[0][0], s[1][1], s[2][2]};
 }
 
-float SafeReciprocal(float v) { return std::abs(v) > 1e-12f ? 1.0f / v : 0.0f; }
+float SafeReciprocal(float v) {
+    return std::abs(v) > 1e-12f ? 1.0f / v : 0.0f;
+}
 
 // Rotations are kept unit length so that matrices built from them never pick up a scale.
 glm::quat Unit(glm::quat q) {
@@ -35,7 +37,9 @@ SceneObject::OwnerGuard::OwnerGuard(SceneObject* owner) : previous(ConstructingO
     ConstructingOwner() = owner;
 }
 
-SceneObject::OwnerGuard::~OwnerGuard() { ConstructingOwner() = previous; }
+SceneObject::OwnerGuard::~OwnerGuard() {
+    ConstructingOwner() = previous;
+}
 
 SceneObject::SceneObject(Scene& owner, std::string objectName) : scene(&owner), name(std::move(objectName)) {}
 
@@ -43,21 +47,19 @@ SceneObject::~SceneObject() = default;
 
 // --- Hierarchy ---------------------------------------------------------------------------------
 
-std::vector<SceneObject*>& SceneObject::SiblingList() { return parent ? parent->children : scene->roots; }
+std::vector<SceneObject*>& SceneObject::SiblingList() {
+    return parent ? parent->children : scene->roots;
+}
 
 void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
-    if (newParent == parent)
-        return;
+    if (newParent == parent) return;
     // An object waiting for destruction stays where it is, so that it is freed with its subtree.
-    if (destroyed)
-        return;
+    if (destroyed) return;
     if (newParent != nullptr) {
-        if (newParent->scene != scene)
-            throw ArgumentError("The new parent belongs to another scene.", "parent");
+        if (newParent->scene != scene) throw ArgumentError("The new parent belongs to another scene.", "parent");
         if (newParent->IsChildOf(*this))
             throw ArgumentError("An object cannot be parented to itself or one of its descendants.", "parent");
-        if (newParent->destroyed)
-            throw ArgumentError("The new parent has been destroyed.", "parent");
+        if (newParent->destroyed) throw ArgumentError("The new parent has been destroyed.", "parent");
     }
 
     glm::mat4 oldWorld{1.0f};
@@ -83,8 +85,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
 }
 
 SceneObject& SceneObject::Child(std::size_t index) const {
-    if (index >= children.size())
-        throw ArgumentOutOfRange("index");
+    if (index >= children.size()) throw ArgumentOutOfRange("index");
     return *children[index];
 }
 
@@ -100,33 +101,30 @@ void SceneObject::SetSiblingIndex(std::size_t index) {
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), this);
 }
 
-void SceneObject::SetAsLastSibling() { SetSiblingIndex(SiblingList().size()); }
+void SceneObject::SetAsLastSibling() {
+    SetSiblingIndex(SiblingList().size());
+}
 
 SceneObject* SceneObject::Find(std::string_view childName) const {
     for (SceneObject* c : children)
-        if (c->name == childName)
-            return c;
+        if (c->name == childName) return c;
     const auto slash = childName.find('/');
-    if (slash == std::string_view::npos)
-        return nullptr;
+    if (slash == std::string_view::npos) return nullptr;
     SceneObject* first = Find(childName.substr(0, slash));
     return first ? first->Find(childName.substr(slash + 1)) : nullptr;
 }
 
 SceneObject* SceneObject::FindDescendant(std::string_view descendantName) const {
     for (SceneObject* c : children) {
-        if (c->name == descendantName)
-            return c;
-        if (SceneObject* found = c->FindDescendant(descendantName))
-            return found;
+        if (c->name == descendantName) return c;
+        if (SceneObject* found = c->FindDescendant(descendantName)) return found;
     }
     return nullptr;
 }
 
 bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
     for (const SceneObject* o = this; o != nullptr; o = o->parent)
-        if (o == &ancestor)
-            return true;
+        if (o == &ancestor) return true;
     return false;
 }
 
@@ -139,8 +137,7 @@ void SceneObject::SetActive(bool value) {
 
 void SceneObject::RefreshActive(bool parentActive) {
     const bool now = activeSelf && parentActive;
-    if (now == activeInHierarchy)
-        return; // descendants already agree with this object
+    if (now == activeInHierarchy) return; // descendants already agree with this object
     activeInHierarchy = now;
     for (SceneObject* c : children)
         c->RefreshActive(now);
@@ -149,8 +146,7 @@ void SceneObject::RefreshActive(bool parentActive) {
 // --- Local transform ---------------------------------------------------------------------------
 
 void SceneObject::MarkDirty() {
-    if (worldDirty)
-        return; // a dirty object's descendants are dirty already
+    if (worldDirty) return; // a dirty object's descendants are dirty already
     worldDirty = true;
     for (SceneObject* c : children)
         c->MarkDirty();
@@ -177,9 +173,13 @@ void SceneObject::SetLocalPositionAndRotation(glm::vec3 position, glm::quat rota
     MarkDirty();
 }
 
-glm::vec3 SceneObject::LocalEulerAngles() const { return Math::EulerAngles(localRotation); }
+glm::vec3 SceneObject::LocalEulerAngles() const {
+    return Math::EulerAngles(localRotation);
+}
 
-void SceneObject::SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(Math::Euler(degrees)); }
+void SceneObject::SetLocalEulerAngles(glm::vec3 degrees) {
+    SetLocalRotation(Math::Euler(degrees));
+}
 
 glm::mat4 SceneObject::LocalMatrix() const {
     const glm::mat3 r = glm::mat3_cast(localRotation);
@@ -207,8 +207,7 @@ glm::mat4 SceneObject::InverseLocalMatrix() const {
 // --- World transform ---------------------------------------------------------------------------
 
 void SceneObject::EnsureWorld() const {
-    if (!worldDirty)
-        return;
+    if (!worldDirty) return;
     if (parent != nullptr) {
         parent->EnsureWorld();
         localToWorld = parent->localToWorld * LocalMatrix();
@@ -262,23 +261,32 @@ void SceneObject::SetPositionAndRotation(glm::vec3 position, glm::quat rotation)
     SetLocalPositionAndRotation(position, rotation);
 }
 
-glm::vec3 SceneObject::EulerAngles() const { return Math::EulerAngles(Rotation()); }
+glm::vec3 SceneObject::EulerAngles() const {
+    return Math::EulerAngles(Rotation());
+}
 
-void SceneObject::SetEulerAngles(glm::vec3 degrees) { SetRotation(Math::Euler(degrees)); }
+void SceneObject::SetEulerAngles(glm::vec3 degrees) {
+    SetRotation(Math::Euler(degrees));
+}
 
 glm::vec3 SceneObject::LossyScale() const {
     EnsureWorld();
     return ScaleAlong(worldRotation, glm::mat3(localToWorld));
 }
 
-glm::vec3 SceneObject::Forward() const { return Rotation() * Math::Forward(); }
-glm::vec3 SceneObject::Right() const { return Rotation() * Math::Right(); }
-glm::vec3 SceneObject::Up() const { return Rotation() * Math::Up(); }
+glm::vec3 SceneObject::Forward() const {
+    return Rotation() * Math::Forward();
+}
+glm::vec3 SceneObject::Right() const {
+    return Rotation() * Math::Right();
+}
+glm::vec3 SceneObject::Up() const {
+    return Rotation() * Math::Up();
+}
 
 void SceneObject::LookAt(glm::vec3 target, glm::vec3 worldUp) {
     const glm::vec3 forward = target - Position();
-    if (Math::Normalize(forward) == glm::vec3(0.0f))
-        return;
+    if (Math::Normalize(forward) == glm::vec3(0.0f)) return;
     SetRotation(Math::LookRotation(forward, worldUp));
 }
 
@@ -286,15 +294,21 @@ glm::vec3 SceneObject::TransformPoint(glm::vec3 point) const {
     return glm::vec3(LocalToWorld() * glm::vec4(point, 1.0f));
 }
 
-glm::vec3 SceneObject::TransformVector(glm::vec3 vector) const { return glm::mat3(LocalToWorld()) * vector; }
+glm::vec3 SceneObject::TransformVector(glm::vec3 vector) const {
+    return glm::mat3(LocalToWorld()) * vector;
+}
 
-glm::vec3 SceneObject::TransformDirection(glm::vec3 direction) const { return Rotation() * direction; }
+glm::vec3 SceneObject::TransformDirection(glm::vec3 direction) const {
+    return Rotation() * direction;
+}
 
 glm::vec3 SceneObject::InverseTransformPoint(glm::vec3 point) const {
     return glm::vec3(WorldToLocal() * glm::vec4(point, 1.0f));
 }
 
-glm::vec3 SceneObject::InverseTransformVector(glm::vec3 vector) const { return glm::mat3(WorldToLocal()) * vector; }
+glm::vec3 SceneObject::InverseTransformVector(glm::vec3 vector) const {
+    return glm::mat3(WorldToLocal()) * vector;
+}
 
 glm::vec3 SceneObject::InverseTransformDirection(glm::vec3 direction) const {
     return glm::inverse(Rotation()) * direction;

@@ -135,31 +135,25 @@ public:
     template <class T> T* GetComponent() const {
         for (const auto& c : components)
             if (!c->destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get()))
-                    return t;
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
     template <class T> void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components)
             if (!c->destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get()))
-                    out.push_back(t);
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     }
     // First T on this object or a descendant, depth-first; inactive objects only if asked.
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy)
-            return nullptr;
-        if (T* t = GetComponent<T>())
-            return t;
+        if (!includeInactive && !activeInHierarchy) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
         for (const SceneObject* c : children)
-            if (T* t = c->GetComponentInChildren<T>(includeInactive))
-                return t;
+            if (T* t = c->GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
     template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         Walk([&](const SceneObject& o) {
-            if (includeInactive || o.ActiveInHierarchy())
-                o.GetComponents<T>(out);
+            if (includeInactive || o.ActiveInHierarchy()) o.GetComponents<T>(out);
         });
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
@@ -203,8 +197,8 @@ private:
 
     bool activeSelf = true;
     bool activeInHierarchy = true;
-    bool destroyed = false; // destruction requested (for the object or an ancestor)
-    bool freeing = false;   // being torn down right now
+    bool destroyed = false;            // destruction requested (for the object or an ancestor)
+    bool freeing = false;              // being torn down right now
     std::size_t sceneIndex = 0;        // slot in the scene's object list
     std::size_t destroyQueueIndex = 0; // slot + 1 in the scene's deferred-destroy queue, 0 if none
 };

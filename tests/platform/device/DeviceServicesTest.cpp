@@ -134,8 +134,7 @@ struct EnvVar {
     std::string name;
     std::optional<std::string> old;
     EnvVar(std::string n, const char* value) : name(std::move(n)) {
-        if (const char* v = std::getenv(name.c_str()))
-            old = v;
+        if (const char* v = std::getenv(name.c_str())) old = v;
         if (value)
             ::setenv(name.c_str(), value, 1);
         else

@@ -21,9 +21,8 @@ struct PreferencesTest : testing::Test {
     fs::path folder;
     fs::path file;
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("dodgeball-prefs-" + std::to_string(::getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() / ("dodgeball-prefs-" + std::to_string(::getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         file = folder / Preferences::FileName;
@@ -71,14 +70,14 @@ TEST_F(PreferencesTest, ValuesSurviveASaveAndReload) {
 
 TEST_F(PreferencesTest, BadFilesGiveDefaultsAndOneWarning) {
     const char* bad[] = {
-        "{\"Dodgeball.Difficulty\": 2,",            // truncated
-        "not json at all",                          //
-        "[1, 2, 3]",                                // not an object
-        "{\"Dodgeball.Difficulty\": \"2\"}",        // not an integer
+        "{\"Dodgeball.Difficulty\": 2,",             // truncated
+        "not json at all",                           //
+        "[1, 2, 3]",                                 // not an object
+        "{\"Dodgeball.Difficulty\": \"2\"}",         // not an integer
         "{\"a\": 1, \"Dodgeball.Difficulty\": 1.5}", // not an integer
-        "{\"Dodgeball.Difficulty\": 99999999999}",  // out of range
-        "",                                         // empty
-        "\xff\xfe\x00garbage",                      // binary
+        "{\"Dodgeball.Difficulty\": 99999999999}",   // out of range
+        "",                                          // empty
+        "\xff\xfe\x00garbage",                       // binary
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
@@ -108,7 +107,7 @@ TEST_F(PreferencesTest, ADirectoryInPlaceOfTheFileIsNoCrash) {
     prefs.SetInt("x", 1);
     EXPECT_FALSE(prefs.Save()); // cannot rename over a directory
     EXPECT_EQ(2u, log.Warnings().size());
-    EXPECT_EQ(1, prefs.GetInt("x", 0)); // the store keeps its values
+    EXPECT_EQ(1, prefs.GetInt("x", 0));                                             // the store keeps its values
     EXPECT_EQ((std::vector<std::string>{Preferences::FileName}), FolderContents()); // no temp file left
 }
 

@@ -22,16 +22,14 @@ struct Recorder : Behaviour {
     void Update(float dt) override {
         Note("Update");
         lastDelta = dt;
-        if (onUpdate)
-            onUpdate();
+        if (onUpdate) onUpdate();
     }
     void LateUpdate(float) override { Note("LateUpdate"); }
     void OnApplicationPause(bool p) override { Note(p ? "Pause" : "Resume"); }
     void OnApplicationFocus(bool f) override { Note(f ? "Focus" : "Blur"); }
     void OnDestroy() override {
         Note("OnDestroy");
-        if (onDestroy)
-            onDestroy();
+        if (onDestroy) onDestroy();
     }
     void Note(const char* what) { journal.push_back(tag + ":" + what); }
 
@@ -114,8 +112,7 @@ TEST_F(SceneTest, BehaviourAddedDuringUpdateStartsOnTheNextFrame) {
     SceneObject& a = scene.CreateObject("a");
     Recorder& ra = Add(a, "a");
     ra.onUpdate = [&] {
-        if (scene.FrameCount() == 0)
-            Add(scene.CreateObject("late", &a), "late");
+        if (scene.FrameCount() == 0) Add(scene.CreateObject("late", &a), "late");
     };
     scene.Update(1);
     EXPECT_EQ((Lines{"a:Start", "a:Update", "a:LateUpdate"}), Take());
@@ -133,8 +130,7 @@ TEST_F(SceneTest, DestroyDuringUpdateIsDeferredToTheEndOfTheFrame) {
     std::size_t countDuring = 0;
     bool flaggedDuring = false;
     rk.onUpdate = [&] {
-        if (scene.FrameCount() != 1)
-            return;
+        if (scene.FrameCount() != 1) return;
         scene.Destroy(victim);
         scene.Destroy(victim); // twice is harmless
         countDuring = scene.ObjectCount();
