@@ -218,8 +218,12 @@ private:
     }
 
     // --- Body -------------------------------------------------------------------------------------------------
+    // Adds a right-side shape and its mirror image, skinned by the left twin of its bone.
     void AddSided(const BodyShape& right) {
-        body.Shapes.push_back(MirrorShape(right));
+        BodyShape left = MirrorShape(right);
+        const std::string& name = model.Bones[right.Bone].Name;
+        if (name.rfind("Right", 0) == 0) left.Bone = Bone("Left" + name.substr(5));
+        body.Shapes.push_back(left);
         body.Shapes.push_back(right);
     }
 
@@ -395,12 +399,12 @@ private:
         case HairStyle::Locs: {
             body.Shapes.push_back(Cap(0.03f, 2.14f, 1.94f, head));
             const int bone = Bone("Ponytail");
-            for (int i = 0; i < 9; ++i) {
-                const float az = Pi + (i - 4) * 0.36f; // around the back, from side to side
+            for (int i = 0; i < 7; ++i) {
+                const float az = Pi + (i - 3) * 0.45f; // around the back, from side to side
                 const glm::vec3 dir(std::sin(az), 0.0f, std::cos(az));
                 const glm::vec3 start = headCenter + glm::vec3(dir.x * headRadii.x, 0.06f, dir.z * headRadii.z) * 0.92f;
-                const glm::vec3 end = start + glm::vec3(dir.x * 0.07f, -0.3f + 0.02f * std::abs(i - 4), dir.z * 0.1f);
-                body.Shapes.push_back(Capsule(start, end, 0.03f, 0.024f, 0.012f, bone, SlotHair));
+                const glm::vec3 end = start + glm::vec3(dir.x * 0.07f, -0.3f + 0.025f * std::abs(i - 3), dir.z * 0.1f);
+                body.Shapes.push_back(Capsule(start, end, 0.04f, 0.034f, 0.012f, bone, SlotHair));
             }
             break;
         }
@@ -488,9 +492,9 @@ private:
                                                                (ez - headCenter.z) / (headRadii.z * headRadii.z)));
             const glm::vec3 up(0, 1, 0);
             const glm::mat3 axes(glm::normalize(glm::cross(up, outward)), up, outward);
-            AddSmallEllipsoid(glm::vec3(ex, ey, ez) - outward * 0.006f, axes, glm::vec3(0.031f, 0.038f, 0.016f) * hs,
+            AddSmallEllipsoid(glm::vec3(ex, ey, ez) - outward * 0.012f, axes, glm::vec3(0.031f, 0.038f, 0.016f) * hs,
                               head, SlotEyeWhite);
-            AddSmallEllipsoid(glm::vec3(ex - sx * 0.003f, ey - 0.004f, ez) + outward * 0.004f, axes,
+            AddSmallEllipsoid(glm::vec3(ex - sx * 0.003f, ey - 0.004f, ez) + outward * 0.001f, axes,
                               glm::vec3(0.016f, 0.021f, 0.008f) * hs, head, SlotEyes);
             // Brows.
             const float bx = 0.083f * sx * hs, by = 2.093f + (hs - 1.0f) * 0.2f;
