@@ -100,9 +100,10 @@ vec3 DirectLight(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 f0, f
 }
 
 void main() {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(uCameraPos - vWorldPos);
+    // A mesh without normals is lit as if it faced the viewer (never NaN).
+    vec3 n = dot(vNormal, vNormal) > 1e-12 ? normalize(vNormal) : v;
+    if (!gl_FrontFacing) n = -n;
 
     vec4 base = uColor * vec4(SrgbToLinear(vColor.rgb), vColor.a);
     if (uHasTexture) base *= texture(uMainTex, vUv);

@@ -53,6 +53,7 @@ void main() {
     vUv = aUv;
     vColor = aColor;
     vSurface = aSurface;
-    vFill = uFillPerVertex ? uFillColor * max(dot(normalize(normal), -uFillDir), 0.0) : vec3(0.0);
+    float len = length(normal);
+    vFill = uFillPerVertex && len > 1e-6 ? uFillColor * max(dot(normal / len, -uFillDir), 0.0) : vec3(0.0);
     gl_Position = uViewProj * world;
 }

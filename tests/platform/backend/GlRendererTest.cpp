@@ -1,0 +1,189 @@
+// The GLES renderer on small scenes: orientation, passes, skinning, line loops, read-back and shader faults.
+#include "GlTestContext.h"
+
+#include "platform/backend/gles3/GlRenderer.h"
+#include "platform/device/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineLoop.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+using namespace Dodgeball;
+
+namespace {
+
+constexpr int W = 64, H = 48;
+
+struct SmallScene : ::testing::Test {
+    Scene scene;
+    Camera* camera = nullptr;
+    std::unique_ptr<GlRenderer> renderer;
+    std::vector<std::uint8_t> pixels;
+
+    SmallScene() {
+        Testing::GlContext();
+        RenderSettings::Active() = RenderSettings{};
+        renderer = std::make_unique<GlRenderer>();
+        SceneObject& c = scene.CreateObject("camera");
+        camera = &c.AddComponent<Camera>();
+        camera->FieldOfView = 60;
+        camera->ClearColor = {0, 0, 0, 1};
+        SceneObject& light = scene.CreateObject("light");
+        light.SetRotation(glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0)));
+        light.AddComponent<Light>().Intensity = 1.0f;
+    }
+    SceneObject& Quad(glm::vec3 at, const std::shared_ptr<Material>& m, float size = 1.0f) {
+        SceneObject& q = Primitives::CreateQuad(scene, "quad");
+        q.SetPosition(at);
+        q.SetLocalScale(size);
+        q.GetComponent<MeshRenderer>()->Materials[0] = m;
+        return q;
+    }
+    void Draw() {
+        renderer->Render(scene, *camera, W, H);
+        renderer->ReadPixels(pixels);
+    }
+    // x from the left, y from the top.
+    glm::ivec4 Pixel(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * W + x) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+    }
+};
+
+bool Yellow(glm::ivec4 c) { return c.r > 240 && c.g > 240 && c.b < 60; }
+
+std::shared_ptr<Material> Unlit(glm::vec4 c) {
+    auto m = std::make_shared<Material>("unlit", ShaderKind::Sprite);
+    m->Color = c;
+    return m;
+}
+
+TEST_F(SmallScene, PlusXIsOnTheRightAndPlusYOnTop) {
+    Quad({1.5f, 0, 5}, Unlit({1, 0, 0, 1}));
+    Quad({0, 1.2f, 5}, Unlit({0, 1, 0, 1}));
+    Draw();
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(W * H * 4));
+    const glm::vec3 right = camera->WorldToScreenPoint({1.5f, 0, 5});
+    EXPECT_GT(right.x, W / 2.0f);
+    EXPECT_EQ(Pixel(static_cast<int>(right.x), H - 1 - static_cast<int>(right.y)), glm::ivec4(255, 0, 0, 255));
+    const glm::vec3 top = camera->WorldToScreenPoint({0, 1.2f, 5});
+    EXPECT_EQ(Pixel(static_cast<int>(top.x), H - 1 - static_cast<int>(top.y)), glm::ivec4(0, 255, 0, 255));
+    EXPECT_EQ(Pixel(2, H - 3), glm::ivec4(0, 0, 0, 255)); // clear colour elsewhere
+    EXPECT_EQ(renderer->Stats().DrawCalls, 2);
+    EXPECT_EQ(renderer->Stats().Triangles, 4);
+}
+
+TEST_F(SmallScene, BackFacesOfLitMeshesAreCulled) {
+    auto lit = Material::Lit("lit", {1, 1, 1, 1}, 0.5f, 0);
+    SceneObject& q = Quad({0, 0, 5}, lit, 2.0f);
+    Draw();
+    EXPECT_GT(Pixel(W / 2, H / 2).r, 40); // the quad faces -z: toward the camera
+    q.SetRotation(glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)));
+    Draw();
+    EXPECT_EQ(Pixel(W / 2, H / 2), glm::ivec4(0, 0, 0, 255));
+}
+
+TEST_F(SmallScene, AdditiveAddsAndAlphaBlendsInDepthOrder) {
+    Quad({0, 0, 6}, Unlit({0.4f, 0.0f, 0.0f, 1}), 4.0f);
+    auto add = Unlit({0.0f, 0.0f, 0.5f, 1});
+    add->Queue = RenderQueue::Additive;
+    Quad({0, 0, 5}, add, 1.0f);
+    auto half = Unlit({0, 1, 0, 0.5f});
+    half->Queue = RenderQueue::AlphaBlended;
+    auto nearer = Unlit({1, 1, 1, 0.5f});
+    nearer->Queue = RenderQueue::AlphaBlended;
+    // Added nearer-first: the renderer must still draw the far one first. Both sit on the ray through
+    // (-0.9, 0, 5), outside the additive quad.
+    Quad({-0.54f, 0, 3}, nearer, 0.3f);
+    Quad({-0.72f, 0, 4}, half, 0.5f);
+    Draw();
+    const glm::ivec4 centre = Pixel(W / 2, H / 2);
+    EXPECT_NEAR(centre.r, 102, 2); // 0.4 kept under the additive quad
+    EXPECT_NEAR(centre.b, 128, 2);
+    const glm::vec3 s = camera->WorldToScreenPoint({-0.9f, 0, 5});
+    const glm::ivec4 both = Pixel(static_cast<int>(s.x), H - 1 - static_cast<int>(s.y));
+    // Far green over red (0.4 * 0.5 = 0.2 red, 0.5 green), then near white at half: r = 0.6, g = 0.75.
+    EXPECT_NEAR(both.r, 153, 3);
+    EXPECT_NEAR(both.g, 191, 3);
+}
+
+TEST_F(SmallScene, SkinnedMeshFollowsItsBone) {
+    auto mesh = std::make_shared<Mesh>("skinned quad");
+    mesh->Vertices = {{-0.3f, -0.3f, 0}, {-0.3f, 0.3f, 0}, {0.3f, 0.3f, 0}, {0.3f, -0.3f, 0}};
+    mesh->Uv.assign(4, glm::vec2(0));
+    mesh->Triangles = {0, 1, 2, 0, 2, 3};
+    mesh->BoneWeights.assign(4, BoneWeight{{0, 0, 0, 0}, {1, 0, 0, 0}});
+    mesh->BindPoses = {glm::mat4(1.0f)};
+    mesh->RecalculateBounds();
+    SceneObject& bone = scene.CreateObject("bone");
+    bone.SetPosition({-1.2f, 0, 5});
+    SceneObject& body = scene.CreateObject("body");
+    auto& skin = body.AddComponent<SkinnedMeshRenderer>();
+    skin.MeshData = mesh;
+    auto glow = Material::Lit("glow", {0, 0, 0, 1}, 0.0f, 0.0f);
+    glow->EmissionEnabled = true;
+    glow->EmissionColor = {1, 1, 0, 1};
+    skin.Materials = {glow};
+    skin.Bones = {&bone};
+    SceneObject& plain = scene.CreateObject("plain");
+    plain.SetPosition({0, 1.2f, 5});
+    plain.AddComponent<MeshRenderer>(mesh, glow);
+    Draw();
+    const glm::vec3 p = camera->WorldToScreenPoint({0, 1.2f, 5});
+    EXPECT_TRUE(Yellow(Pixel(static_cast<int>(p.x), H - 1 - static_cast<int>(p.y))));
+    const glm::vec3 left = camera->WorldToScreenPoint({-1.2f, 0, 5});
+    EXPECT_TRUE(Yellow(Pixel(static_cast<int>(left.x), H - 1 - static_cast<int>(left.y))));
+    bone.SetPosition({1.2f, 0, 5});
+    Draw();
+    EXPECT_EQ(Pixel(static_cast<int>(left.x), H - 1 - static_cast<int>(left.y)), glm::ivec4(0, 0, 0, 255));
+    const glm::vec3 right = camera->WorldToScreenPoint({1.2f, 0, 5});
+    EXPECT_TRUE(Yellow(Pixel(static_cast<int>(right.x), H - 1 - static_cast<int>(right.y))));
+}
+
+TEST_F(SmallScene, LineLoopDrawsItsOutline) {
+    SceneObject& ring = scene.CreateObject("ring");
+    ring.SetPosition({0, 0, 5});
+    ring.SetRotation(glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0))); // x-z circle turned to face us
+    LineLoop& line = ring.AddComponent<LineLoop>();
+    line.SetCircle(1.0f, 32);
+    line.Width = 0.15f;
+    line.StartColor = line.EndColor = {0, 1, 1, 1};
+    Draw();
+    const glm::vec3 rim = camera->WorldToScreenPoint({1.0f, 0, 5});
+    EXPECT_GT(Pixel(static_cast<int>(rim.x), H - 1 - static_cast<int>(rim.y)).g, 200);
+    EXPECT_EQ(Pixel(W / 2, H / 2), glm::ivec4(0, 0, 0, 255)); // hollow
+    EXPECT_EQ(renderer->Stats().DrawCalls, 1);
+}
+
+TEST_F(SmallScene, BrokenCustomShaderIsSkippedWithOneWarning) {
+    auto broken = std::make_shared<Material>("broken", ShaderKind::Custom);
+    broken->CustomShader = std::make_shared<Shader>("Shaders/Broken", "#version 300 es\nvoid main() { nope; }",
+                                                    "#version 300 es\nvoid main() {}");
+    Quad({0, 0, 5}, broken);
+    Log::Capture capture;
+    Draw();
+    Draw();
+    EXPECT_EQ(capture.Warnings().size(), 1u);
+    EXPECT_TRUE(broken->CustomShader->Unsupported);
+    EXPECT_EQ(Pixel(W / 2, H / 2), glm::ivec4(0, 0, 0, 255));
+}
+
+TEST_F(SmallScene, OverlayRunsAfterTheSceneAtTheTargetSize) {
+    int seenW = 0, seenH = 0;
+    renderer->SetOverlay([&](int w, int h) {
+        seenW = w;
+        seenH = h;
+    });
+    Draw();
+    EXPECT_EQ(seenW, W);
+    EXPECT_EQ(seenH, H);
+    EXPECT_EQ(camera->PixelWidth(), W);
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/backend/sdl2/SdlWindow.h"
+#include "platform/render/Shader.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace Dodgeball::Testing {
+
+// One hidden offscreen GLES 3.0 context for the whole test run, with shaders read from the source tree.
+inline SdlWindow& GlContext() {
+    static std::unique_ptr<SdlWindow> window = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        SdlWindow::Options options;
+        options.Width = 64;
+        options.Height = 64;
+        options.Hidden = true;
+        auto w = std::make_unique<SdlWindow>(options);
+        return w;
+    }();
+    Shader::SetAssetRoot(DODGEBALL_SOURCE_DIR "/assets");
+    return *window;
+}
+
+} // namespace Dodgeball::Testing
