@@ -34,7 +34,9 @@ int AudioMixer::CreateSource() {
 
 void AudioMixer::ReleaseSource(int source) {
     if (source < 0 || source >= MaxSources || !sourceUsed[source]) return;
-    Stop(source);
+    sourceVolume[source].store(0.0f, std::memory_order_relaxed);
+    // With the ring full the stop is lost: keep the slot taken (and silent) rather than hand its voices on.
+    if (!Stop(source)) return;
     sourceUsed[source] = false;
 }
 

@@ -245,3 +245,21 @@ TEST(AudioSource, WithoutAMixerEveryCallIsHarmless) {
     source.Stop();
     EXPECT_FALSE(source.IsPlaying());
 }
+
+TEST(AudioMixer, ASourceReleasedWhileTheRingIsFullStaysSilentAndIsNotReused) {
+    AudioMixer mixer(Rate);
+    AudioClip clip("Loop", std::vector<float>(10, 0.2f), Rate);
+    auto source = std::make_unique<AudioSource>(&mixer);
+    source->SetClip(&clip);
+    source->SetLoop(true);
+    source->Play();
+    Pull(mixer, 5);
+    for (int i = 0; i < AudioMixer::CommandCapacity; ++i)
+        source->PlayOneShot(clip, 0.0f);
+    source.reset(); // its stop cannot get through
+    for (float s : Pull(mixer, 20))
+        EXPECT_EQ(s, 0.0f);
+    AudioSource next(&mixer); // must not take over the old slot and bring its loop back to full volume
+    for (float s : Pull(mixer, 20))
+        EXPECT_EQ(s, 0.0f);
+}
