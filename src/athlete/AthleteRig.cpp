@@ -65,8 +65,7 @@ void AthleteRig::Invalidate(int i) {
     std::fill(valid.begin() + i, valid.begin() + nodes[i].End, 0);
 }
 
-void AthleteRig::Ensure(int i) const {
-    if (valid[i]) return;
+void AthleteRig::Refresh(int i) const {
     const Node& n = nodes[i];
     if (n.Parent < 0) {
         positions[i] = n.LocalPosition;
@@ -101,9 +100,15 @@ void AthleteRig::SetLocalScale(int i, glm::vec3 value) {
 
 void AthleteRig::SetRotation(int i, glm::quat rootRotation) {
     const int p = nodes[i].Parent;
-    glm::quat local = p < 0 ? rootRotation : glm::inverse(Rotation(p)) * rootRotation;
-    SetLocalRotation(i, glm::normalize(local));
+    Ensure(i);
+    // Rotations stay unit, so the conjugate is the inverse.
+    nodes[i].LocalRotation = p < 0 ? rootRotation : glm::conjugate(Rotation(p)) * rootRotation;
+    // Turning a node leaves its own position and scale as they were: only its descendants go stale.
+    std::fill(valid.begin() + i + 1, valid.begin() + nodes[i].End, 0);
+    rotations[i] = p < 0 ? rootRotation : rotations[p] * nodes[i].LocalRotation;
 }
+
+void AthleteRig::Turn(int i, glm::quat turn) { SetRotation(i, turn * Rotation(i)); }
 
 void AthleteRig::SetPosition(int i, glm::vec3 rootPosition) {
     const int p = nodes[i].Parent;
@@ -126,7 +131,7 @@ glm::vec3 AthleteRig::InverseTransformPoint(int i, glm::vec3 rootPoint) const {
 
 glm::vec3 AthleteRig::InverseTransformVector(int i, glm::vec3 rootVector) const {
     Ensure(i);
-    return (glm::inverse(rotations[i]) * rootVector) / scales[i];
+    return (glm::conjugate(rotations[i]) * rootVector) / scales[i];
 }
 
 } // namespace Dodgeball

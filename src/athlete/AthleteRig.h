@@ -63,8 +63,8 @@ public:
     }
     void SetRotation(int i, glm::quat rootRotation);
     void SetPosition(int i, glm::vec3 rootPosition);
-    // Turns node i by a root-frame rotation: rotation = turn * rotation.
-    void Turn(int i, glm::quat turn) { SetRotation(i, turn * Rotation(i)); }
+    // Turns node i by a root-frame rotation: rotation = turn * rotation. The node's own position stays valid.
+    void Turn(int i, glm::quat turn);
     // Root-frame point of a point in node i's local space, and back.
     glm::vec3 TransformPoint(int i, glm::vec3 local) const;
     glm::vec3 TransformVector(int i, glm::vec3 local) const;
@@ -73,7 +73,10 @@ public:
 
 private:
     void Invalidate(int i);
-    void Ensure(int i) const;
+    void Ensure(int i) const {
+        if (!valid[i]) Refresh(i);
+    }
+    void Refresh(int i) const;
 
     std::vector<Node> nodes;
     mutable std::vector<glm::vec3> positions;

@@ -133,9 +133,11 @@ void AthleteView::PoseArmSide(const Side& side, float palmSign, glm::vec3 elbowB
     // Finger curl: a loose hand, a fist round a held ball, straight fingers to catch or let go.
     const glm::vec3 axis = NormalizeOrZero(glm::cross(d, f));
     const float kappa = (1.0f - release) * (1.0f - catching) * (6.0f + 30.0f * std::clamp(grip, 0.0f, 1.0f));
+    const glm::quat curl = Math::AngleAxis(kappa, axis);
+    const glm::quat tipCurl = Math::AngleAxis(0.75f * kappa, axis);
     for (int i = 0; i < 4; ++i) {
-        if (side.fingers[i] >= 0) rig.Turn(side.fingers[i], Math::AngleAxis(kappa, axis));
-        if (side.tips[i] >= 0) rig.Turn(side.tips[i], Math::AngleAxis(0.75f * kappa, axis));
+        if (side.fingers[i] >= 0) rig.Turn(side.fingers[i], curl);
+        if (side.tips[i] >= 0) rig.Turn(side.tips[i], tipCurl);
     }
 }
 
