@@ -8,8 +8,8 @@
 
 namespace Dodgeball {
 
-// Fonts loaded by asset path ("Fonts/NotoSansArabic-Regular" names assets/Fonts/NotoSansArabic-Regular.ttf)
-// and kept for the life of the process.
+// Fonts loaded by asset path below the asset root ("Fonts/NotoSansArabic-Regular" names
+// <root>/Fonts/NotoSansArabic-Regular.ttf) and kept for the life of the process.
 class FontAssets {
 public:
     static constexpr std::string_view LatinRegularPath = "Fonts/NotoSans-Regular";
@@ -23,9 +23,7 @@ public:
     // primary font is missing. The fallback is optional: without it such glyphs draw as missing boxes.
     static std::shared_ptr<const FontStack> LoadUiStack(std::string_view primaryAssetPath);
 
-    // Asset folders are looked for, in order: the one set here, the DODGEBALL_ASSET_DIR environment variable,
-    // "assets" in the working folder, and "assets" beside the executable or up to two folders above it (tests and
-    // benchmarks live in sub-folders).
+    // Fonts share the game's one asset root; this sets it (Assets::SetRoot). Fonts already loaded are kept.
     static void SetRoot(std::string root);
 };
 
