@@ -1,6 +1,6 @@
 #include "platform/backend/gles3/UiRenderer.h"
 
-#include "platform/backend/sdl2/SdlWindow.h"
+#include "platform/backend/GlTestContext.h"
 #include "platform/ui/UiCanvas.h"
 
 #include <GLES3/gl3.h>
@@ -20,18 +20,10 @@ std::vector<uint8_t> Pixel(int x, int y) {
 
 // Draws a plain panel, a half-transparent sprite and a radial quarter over a cleared screen and reads them back.
 TEST(UiRendererTest, DrawsTheCanvasOverTheFramebuffer) {
-    std::unique_ptr<SdlWindow> window;
-    try {
-        SdlWindow::Options options;
-        options.Width = 108;
-        options.Height = 192;
-        options.Hidden = true;
-        window = std::make_unique<SdlWindow>(options);
-    } catch (const std::exception& e) {
-        GTEST_SKIP() << "no GL context: " << e.what();
-    }
+    SdlWindow& window = Testing::GlContext(); // shared for the run: drivers leak on context teardown
     int w = 0, h = 0;
-    window->DrawableSize(w, h);
+    window.DrawableSize(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     UiCanvas canvas;
     canvas.SetScreen(w, h);
     const float s = canvas.ScaleFactor();
