@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Dodgeball::CharacterGen;
@@ -27,12 +29,26 @@ int main(int argc, char** argv) {
     }
     try {
         const auto start = std::chrono::steady_clock::now();
-        std::vector<CharacterModel> models;
-        for (const CharacterRecipe& recipe : AllRecipes()) {
-            if (!only.empty() && recipe.Identity != only) continue;
-            models.push_back(BuildCharacter(recipe));
-            WriteFile(root + "/" + recipe.RelativePath, EncodeGlb(models.back()));
-        }
+        std::vector<CharacterRecipe> recipes;
+        for (const CharacterRecipe& recipe : AllRecipes())
+            if (only.empty() || recipe.Identity == only) recipes.push_back(recipe);
+        // The models are independent: build them side by side.
+        std::vector<CharacterModel> models(recipes.size());
+        std::vector<std::string> errors(recipes.size());
+        std::vector<std::thread> workers;
+        for (std::size_t i = 0; i < recipes.size(); ++i)
+            workers.emplace_back([&, i] {
+                try {
+                    models[i] = BuildCharacter(recipes[i]);
+                    WriteFile(root + "/" + recipes[i].RelativePath, EncodeGlb(models[i]));
+                } catch (const std::exception& e) {
+                    errors[i] = e.what();
+                }
+            });
+        for (std::thread& t : workers)
+            t.join();
+        for (const std::string& e : errors)
+            if (!e.empty()) throw std::runtime_error(e);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         std::size_t triangles = 0;
         for (const auto& m : models)
