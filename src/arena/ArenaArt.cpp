@@ -202,20 +202,20 @@ std::shared_ptr<Mesh> ArenaArt::BoxMesh(const std::array<glm::vec3, 8>& corners,
 }
 
 const std::shared_ptr<Mesh>& ArenaArt::Cube() {
-    static const std::shared_ptr<Mesh> cube = BoxMesh(
-        {glm::vec3(-0.5f, -0.5f, -0.5f), glm::vec3(0.5f, -0.5f, -0.5f), glm::vec3(0.5f, 0.5f, -0.5f),
-         glm::vec3(-0.5f, 0.5f, -0.5f), glm::vec3(-0.5f, -0.5f, 0.5f), glm::vec3(0.5f, -0.5f, 0.5f),
-         glm::vec3(0.5f, 0.5f, 0.5f), glm::vec3(-0.5f, 0.5f, 0.5f)},
-        "Shared arena cube");
+    static const std::shared_ptr<Mesh> cube =
+        BoxMesh({glm::vec3(-0.5f, -0.5f, -0.5f), glm::vec3(0.5f, -0.5f, -0.5f), glm::vec3(0.5f, 0.5f, -0.5f),
+                 glm::vec3(-0.5f, 0.5f, -0.5f), glm::vec3(-0.5f, -0.5f, 0.5f), glm::vec3(0.5f, -0.5f, 0.5f),
+                 glm::vec3(0.5f, 0.5f, 0.5f), glm::vec3(-0.5f, 0.5f, 0.5f)},
+                "Shared arena cube");
     return cube;
 }
 
 const std::shared_ptr<Mesh>& ArenaArt::Torso() {
-    static const std::shared_ptr<Mesh> torso = BoxMesh(
-        {glm::vec3(-0.37f, -0.5f, -0.45f), glm::vec3(0.37f, -0.5f, -0.45f), glm::vec3(0.5f, 0.5f, -0.5f),
-         glm::vec3(-0.5f, 0.5f, -0.5f), glm::vec3(-0.37f, -0.5f, 0.45f), glm::vec3(0.37f, -0.5f, 0.45f),
-         glm::vec3(0.5f, 0.5f, 0.5f), glm::vec3(-0.5f, 0.5f, 0.5f)},
-        "Shared tailored crowd jersey");
+    static const std::shared_ptr<Mesh> torso =
+        BoxMesh({glm::vec3(-0.37f, -0.5f, -0.45f), glm::vec3(0.37f, -0.5f, -0.45f), glm::vec3(0.5f, 0.5f, -0.5f),
+                 glm::vec3(-0.5f, 0.5f, -0.5f), glm::vec3(-0.37f, -0.5f, 0.45f), glm::vec3(0.37f, -0.5f, 0.45f),
+                 glm::vec3(0.5f, 0.5f, 0.5f), glm::vec3(-0.5f, 0.5f, 0.5f)},
+                "Shared tailored crowd jersey");
     return torso;
 }
 

@@ -27,8 +27,8 @@ ArenaArt::Geometry& ArenaArt::Batch::GroupFor(const std::shared_ptr<Material>& m
 void ArenaArt::Batch::Add(const Mesh& mesh, glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material,
                           glm::quat rotation) {
     if (!material) return;
-    const float lengthSquared = rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y +
-                                rotation.z * rotation.z;
+    const float lengthSquared =
+        rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
     // A (near) zero quaternion is how callers say "unrotated".
     const glm::quat q = lengthSquared < 0.001f ? glm::quat(1, 0, 0, 0) : glm::normalize(rotation);
     const glm::mat4 m = glm::translate(glm::mat4(1.0f), center) * glm::mat4_cast(q) * glm::scale(glm::mat4(1.0f), size);
@@ -63,8 +63,8 @@ void ArenaArt::Batch::Disc(glm::vec3 center, float radius, const std::shared_ptr
     Ellipse(center, glm::vec2(radius, radius), material, start, arc);
 }
 
-void ArenaArt::Batch::Ellipse(glm::vec3 center, glm::vec2 radii, const std::shared_ptr<Material>& material,
-                              float start, float arc) {
+void ArenaArt::Batch::Ellipse(glm::vec3 center, glm::vec2 radii, const std::shared_ptr<Material>& material, float start,
+                              float arc) {
     if (!material) return;
     std::vector<glm::vec3> vertices;
     std::vector<glm::vec2> uv;
@@ -79,7 +79,8 @@ void ArenaArt::Batch::Ellipse(glm::vec3 center, glm::vec2 radii, const std::shar
         vertices.push_back(center + glm::vec3(radii.x * c, 0.0f, radii.y * s));
         uv.emplace_back(0.5f + 0.5f * c, 0.5f + 0.5f * s);
     }
-    for (std::uint32_t k = 0; k < 48; ++k) triangles.insert(triangles.end(), {0u, k + 2, k + 1});
+    for (std::uint32_t k = 0; k < 48; ++k)
+        triangles.insert(triangles.end(), {0u, k + 2, k + 1});
     const std::vector<glm::vec3> normals(vertices.size(), glm::vec3(0, 1, 0));
     Append(vertices, normals, uv, triangles, glm::mat4(1.0f), material);
 }
@@ -127,7 +128,8 @@ void ArenaArt::Batch::Append(const std::vector<glm::vec3>& vertices, const std::
         g.Normals.push_back(length < 0.00001f ? glm::vec3(0.0f) : n / length);
         g.Uv.push_back(v < uv.size() ? uv[v] : glm::vec2(0.0f));
     }
-    for (std::uint32_t t : triangles) g.Triangles.push_back(base + static_cast<std::int32_t>(t));
+    for (std::uint32_t t : triangles)
+        g.Triangles.push_back(base + static_cast<std::int32_t>(t));
 }
 
 std::vector<SceneObject*> ArenaArt::Batch::Flush(SceneObject& parent, const std::string& name) {

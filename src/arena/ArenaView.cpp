@@ -20,9 +20,15 @@ constexpr float TwoPi = 6.28318530718f;
 constexpr float Pi = 3.14159265359f;
 const glm::quat None(1.0f, 0.0f, 0.0f, 0.0f);
 
-constexpr glm::vec4 Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
-glm::vec4 Toward(const glm::vec4& a, const glm::vec4& b, float t) { return a + (b - a) * t; }
-std::shared_ptr<Material> M(const glm::vec4& color) { return ArenaView::Material(color); }
+constexpr glm::vec4 Rgb(int r, int g, int b) {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
+}
+glm::vec4 Toward(const glm::vec4& a, const glm::vec4& b, float t) {
+    return a + (b - a) * t;
+}
+std::shared_ptr<Material> M(const glm::vec4& color) {
+    return ArenaView::Material(color);
+}
 
 } // namespace
 
@@ -38,8 +44,12 @@ const glm::vec4 ArenaView::CrowdSkins[4] = {Rgb(223, 159, 112), Rgb(127, 77, 52)
                                             Rgb(175, 113, 76)};
 const glm::vec4 ArenaView::CrowdHairs[3] = {Rgb(35, 26, 27), Rgb(80, 47, 31), Rgb(181, 124, 50)};
 
-glm::quat ArenaView::FacingMinusX() { return Math::Euler(0.0f, 90.0f, 0.0f); }
-glm::quat ArenaView::FacingPlusX() { return Math::Euler(0.0f, -90.0f, 0.0f); }
+glm::quat ArenaView::FacingMinusX() {
+    return Math::Euler(0.0f, 90.0f, 0.0f);
+}
+glm::quat ArenaView::FacingPlusX() {
+    return Math::Euler(0.0f, -90.0f, 0.0f);
+}
 
 std::map<std::uint32_t, std::shared_ptr<Dodgeball::Material>>& ArenaView::Materials() {
     static std::map<std::uint32_t, std::shared_ptr<Dodgeball::Material>> materials;
@@ -52,7 +62,9 @@ std::uint32_t ArenaView::MaterialKey(const glm::vec4& color) {
            (static_cast<std::uint32_t>(q.b) << 8) | q.a;
 }
 
-std::size_t ArenaView::MaterialCount() { return Materials().size(); }
+std::size_t ArenaView::MaterialCount() {
+    return Materials().size();
+}
 
 std::shared_ptr<Dodgeball::Material> ArenaView::Material(const glm::vec4& color) {
     const std::uint32_t key = MaterialKey(color);
@@ -198,8 +210,8 @@ void ArenaView::PaddedPanel(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat 
     }
 }
 
-void ArenaView::Crest(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat rotation, float size,
-                      const glm::vec4& border, const glm::vec4& center) {
+void ArenaView::Crest(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat rotation, float size, const glm::vec4& border,
+                      const glm::vec4& center) {
     batch.Shield(origin, {size, size, 1.0f}, M(border), rotation);
     batch.Shield(P(origin, rotation, {0, 0, -0.005f}), {0.78f * size, 0.78f * size, 1.0f}, M(center), rotation);
     const glm::vec3 a = P(origin, rotation, {-0.23f * size, 0.12f * size, -0.013f});
@@ -250,6 +262,8 @@ Camera& ArenaView::CreateCamera(Scene& scene) {
     return camera;
 }
 
-void ArenaView::FrameCamera(Camera* camera) { PortraitFocusFraming::FrameReference(camera); }
+void ArenaView::FrameCamera(Camera* camera) {
+    PortraitFocusFraming::FrameReference(camera);
+}
 
 } // namespace Dodgeball

@@ -69,8 +69,8 @@ private:
     static void BuildBanners(ArenaArt::Batch& structure);
     static void BuildUpperArena(ArenaArt::Batch& structure, ArenaArt::Batch& court);
     static void PaddedPanel(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat rotation, const glm::vec4& color);
-    static void Crest(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat rotation, float size,
-                      const glm::vec4& border, const glm::vec4& center);
+    static void Crest(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat rotation, float size, const glm::vec4& border,
+                      const glm::vec4& center);
     static void BuildSideStands(int side, ArenaArt::Batch& structure, ArenaArt::Batch& crowd);
     static void BuildFarStands(ArenaArt::Batch& structure, ArenaArt::Batch& crowd);
     static void Seat(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat rotation);

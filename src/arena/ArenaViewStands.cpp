@@ -9,11 +9,19 @@ namespace Dodgeball {
 namespace {
 
 const glm::quat None(1.0f, 0.0f, 0.0f, 0.0f);
-constexpr glm::vec4 Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
-std::shared_ptr<Material> M(const glm::vec4& color) { return ArenaView::Material(color); }
+constexpr glm::vec4 Rgb(int r, int g, int b) {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
+}
+std::shared_ptr<Material> M(const glm::vec4& color) {
+    return ArenaView::Material(color);
+}
 
-float SideSeatZ(int place) { return -8.65f + 0.62f * place; }
-float FarSeatX(int place) { return -8.1f + 0.6f * place; }
+float SideSeatZ(int place) {
+    return -8.65f + 0.62f * place;
+}
+float FarSeatX(int place) {
+    return -8.1f + 0.6f * place;
+}
 
 } // namespace
 

@@ -39,6 +39,8 @@ void PortraitFocusFraming::ConfigureFixed(Camera* camera, float pitchDegrees, fl
         2.0f * std::atan(guardX / ((1.0f - 2.0f * viewportInset) * std::max(b, 1.0f)) / aspect) / Deg2Rad;
 }
 
-float PortraitFocusFraming::FieldOfViewForAspect(float aspect) { return 47.97618f; }
+float PortraitFocusFraming::FieldOfViewForAspect(float aspect) {
+    return 47.97618f;
+}
 
 } // namespace Dodgeball

@@ -23,7 +23,8 @@ TEST(ArenaArtHash, MatchesKnownValues) {
                  {210, 7, 0.11324644833803177},
                  {-5, 3, 0.7685016393661499},
                  {123456, 654321, 0.7357712984085083}};
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(ArenaArt::Hash(c.A, c.B), static_cast<float>(c.Expected)) << c.A << "," << c.B;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(ArenaArt::Hash(c.A, c.B), static_cast<float>(c.Expected)) << c.A << "," << c.B;
 }
 
 TEST(ArenaArtHash, StaysInUnitInterval) {
@@ -96,7 +97,8 @@ TEST(ArenaArtTextures, LightPoolFalloffIsRadial) {
     EXPECT_EQ(pool->GetPixel(0, 0).a, 0);
     EXPECT_EQ(pool->GetPixel(63, 31).a, 0); // dx = 1 exactly on the rim
     // Halfway out along a row: dx = 16/31.5, alpha = (1 - sqrt(dx^2 + (0.5/31.5)^2))^2.
-    EXPECT_NEAR(pool->GetPixel(47, 31).a, 255.0 * std::pow(1 - std::sqrt(std::pow(15.5 / 31.5, 2) + std::pow(0.5 / 31.5, 2)), 2), 0.6);
+    EXPECT_NEAR(pool->GetPixel(47, 31).a,
+                255.0 * std::pow(1 - std::sqrt(std::pow(15.5 / 31.5, 2) + std::pow(0.5 / 31.5, 2)), 2), 0.6);
 }
 
 TEST(ArenaArtTextures, ReflectionFacesCarryTheCeilingStrips) {
@@ -106,10 +108,11 @@ TEST(ArenaArtTextures, ReflectionFacesCarryTheCeilingStrips) {
     const glm::u8vec4 strip = ToBytes({0.86f, 0.75f, 0.57f, 1}), ceiling = ToBytes({0.47f, 0.49f, 0.52f, 1});
     EXPECT_EQ(cube->GetPixel(2, 5, 4), strip);
     EXPECT_EQ(cube->GetPixel(2, 10, 10), strip);
-    EXPECT_EQ(cube->GetPixel(2, 4, 4), ceiling);  // j = 4 is outside the strip
-    EXPECT_EQ(cube->GetPixel(2, 7, 5), ceiling);  // row 5 has no strip
+    EXPECT_EQ(cube->GetPixel(2, 4, 4), ceiling); // j = 4 is outside the strip
+    EXPECT_EQ(cube->GetPixel(2, 7, 5), ceiling); // row 5 has no strip
     EXPECT_EQ(cube->GetPixel(3, 7, 4), ToBytes({0.13f, 0.1f, 0.075f, 1}));
-    for (int face : {0, 1, 4, 5}) EXPECT_EQ(cube->GetPixel(face, 7, 4), ToBytes({0.12f, 0.17f, 0.25f, 1}));
+    for (int face : {0, 1, 4, 5})
+        EXPECT_EQ(cube->GetPixel(face, 7, 4), ToBytes({0.12f, 0.17f, 0.25f, 1}));
 }
 
 TEST(ArenaArtMaterials, SharedMaterialsHaveTheirProperties) {
@@ -160,7 +163,8 @@ TEST_P(SharedMeshTest, CountsAndOutwardWindings) {
 INSTANTIATE_TEST_SUITE_P(Arena, SharedMeshTest,
                          ::testing::Values(MeshCase{"Shared arena cube", &ArenaArt::Cube, 24, 12},
                                            MeshCase{"Shared tailored crowd jersey", &ArenaArt::Torso, 24, 12},
-                                           MeshCase{"Shared soft eight-sided crowd ellipsoid", &ArenaArt::Sphere, 54, 80},
+                                           MeshCase{"Shared soft eight-sided crowd ellipsoid", &ArenaArt::Sphere, 54,
+                                                    80},
                                            MeshCase{"Shared eight-sided limb and rail", &ArenaArt::Cylinder, 38, 32},
                                            MeshCase{"Original arena team shield", &ArenaArt::ShieldMesh, 5, 3}));
 
@@ -205,11 +209,13 @@ TEST_F(BatchFixture, ZeroQuaternionMeansUnrotatedAndTransformIsTRS) {
     const auto& va = a.Groups()[0].second.Vertices;
     const auto& vb = b.Groups()[0].second.Vertices;
     ASSERT_EQ(va.size(), vb.size());
-    for (std::size_t i = 0; i < va.size(); ++i) EXPECT_EQ(va[i], vb[i]);
+    for (std::size_t i = 0; i < va.size(); ++i)
+        EXPECT_EQ(va[i], vb[i]);
     // Corner 0 of the unit cube (-0.5, -0.5, -0.5) lands at centre - size / 2.
     EXPECT_EQ(va[0], glm::vec3(0, 0, 0));
     // Normals stay unit length under non-uniform scale.
-    for (const glm::vec3& n : a.Groups()[0].second.Normals) EXPECT_NEAR(glm::length(n), 1.0f, 1e-5f);
+    for (const glm::vec3& n : a.Groups()[0].second.Normals)
+        EXPECT_NEAR(glm::length(n), 1.0f, 1e-5f);
 }
 
 TEST_F(BatchFixture, SegmentSpansItsEndPoints) {
@@ -236,7 +242,7 @@ TEST_F(BatchFixture, EllipseAndRingShapes) {
     EXPECT_NEAR(g.Vertices[1].x, 2.0f, 1e-5f);   // rim point 0 at angle 0
     EXPECT_NEAR(g.Vertices[49].x, -2.0f, 1e-4f); // rim point 48 at angle pi
     EXPECT_NEAR(g.Vertices[25].z, 1.0f, 1e-4f);  // halfway: on the z radius
-    batch.Ring({0, 0, 0}, 1.0f, 0.2f, green); // may move the first group: fetch both again
+    batch.Ring({0, 0, 0}, 1.0f, 0.2f, green);    // may move the first group: fetch both again
     const auto& fan = batch.Groups()[0].second;
     const auto& ring = batch.Groups()[1].second;
     EXPECT_EQ(ring.Vertices.size(), 130u);

@@ -18,13 +18,34 @@ std::atomic<bool> countAllocations{false};
 std::atomic<long> allocations{0};
 } // namespace
 
+// Under AddressSanitizer, libraries that bind the sanitizer's operator new may free through ours.
+extern "C" const char* __asan_default_options() {
+    return "alloc_dealloc_mismatch=0";
+}
+
 void* operator new(std::size_t size) {
     if (countAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    if (countAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t align = static_cast<std::size_t>(alignment);
+    if (void* p = std::aligned_alloc(align, (size + align - 1) / align * align)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 using namespace Dodgeball;
 
@@ -35,11 +56,11 @@ constexpr int Width = 270, Height = 480;
 struct Picture {
     std::vector<std::uint8_t> Rgba;
     glm::ivec3 At(const Camera& camera, glm::vec3 world) const {
-        const glm::vec3 s = camera.WorldToScreenPoint(world);
-        const int x = static_cast<int>(s.x), yFromTop = Height - 1 - static_cast<int>(s.y);
+        const glm::vec3 v = camera.WorldToViewportPoint(world);
+        const int x = static_cast<int>(v.x * Width), yFromTop = Height - 1 - static_cast<int>(v.y * Height);
         EXPECT_TRUE(x >= 0 && x < Width && yFromTop >= 0 && yFromTop < Height) << "outside the picture";
-        const std::size_t i = (static_cast<std::size_t>(std::clamp(yFromTop, 0, Height - 1)) * Width +
-                               std::clamp(x, 0, Width - 1)) * 4;
+        const std::size_t i =
+            (static_cast<std::size_t>(std::clamp(yFromTop, 0, Height - 1)) * Width + std::clamp(x, 0, Width - 1)) * 4;
         return {Rgba[i], Rgba[i + 1], Rgba[i + 2]};
     }
     bool Inside(const Camera& camera, glm::vec3 world) const {
@@ -143,11 +164,15 @@ TEST_F(ArenaRender, WholeArenaIsAFewDrawsAndASteadyFrameAllocatesNothing) {
     EXPECT_LE(renderer->Stats().DrawCalls, 60);
     EXPECT_GT(renderer->Stats().Triangles, 100000);
     EXPECT_GT(renderer->GpuMemory().TextureBytes, 2u * 1024 * 1024); // the maple mip chain alone
-    allocations = 0;
-    countAllocations = true;
-    for (int i = 0; i < 3; ++i) renderer->Render(*scene, *camera, Width, Height);
-    countAllocations = false;
-    EXPECT_EQ(allocations.load(), 0);
+    for (glm::ivec2 size : {glm::ivec2(Width, Height), glm::ivec2(720, 1280)}) {
+        renderer->Render(*scene, *camera, size.x, size.y); // a new size makes new targets
+        allocations = 0;
+        countAllocations = true;
+        for (int i = 0; i < 2; ++i)
+            renderer->Render(*scene, *camera, size.x, size.y);
+        countAllocations = false;
+        EXPECT_EQ(allocations.load(), 0) << "at " << size.x << "x" << size.y;
+    }
 }
 
 TEST_F(ArenaRender, PictureIsNotMirrored) {
@@ -157,7 +182,7 @@ TEST_F(ArenaRender, PictureIsNotMirrored) {
     const glm::ivec3 blue = picture.At(*camera, blueBand), coral = picture.At(*camera, coralBand);
     EXPECT_GT(blue.b, blue.r + 60);
     EXPECT_GT(coral.r, coral.b + 60);
-    EXPECT_LT(camera->WorldToScreenPoint(blueBand).x, Width / 2.0f);
+    EXPECT_LT(camera->WorldToViewportPoint(blueBand).x, 0.5f);
 }
 
 } // namespace

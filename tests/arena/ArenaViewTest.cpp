@@ -127,17 +127,16 @@ TEST_F(ArenaBuild, BuildsOnceWithTheNamedBatchesAndLights) {
             EXPECT_FALSE(r->CastShadows);
             crowdTriangles += r->MeshData->TriangleCount();
         }
-        if (name.rfind("Dimensional stadium structure", 0) == 0) EXPECT_TRUE(child->GetComponent<MeshRenderer>()->CastShadows);
+        if (name.rfind("Dimensional stadium structure", 0) == 0)
+            EXPECT_TRUE(child->GetComponent<MeshRenderer>()->CastShadows);
     }
     EXPECT_EQ(prefixes, (std::set<std::string>{"Court and inlaid markings", "Dimensional stadium structure",
-                                                "Seated crowd, seats, and clothing", "Warm aisle light falloff"}));
+                                               "Seated crowd, seats, and clothing", "Warm aisle light falloff"}));
     // 362 spectators and seats: a spectator without bun is 4 ellipsoid-free parts... count exactly per piece:
     // seat 3 cubes; spectator torso + lap + 2 shoes + 2 eyes (6 boxes, 12 triangles each), 3 or 4 ellipsoids
     // plus 2 fists (80 each), neck + 6 arm + 4 leg segments (11 cylinders, 32 each).
     std::size_t expected = 0;
-    auto spectator = [&](int v) {
-        expected += 3 * 12 + 6 * 12 + (ArenaView::LookFor(v).Bun ? 6 : 5) * 80 + 11 * 32;
-    };
+    auto spectator = [&](int v) { expected += 3 * 12 + 6 * 12 + (ArenaView::LookFor(v).Bun ? 6 : 5) * 80 + 11 * 32; };
     for (int side : {-1, 1})
         for (int r = 0; r < 4; ++r)
             for (int j = 0; j <= 30; ++j)

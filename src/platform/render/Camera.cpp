@@ -17,10 +17,18 @@ void Camera::SetPixelSize(int width, int height) {
     pixelHeight = std::max(1, height);
 }
 
-glm::vec3 Camera::Forward() const { return Owner().Forward(); }
-glm::vec3 Camera::Right() const { return Owner().Right(); }
-glm::vec3 Camera::Up() const { return Owner().Up(); }
-glm::vec3 Camera::Position() const { return Owner().Position(); }
+glm::vec3 Camera::Forward() const {
+    return Owner().Forward();
+}
+glm::vec3 Camera::Right() const {
+    return Owner().Right();
+}
+glm::vec3 Camera::Up() const {
+    return Owner().Up();
+}
+glm::vec3 Camera::Position() const {
+    return Owner().Position();
+}
 
 glm::mat4 Camera::ViewMatrix() const {
     const glm::mat4 cameraToWorld =

@@ -7,7 +7,8 @@ namespace Dodgeball {
 Cubemap::Cubemap(std::string name, int size, const TextureSampling& sampling)
     : Name(std::move(name)), Sampling(sampling), size(size) {
     if (size <= 0) throw ArgumentOutOfRange("size");
-    for (auto& face : faces) face.assign(static_cast<std::size_t>(size) * size, glm::u8vec4(0));
+    for (auto& face : faces)
+        face.assign(static_cast<std::size_t>(size) * size, glm::u8vec4(0));
 }
 
 void Cubemap::SetPixel(int face, int x, int y, glm::u8vec4 rgba) {

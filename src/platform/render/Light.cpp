@@ -4,6 +4,8 @@
 
 namespace Dodgeball {
 
-glm::vec3 Light::Direction() const { return Owner().Forward(); }
+glm::vec3 Light::Direction() const {
+    return Owner().Forward();
+}
 
 } // namespace Dodgeball

@@ -16,8 +16,8 @@ public:
     float Intensity = 1.0f;
     LightShadows Shadows = LightShadows::None;
     float ShadowStrength = 1.0f;
-    float ShadowBias = 0.05f;       // metres along the light
-    float ShadowNormalBias = 0.4f;  // in shadow-map texels along the surface normal
+    float ShadowBias = 0.05f;      // metres along the light
+    float ShadowNormalBias = 0.4f; // in shadow-map texels along the surface normal
     ShadowResolution Resolution = ShadowResolution::High;
     bool Enabled = true;
 

@@ -41,7 +41,8 @@ void Mesh::RecalculateBounds() {
 void Mesh::Validate() const {
     const std::size_t n = Vertices.size();
     auto check = [n](std::size_t size, const char* what) {
-        if (size != 0 && size != n) throw ArgumentError(std::string(what) + " must be empty or match the vertex count", what);
+        if (size != 0 && size != n)
+            throw ArgumentError(std::string(what) + " must be empty or match the vertex count", what);
     };
     check(Normals.size(), "Normals");
     check(Uv.size(), "Uv");

@@ -14,7 +14,7 @@ struct QualitySettings {
     ShadowResolution Shadows = ShadowResolution::High;
     int ShadowCascades = 2; // 1 or 2
     float ShadowDistanceMetres = 55.0f;
-    int MsaaSamples = 4;    // 1 = off
+    int MsaaSamples = 4; // 1 = off
     bool PerVertexFillLight = false;
 };
 

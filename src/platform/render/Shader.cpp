@@ -31,7 +31,11 @@ std::shared_ptr<Shader> Shader::Load(const std::string& path) {
     return std::make_shared<Shader>(path, std::move(vertex), std::move(fragment));
 }
 
-void Shader::SetAssetRoot(const std::string& root) { RootSlot() = root; }
-const std::string& Shader::AssetRoot() { return RootSlot(); }
+void Shader::SetAssetRoot(const std::string& root) {
+    RootSlot() = root;
+}
+const std::string& Shader::AssetRoot() {
+    return RootSlot();
+}
 
 } // namespace Dodgeball

@@ -23,8 +23,8 @@ std::size_t StaticBatcher::Combine(SceneObject& root) {
     std::size_t folded = 0;
     for (int pass = 0; pass < 2; ++pass) {
         const bool casts = pass == 0;
-        auto mesh = std::make_shared<Mesh>(casts ? "Combined static geometry (shadow casting)"
-                                                 : "Combined static geometry");
+        auto mesh =
+            std::make_shared<Mesh>(casts ? "Combined static geometry (shadow casting)" : "Combined static geometry");
         std::shared_ptr<Material> material;
         bool receives = true;
         for (MeshRenderer* r : renderers) {
@@ -47,7 +47,8 @@ std::size_t StaticBatcher::Combine(SceneObject& root) {
                 mesh->Colors.push_back(m.Color);
                 mesh->Extra0.emplace_back(m.Smoothness, m.Metallic);
             }
-            for (std::uint32_t t : source.Triangles) mesh->Triangles.push_back(base + t);
+            for (std::uint32_t t : source.Triangles)
+                mesh->Triangles.push_back(base + t);
             r->Enabled = false;
             ++folded;
         }

@@ -18,13 +18,16 @@ void Trail::LateUpdate(float deltaSeconds) {
 void Trail::Sample(float now) {
     clock = now;
     // Drop points older than the trail's lifetime from the tail.
-    while (count > 0 && now - PointAt(count - 1).Time > TimeSeconds) --count;
+    while (count > 0 && now - PointAt(count - 1).Time > TimeSeconds)
+        --count;
     if (!Emitting) return;
     const glm::vec3 p = Owner().Position();
     if (count > 0 && glm::distance(PointAt(0).Position, p) < MinVertexDistance) {
         // Too close to the last point to add one: keep the head glued to the object.
-        if (count > 1) ring[head].Position = p;
-        else ring[head] = {p, now};
+        if (count > 1)
+            ring[head].Position = p;
+        else
+            ring[head] = {p, now};
         return;
     }
     head = (head + 1) % static_cast<int>(ring.size());
@@ -32,7 +35,9 @@ void Trail::Sample(float now) {
     if (count < static_cast<int>(ring.size())) ++count;
 }
 
-void Trail::Clear() { count = 0; }
+void Trail::Clear() {
+    count = 0;
+}
 
 const Trail::Point& Trail::PointAt(int i) const {
     if (i < 0 || i >= count) throw ArgumentOutOfRange("i");

@@ -56,7 +56,9 @@ struct SmallScene : ::testing::Test {
     }
 };
 
-bool Yellow(glm::ivec4 c) { return c.r > 240 && c.g > 240 && c.b < 60; }
+bool Yellow(glm::ivec4 c) {
+    return c.r > 240 && c.g > 240 && c.b < 60;
+}
 
 std::shared_ptr<Material> Unlit(glm::vec4 c) {
     auto m = std::make_shared<Material>("unlit", ShaderKind::Sprite);

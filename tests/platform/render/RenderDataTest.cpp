@@ -32,7 +32,8 @@ TEST(MeshData, RecalculatedNormalsAndBounds) {
     EXPECT_LT(mesh->Normals[0].x, 0);
     EXPECT_LT(mesh->Normals[0].y, 0);
     EXPECT_LT(mesh->Normals[0].z, 0);
-    for (const glm::vec3& n : mesh->Normals) EXPECT_NEAR(glm::length(n), 1.0f, 1e-5f);
+    for (const glm::vec3& n : mesh->Normals)
+        EXPECT_NEAR(glm::length(n), 1.0f, 1e-5f);
     EXPECT_EQ(mesh->GetBounds().Center, glm::vec3(0.5f));
     EXPECT_EQ(mesh->GetBounds().Size(), glm::vec3(1.0f));
     // Large meshes use 32-bit indices without trouble.
@@ -144,7 +145,7 @@ TEST(Skinning, BoneMatricesFollowTheSceneGraph) {
     EXPECT_EQ(skin.SkinVertex(matrices, 1), glm::vec3(0, 2, 0)); // bind pose: unchanged
     bone.SetPosition({1, 1, 0});
     skin.ComputeBoneMatrices(matrices);
-    EXPECT_EQ(skin.SkinVertex(matrices, 0), glm::vec3(0, 1, 0));   // only the root
+    EXPECT_EQ(skin.SkinVertex(matrices, 0), glm::vec3(0, 1, 0));    // only the root
     EXPECT_EQ(skin.SkinVertex(matrices, 1), glm::vec3(0.5f, 2, 0)); // half follows the bone
 }
 

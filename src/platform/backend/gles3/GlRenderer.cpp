@@ -32,14 +32,15 @@ float SrgbToLinear(float c) {
     if (c <= 0.04045f) return c / 12.92f;
     return std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
-glm::vec3 SrgbToLinear(glm::vec3 c) { return {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b)}; }
+glm::vec3 SrgbToLinear(glm::vec3 c) {
+    return {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b)};
+}
 
 const glm::mat4 Identity(1.0f);
 
 void LoadProgram(GlProgram& program, const char* path) {
     std::shared_ptr<Shader> shader = Shader::Load(path);
-    if (!shader)
-        throw std::runtime_error(std::string("Missing shader ") + path + " under " + Shader::AssetRoot());
+    if (!shader) throw std::runtime_error(std::string("Missing shader ") + path + " under " + Shader::AssetRoot());
     std::string error;
     if (!program.Build(shader->VertexSource(), shader->FragmentSource(), error))
         throw std::runtime_error(std::string("Shader ") + path + " failed: " + error);
@@ -47,10 +48,14 @@ void LoadProgram(GlProgram& program, const char* path) {
 
 int TileFor(ShadowResolution r) {
     switch (r) {
-    case ShadowResolution::Low: return 512;
-    case ShadowResolution::Medium: return 1024;
-    case ShadowResolution::High: return 1024;
-    case ShadowResolution::VeryHigh: return 2048;
+    case ShadowResolution::Low:
+        return 512;
+    case ShadowResolution::Medium:
+        return 1024;
+    case ShadowResolution::High:
+        return 1024;
+    case ShadowResolution::VeryHigh:
+        return 2048;
     }
     return 1024;
 }
@@ -217,8 +222,8 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
     hasKey = hasFill = false;
     const glm::mat4 view = camera.ViewMatrix();
 
-    auto add = [&](const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
-                   const glm::mat4* model, std::size_t subMesh, bool casts, bool receives, int boneRow) {
+    auto add = [&](const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material, const glm::mat4* model,
+                   std::size_t subMesh, bool casts, bool receives, int boneRow) {
         if (!material) return;
         if (material->Kind == ShaderKind::Custom && (!material->CustomShader || material->CustomShader->Unsupported))
             return;
@@ -244,9 +249,15 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
         const std::uint32_t index = static_cast<std::uint32_t>(items.size());
         items.push_back(item);
         switch (material->Queue) {
-        case RenderQueue::Opaque: opaque.push_back(index); break;
-        case RenderQueue::Additive: additive.push_back(index); break;
-        case RenderQueue::AlphaBlended: blended.push_back(index); break;
+        case RenderQueue::Opaque:
+            opaque.push_back(index);
+            break;
+        case RenderQueue::Additive:
+            additive.push_back(index);
+            break;
+        case RenderQueue::AlphaBlended:
+            blended.push_back(index);
+            break;
         }
         if (casts && material->Queue == RenderQueue::Opaque) casters.push_back(index);
     };
@@ -267,10 +278,12 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
                 sk->ComputeBoneMatrices(boneScratch);
                 const std::size_t bones = std::min<std::size_t>(boneScratch.size(), MaxBones);
                 for (std::size_t b = 0; b < bones; ++b)
-                    for (int col = 0; col < 4; ++col) bonePixels[b * 4 + col] = boneScratch[b][col];
+                    for (int col = 0; col < 4; ++col)
+                        bonePixels[b * 4 + col] = boneScratch[b][col];
                 glBindTexture(GL_TEXTURE_2D, boneTexture);
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, skinnedRows, static_cast<GLsizei>(std::max<std::size_t>(bones, 1) * 4),
-                                1, GL_RGBA, GL_FLOAT, bonePixels.data());
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, skinnedRows,
+                                static_cast<GLsizei>(std::max<std::size_t>(bones, 1) * 4), 1, GL_RGBA, GL_FLOAT,
+                                bonePixels.data());
                 const int row = skinnedRows++;
                 const std::size_t subMeshes = std::max<std::size_t>(1, sk->MeshData->SubMeshes.size());
                 for (std::size_t s = 0; s < subMeshes; ++s)
@@ -486,7 +499,8 @@ void GlRenderer::RenderShadows(const Camera& camera) {
             center += corners[k] / 8.0f;
         }
         float radius = 0.0f;
-        for (const glm::vec3& corner : corners) radius = std::max(radius, glm::distance(corner, center));
+        for (const glm::vec3& corner : corners)
+            radius = std::max(radius, glm::distance(corner, center));
         radius = std::ceil(radius * 16.0f) / 16.0f;
         const float texel = 2.0f * radius / static_cast<float>(tile);
         // Snap the centre to whole texels in light space so the shadows do not shimmer as the camera moves.
@@ -524,9 +538,12 @@ void GlRenderer::RenderShadows(const Camera& camera) {
 
 GlProgram* GlRenderer::ProgramFor(const Material& material) {
     switch (material.Kind) {
-    case ShaderKind::Lit: return &lit;
-    case ShaderKind::Sprite: return &sprite;
-    case ShaderKind::Custom: break;
+    case ShaderKind::Lit:
+        return &lit;
+    case ShaderKind::Sprite:
+        return &sprite;
+    case ShaderKind::Custom:
+        break;
     }
     Shader& source = *material.CustomShader;
     auto found = custom.find(source.Id());
@@ -621,7 +638,8 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
             GLuint texture = whiteTexture;
             bool srgb = false;
             if (m.MainTexture) {
-                const GlResources::GpuTexture& gpu = resources.Get(std::static_pointer_cast<const Texture2D>(m.MainTexture));
+                const GlResources::GpuTexture& gpu =
+                    resources.Get(std::static_pointer_cast<const Texture2D>(m.MainTexture));
                 texture = gpu.Texture;
                 srgb = gpu.Srgb;
             }

@@ -49,7 +49,8 @@ float GlResources::MaxAnisotropy() {
 }
 
 GlResources::~GlResources() {
-    for (auto& [id, m] : meshes) Release(m);
+    for (auto& [id, m] : meshes)
+        Release(m);
     for (auto& [id, t] : textures)
         if (t.Texture) glDeleteTextures(1, &t.Texture);
 }

@@ -106,8 +106,10 @@ UiRenderer::UiRenderer() {
 }
 
 UiRenderer::~UiRenderer() {
-    for (auto& [id, t] : textures) glDeleteTextures(1, &t.Handle);
-    for (auto& [key, t] : glyphPages) glDeleteTextures(1, &t.Handle);
+    for (auto& [id, t] : textures)
+        glDeleteTextures(1, &t.Handle);
+    for (auto& [key, t] : glyphPages)
+        glDeleteTextures(1, &t.Handle);
     glDeleteTextures(1, &white);
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ebo);
@@ -184,7 +186,9 @@ void UiRenderer::Draw(const UiDrawList& list, int viewportWidth, int viewportHei
     for (const UiDrawList::Command& c : list.Commands) {
         if (c.IndexCount == 0) continue;
         const bool glyphs = c.Glyphs != nullptr;
-        const GLuint texture = glyphs ? GlyphPageFor(*c.Glyphs, c.GlyphPage) : c.Texture ? TextureFor(*c.Texture) : white;
+        const GLuint texture = glyphs      ? GlyphPageFor(*c.Glyphs, c.GlyphPage)
+                               : c.Texture ? TextureFor(*c.Texture)
+                                           : white;
         glBindTexture(GL_TEXTURE_2D, texture);
         if (coverage != int(glyphs)) {
             coverage = int(glyphs);

@@ -1,0 +1,53 @@
+// Arena build: every texture, shared mesh, stand, spectator and batch, as on the first frame.
+#include "arena/ArenaArt.h"
+#include "arena/ArenaView.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Shader.h"
+#include "platform/scene/Scene.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+
+using namespace Dodgeball;
+
+namespace {
+
+void UseAssets() {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    if (fs::exists("assets/Shaders", ignored)) return;
+    const fs::path beside = fs::read_symlink("/proc/self/exe", ignored).parent_path() / ".." / "assets";
+    if (fs::exists(beside / "Shaders", ignored)) Shader::SetAssetRoot(beside.string());
+}
+
+void ArenaBuild(benchmark::State& state) {
+    UseAssets();
+    std::size_t triangles = 0, objects = 0;
+    for (auto _ : state) {
+        auto maple = ArenaArt::MakeMapleTexture();
+        auto pool = ArenaArt::MakeLightPoolTexture();
+        auto cube = ArenaArt::MakeReflectionCubemap();
+        Scene scene;
+        SceneObject& root = ArenaView::Build(scene);
+        benchmark::DoNotOptimize(maple->Pixels().data());
+        benchmark::DoNotOptimize(pool->Pixels().data());
+        benchmark::DoNotOptimize(cube.get());
+        triangles = 0;
+        objects = root.ChildCount();
+        std::vector<MeshRenderer*> renderers;
+        root.GetComponentsInChildren<MeshRenderer>(renderers);
+        for (MeshRenderer* r : renderers)
+            if (r->Enabled) triangles += r->MeshData->TriangleCount();
+    }
+    state.counters["Triangles"] = static_cast<double>(triangles);
+    state.counters["Objects"] = static_cast<double>(objects);
+}
+BENCHMARK(ArenaBuild)->Unit(benchmark::kMillisecond);
+
+void MapleTexture(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ArenaArt::MakeMapleTexture()->Pixels().data());
+}
+BENCHMARK(MapleTexture)->Unit(benchmark::kMillisecond);
+
+} // namespace
