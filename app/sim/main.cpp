@@ -1,0 +1,295 @@
+// dodgeball-sim: whole matches headless, the computer on both sides, one JSON line per match and a summary.
+// Every match runs on its own scene and game; --jobs spreads them over threads.
+#include "athlete/AthleteView.h"
+#include "platform/assets/Assets.h"
+#include "platform/render/Shader.h"
+#include "platform/scene/Scene.h"
+#include "simulation/DodgeballGame.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace Dodgeball;
+
+namespace {
+
+struct Options {
+    int Matches = 10;
+    std::uint64_t Seed = 1;
+    GameDifficulty Difficulty = GameDifficulty::Normal;
+    std::optional<GameDifficulty> Blue, Coral;
+    // Exchange the two teams' difficulties every other match, so colour and level are not confounded.
+    bool Alternate = false;
+    int Jobs = 1;
+    double MaxSeconds = 3.0 * 3600.0;
+};
+
+struct MatchResult {
+    int Index = 0;
+    std::uint64_t Seed = 0;
+    GameDifficulty Blue = GameDifficulty::Normal, Coral = GameDifficulty::Normal;
+    bool Complete = false;
+    int BlueScore = 0, CoralScore = 0, Sets = 0;
+    double Seconds = 0.0, WallSeconds = 0.0;
+    int Throws = 0, Catches = 0, Hits = 0, Dodges = 0, PassesMade = 0, PassesCompleted = 0;
+    int LineFaults = 0, Washes = 0, BallResets = 0, BurdenViolations = 0;
+    std::array<int, 2> ThreatsSeen{}, ThreatsAnswered{};
+};
+
+const char* Name(GameDifficulty d) {
+    switch (d) {
+    case GameDifficulty::Easy: return "easy";
+    case GameDifficulty::Hard: return "hard";
+    default: return "normal";
+    }
+}
+
+std::optional<GameDifficulty> ParseDifficulty(const char* text) {
+    const std::string s = text;
+    if (s == "easy" || s == "0") return GameDifficulty::Easy;
+    if (s == "normal" || s == "1") return GameDifficulty::Normal;
+    if (s == "hard" || s == "2") return GameDifficulty::Hard;
+    return std::nullopt;
+}
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: dodgeball-sim [--matches N] [--seed N] [--difficulty easy|normal|hard]\n"
+                 "                     [--blue LEVEL] [--coral LEVEL] [--alternate] [--jobs N] [--max-seconds S]\n"
+                 "Runs whole matches with the computer on both sides; --blue/--coral override one team's level,\n"
+                 "--alternate exchanges them every other match.\n");
+}
+
+MatchResult RunMatch(int index, const Options& o) {
+    MatchResult r;
+    r.Index = index;
+    r.Seed = o.Seed + static_cast<std::uint64_t>(index);
+    GameDifficulty blue = o.Blue.value_or(o.Difficulty), coral = o.Coral.value_or(o.Difficulty);
+    if (o.Alternate && index % 2 == 1) std::swap(blue, coral);
+    r.Blue = blue;
+    r.Coral = coral;
+    const auto wallStart = std::chrono::steady_clock::now();
+    Scene scene;
+    DodgeballGame& game = DodgeballGame::Create(scene, DodgeballGame::Setup{false, r.Seed});
+    game.Initialize();
+    game.SetDifficulty(o.Difficulty);
+    game.SetTeamDifficulty(TeamSide::Blue, blue);
+    game.SetTeamDifficulty(TeamSide::Coral, coral);
+    game.StartMatch();
+    while (game.Session == SessionPhase::Match && game.SimulationTime() < o.MaxSeconds)
+        game.StepSimulation(DodgeballGame::StepSeconds, true);
+    const MatchRules& rules = game.Rules();
+    r.Complete = rules.MatchComplete();
+    r.BlueScore = rules.Score(TeamSide::Blue);
+    r.CoralScore = rules.Score(TeamSide::Coral);
+    r.Sets = rules.SetNumber();
+    r.Seconds = game.SimulationTime();
+    r.Throws = game.ThrowsMade;
+    r.Catches = game.CatchesMade;
+    r.Hits = game.HitsMade;
+    r.Dodges = game.DodgesMade;
+    r.PassesMade = game.PassesMade;
+    r.PassesCompleted = game.PassesCompleted;
+    r.LineFaults = game.LineFaults;
+    r.Washes = game.Washes;
+    r.BallResets = game.BallResets;
+    r.BurdenViolations = game.BurdenViolations;
+    r.ThreatsSeen = game.ThreatsSeen;
+    r.ThreatsAnswered = game.ThreatsAnswered;
+    r.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    return r;
+}
+
+nlohmann::json ToJson(const MatchResult& r) {
+    nlohmann::json j;
+    j["match"] = r.Index;
+    j["seed"] = r.Seed;
+    j["blueDifficulty"] = Name(r.Blue);
+    j["coralDifficulty"] = Name(r.Coral);
+    j["complete"] = r.Complete;
+    j["score"] = {{"blue", r.BlueScore}, {"coral", r.CoralScore}};
+    j["winner"] = r.BlueScore > r.CoralScore ? "blue" : (r.CoralScore > r.BlueScore ? "coral" : "none");
+    j["sets"] = r.Sets;
+    j["simulatedSeconds"] = std::round(r.Seconds * 100.0) / 100.0;
+    j["throws"] = r.Throws;
+    j["catches"] = r.Catches;
+    j["hits"] = r.Hits;
+    j["dodges"] = r.Dodges;
+    j["passesMade"] = r.PassesMade;
+    j["passesCompleted"] = r.PassesCompleted;
+    j["lineFaults"] = r.LineFaults;
+    j["washes"] = r.Washes;
+    j["ballResets"] = r.BallResets;
+    j["burdenViolations"] = r.BurdenViolations;
+    j["threatsSeen"] = {{"blue", r.ThreatsSeen[0]}, {"coral", r.ThreatsSeen[1]}};
+    j["threatsAnswered"] = {{"blue", r.ThreatsAnswered[0]}, {"coral", r.ThreatsAnswered[1]}};
+    j["wallSeconds"] = std::round(r.WallSeconds * 1000.0) / 1000.0;
+    return j;
+}
+
+void Progress(int done, int total) {
+    const int width = 30;
+    const int filled = total > 0 ? done * width / total : width;
+    std::fprintf(stderr, "\r[%.*s%*s] %d/%d", filled, "##############################", width - filled, "", done,
+                 total);
+    if (done == total) std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        auto next = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                Usage();
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        auto level = [&](const char* text) {
+            const auto d = ParseDifficulty(text);
+            if (!d) {
+                std::fprintf(stderr, "unknown difficulty: %s\n", text);
+                std::exit(2);
+            }
+            return *d;
+        };
+        if (!std::strcmp(a, "--matches")) o.Matches = std::max(0, std::atoi(next()));
+        else if (!std::strcmp(a, "--seed")) o.Seed = std::strtoull(next(), nullptr, 10);
+        else if (!std::strcmp(a, "--difficulty")) o.Difficulty = level(next());
+        else if (!std::strcmp(a, "--blue")) o.Blue = level(next());
+        else if (!std::strcmp(a, "--coral")) o.Coral = level(next());
+        else if (!std::strcmp(a, "--alternate")) o.Alternate = true;
+        else if (!std::strcmp(a, "--jobs")) o.Jobs = std::max(1, std::atoi(next()));
+        else if (!std::strcmp(a, "--max-seconds")) o.MaxSeconds = std::atof(next());
+        else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+            Usage();
+            return 0;
+        } else {
+            std::fprintf(stderr, "unknown option: %s\n", a);
+            Usage();
+            return 2;
+        }
+    }
+    Shader::SetAssetRoot(Assets::Root());
+
+    // The shared caches (models, materials, shaders) fill on first use and are only read afterwards: one game
+    // built here, before any thread starts, fills every entry a match will ask for.
+    {
+        Scene warm;
+        DodgeballGame::Create(warm, DodgeballGame::Setup{false, o.Seed}).Initialize();
+    }
+
+    const bool tty = isatty(fileno(stderr));
+    std::vector<MatchResult> results(static_cast<std::size_t>(o.Matches));
+    std::atomic<int> nextMatch{0};
+    std::atomic<int> done{0};
+    std::mutex outputMutex;
+    int printed = 0;
+    std::vector<bool> finished(results.size(), false);
+    const auto start = std::chrono::steady_clock::now();
+    auto worker = [&] {
+        for (int m = nextMatch++; m < o.Matches; m = nextMatch++) {
+            MatchResult r = RunMatch(m, o);
+            std::lock_guard lock(outputMutex);
+            results[m] = r;
+            finished[m] = true;
+            // Lines come out in match order whatever order the threads finish in.
+            while (printed < o.Matches && finished[printed]) {
+                if (tty) std::fputs("\r\033[K", stderr);
+                std::printf("%s\n", ToJson(results[printed]).dump().c_str());
+                std::fflush(stdout);
+                ++printed;
+            }
+            ++done;
+            if (tty) Progress(done, o.Matches);
+        }
+    };
+    std::vector<std::thread> threads;
+    const int jobs = std::min(o.Jobs, std::max(1, o.Matches));
+    for (int t = 1; t < jobs; ++t)
+        threads.emplace_back(worker);
+    worker();
+    for (std::thread& t : threads)
+        t.join();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    int complete = 0, blueWins = 0, coralWins = 0;
+    std::array<int, 3> levelWins{}, levelGames{};
+    double seconds = 0.0, matchWall = 0.0;
+    nlohmann::json totals = nlohmann::json::object();
+    long throws = 0, catches = 0, hits = 0, dodges = 0, passes = 0, passesDone = 0, faults = 0, washes = 0, resets = 0,
+         burden = 0;
+    std::array<std::array<long, 2>, 3> threats{}; // per level: seen, answered
+    for (const MatchResult& r : results) {
+        complete += r.Complete;
+        blueWins += r.BlueScore > r.CoralScore;
+        coralWins += r.CoralScore > r.BlueScore;
+        seconds += r.Seconds;
+        matchWall += r.WallSeconds;
+        throws += r.Throws;
+        catches += r.Catches;
+        hits += r.Hits;
+        dodges += r.Dodges;
+        passes += r.PassesMade;
+        passesDone += r.PassesCompleted;
+        faults += r.LineFaults;
+        washes += r.Washes;
+        resets += r.BallResets;
+        burden += r.BurdenViolations;
+        const GameDifficulty level[2] = {r.Blue, r.Coral};
+        const int score[2] = {r.BlueScore, r.CoralScore};
+        for (int t = 0; t < 2; ++t) {
+            const int l = static_cast<int>(level[t]);
+            if (r.Blue != r.Coral) {
+                levelGames[l] += 1;
+                levelWins[l] += score[t] > score[1 - t];
+            }
+            threats[l][0] += r.ThreatsSeen[t];
+            threats[l][1] += r.ThreatsAnswered[t];
+        }
+    }
+    nlohmann::json s;
+    s["summary"] = true;
+    s["matches"] = o.Matches;
+    s["complete"] = complete;
+    s["blueWins"] = blueWins;
+    s["coralWins"] = coralWins;
+    s["simulatedSeconds"] = std::round(seconds);
+    s["wallSeconds"] = std::round(wall * 100.0) / 100.0;
+    s["realTimeFactorPerCore"] = matchWall > 0.0 ? std::round(seconds / matchWall) : 0.0;
+    s["throws"] = throws;
+    s["catches"] = catches;
+    s["hits"] = hits;
+    s["dodges"] = dodges;
+    s["passesMade"] = passes;
+    s["passesCompleted"] = passesDone;
+    s["lineFaults"] = faults;
+    s["washes"] = washes;
+    s["ballResets"] = resets;
+    s["burdenViolations"] = burden;
+    for (int l = 0; l < 3; ++l) {
+        const GameDifficulty d = static_cast<GameDifficulty>(l);
+        if (levelGames[l] > 0) s["winsAgainstOtherLevel"][Name(d)] = {{"wins", levelWins[l]}, {"of", levelGames[l]}};
+        if (threats[l][0] > 0)
+            s["threatsAnsweredShare"][Name(d)] =
+                std::round(1000.0 * static_cast<double>(threats[l][1]) / static_cast<double>(threats[l][0])) / 1000.0;
+    }
+    std::printf("%s\n", s.dump().c_str());
+    return complete == o.Matches ? 0 : 1;
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include "common/TeamSide.h"
+#include "platform/scene/Component.h"
+
+#include <glm/glm.hpp>
+
+namespace Dodgeball {
+
+class AthleteView;
+class Scene;
+
+// A court-side helper who walks only outside the court on its team's half (down its lane, along the corridor
+// behind the end line), picks up balls resting out of the court and lobs them back in. Lives on its figure.
+class BallRetrieverAgent : public Component {
+public:
+    static constexpr float LaneClearance = 5.25f;
+    static constexpr float BackClearance = 9.65f;
+    static constexpr float CornerClearance = 9.95f;
+    static constexpr float CenterClearance = 0.68f;
+    static constexpr float MaximumPickupReach = 0.9f;
+    static constexpr float MoveSpeed = 2.45f;
+    static constexpr float PickupReach = 0.9f;
+    static constexpr float HomeReach = 0.075f;
+
+    static BallRetrieverAgent& Create(Scene& scene, TeamSide team, int side, int direction);
+
+    // Walks towards the target; true once within pick-up reach. A target it cannot come nearer to from its
+    // walkways (a ball in the pocket between the lane's end and the court corner) counts as reached once it
+    // stands at the nearest walkway point and the target lies within a long stretch of it.
+    bool MoveTo(glm::vec3 target, float dt);
+    void ReturnHome(float dt);
+    void SetHolding(bool value);
+
+    glm::vec3 Position() const;
+    glm::vec3 HomePosition() const { return home; }
+    glm::vec3 HandWorldPosition() const;
+    bool IsOutsideCourt() const { return Safe(Position()); }
+    bool IsInOwnHalf() const { return Position().z * static_cast<float>(playingDirection) <= 0.0f; }
+    bool Holding() const { return holding; }
+    int LaneSide() const { return laneSide; }
+    int PlayingDirection() const { return playingDirection; }
+    // Whether a point is in the area a retriever may stand in.
+    bool Safe(glm::vec3 p) const;
+    glm::vec3 ProjectTarget(glm::vec3 target) const;
+    glm::vec3 NextWaypoint(glm::vec3 current, glm::vec3 goal) const;
+    static float PlanarDistance(glm::vec3 a, glm::vec3 b);
+
+    AthleteView* Avatar = nullptr;
+    TeamSide Team = TeamSide::Blue;
+
+private:
+    bool Advance(glm::vec3 target, float dt, float reach);
+    void Animate(glm::vec3 velocity, float dt, float pickupLoad);
+    float PickupLoad(glm::vec3 target, float reach) const;
+
+    glm::vec3 home{0.0f};
+    int laneSide = 1;
+    int playingDirection = 1;
+    bool holding = false;
+};
+
+} // namespace Dodgeball

@@ -1,0 +1,109 @@
+// DodgeballGame retrievers: creating the four court-side retrievers, giving them the balls that rest out of the
+// court, and moving a fetched ball through its hold and its lob back to a free athlete.
+#include "athlete/AthleteView.h"
+#include "control/BallRetrieverAgent.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "simulation/DodgeballGame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Dodgeball {
+
+void DodgeballGame::CreateRetrievers() {
+    for (Ball& b : balls) {
+        b.Retriever = nullptr;
+        b.RetrievalStage = 0;
+    }
+    for (BallRetrieverAgent* r : retrievers)
+        Remove(r->Owner());
+    retrievers.clear();
+    Scene& scene = Owner().OwnerScene();
+    for (TeamSide team : {TeamSide::Blue, TeamSide::Coral})
+        for (int side : {-1, 1})
+            retrievers.push_back(
+                &BallRetrieverAgent::Create(scene, team, side, static_cast<int>(Direction(team))));
+}
+
+void DodgeballGame::UpdateRetrievers(float delta) {
+    for (BallRetrieverAgent* r : retrievers) {
+        Ball* job = nullptr;
+        for (Ball& b : balls)
+            if (b.Retriever == r) {
+                job = &b;
+                break;
+            }
+        if (!job) {
+            for (Ball& b : balls) {
+                if (b.Holder || b.Live || b.InFlight || b.Retriever) continue;
+                const glm::vec3 p = b.Position();
+                // The retrievers' area begins exactly where recovery's ends, so every resting ball has a collector.
+                if (InRecoveryArea(p) || p.z * Direction(r->Team) >= -0.03f) continue;
+                job = &b;
+                b.Retriever = r;
+                b.RetrievalStage = 0;
+                break;
+            }
+        }
+        if (!job) {
+            r->ReturnHome(delta);
+            continue;
+        }
+        if (job->RetrievalStage == 0) {
+            if (r->MoveTo(job->Position(), delta)) {
+                job->RetrievalStage = 1;
+                job->RetrievalAt = now + 0.5f;
+                job->Velocity = glm::vec3(0.0f);
+                r->SetHolding(true);
+            }
+        } else {
+            r->ReturnHome(delta);
+        }
+    }
+}
+
+bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {
+    BallRetrieverAgent* r = ball.Retriever;
+    if (!r || ball.RetrievalStage == 0) return false;
+    if (ball.RetrievalStage == 1) {
+        ShowBall(ball, false);
+        SetBallPosition(ball, r->HandWorldPosition());
+        if (now < ball.RetrievalAt) return true;
+        Athlete* recipient = nullptr;
+        float best = 0.0f;
+        const glm::vec3 rp = r->Position();
+        for (Athlete& a : players) {
+            if (a.Team != r->Team || !Alive(a) || a.Held) continue;
+            const glm::vec3 d = a.Position() - rp;
+            const float d2 = glm::dot(d, d);
+            if (!recipient || d2 < best) {
+                recipient = &a;
+                best = d2;
+            }
+        }
+        ball.PassRecipient = recipient;
+        ball.PassStart = r->HandWorldPosition();
+        ball.PassEnd = recipient ? recipient->View->CatchWorldPosition()
+                                 : glm::vec3(rp.x < 0.0f ? -3.8f : 3.8f, RestingBallHeight, -5.5f * Direction(r->Team));
+        ball.RetrievalStage = 2;
+        ball.RetrievalAt = now;
+        r->SetHolding(false);
+    }
+    ShowBall(ball, true);
+    const float u = std::clamp((now - ball.RetrievalAt) / 0.55f, 0.0f, 1.0f);
+    const glm::vec3 p = ball.PassStart + (ball.PassEnd - ball.PassStart) * u +
+                        glm::vec3(0.0f, 0.8f * std::sin(3.14159265f * u), 0.0f);
+    SetBallPosition(ball, p);
+    if (u < 1.0f) return true;
+    ball.Retriever = nullptr;
+    ball.RetrievalStage = 0;
+    Athlete* recipient = ball.PassRecipient;
+    ball.PassRecipient = nullptr;
+    const bool given = recipient && Alive(*recipient) && !recipient->Held && Give(*recipient, ball);
+    // A refused hand-over (the rules may still say no) leaves the ball on the floor where the lob ended.
+    if (!given) SetBallPosition(ball, {p.x, RestingBallHeight, p.z});
+    return true;
+}
+
+} // namespace Dodgeball

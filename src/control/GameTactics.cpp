@@ -1,0 +1,267 @@
+// DodgeballGame team tactics: the volley clock and planned target of each team, recovery assignments of free
+// balls, and team passes from their order through the wind-up and flight to the catch or the drop.
+#include "athlete/AthleteView.h"
+#include "feedback/MatchFeedback.h"
+#include "platform/render/Trail.h"
+#include "simulation/DodgeballGame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Dodgeball {
+
+namespace {
+// The recovery area is the court inside its lines; the retrievers serve everything beyond it.
+constexpr float RecoveryHalfWidth = 4.45f;
+constexpr float RecoveryHalfLength = 8.95f;
+// How near the ball a collector stops, so that standing still within the movement's 0.15 m tolerance still
+// leaves the ball inside the 0.8 m pick-up reach (measured to the ball's centre, 0.18 m up).
+constexpr float CollectorStandOff = 0.55f;
+} // namespace
+
+bool DodgeballGame::InRecoveryArea(glm::vec3 p) {
+    return std::abs(p.x) <= RecoveryHalfWidth && std::abs(p.z) <= RecoveryHalfLength;
+}
+
+glm::vec3 DodgeballGame::RecoveryDestination(const Athlete& athlete, glm::vec3 ball) const {
+    const float d = Direction(athlete.Team);
+    const float x = std::clamp(ball.x, -3.85f, 3.85f);
+    const float depth = std::clamp(-d * ball.z, 0.5f, 8.4f);
+    glm::vec3 dest(x, 0.0f, -d * depth);
+    const glm::vec2 off(dest.x - ball.x, dest.z - ball.z);
+    const float len = std::sqrt(off.x * off.x + off.y * off.y);
+    if (len > CollectorStandOff) {
+        dest.x = ball.x + off.x / len * CollectorStandOff;
+        dest.z = ball.z + off.y / len * CollectorStandOff;
+    }
+    return dest;
+}
+
+void DodgeballGame::UpdateTeamTactics(bool automatedBlue) {
+    tacticalAutomatedBlue = automatedBlue;
+    for (std::optional<PassOrder>& order : passOrders) {
+        if (!order) continue;
+        Athlete& from = *order->From;
+        if (!Alive(from) || from.QueuedBall != order->PassBall || from.Held != order->PassBall) order.reset();
+    }
+    for (TeamSide team : {TeamSide::Blue, TeamSide::Coral}) {
+        TeamIntent& intent = teamIntents[ToIndex(team)];
+        if (now >= intent.WaveAt + 0.95f) {
+            intent.Target = nullptr;
+            intent.Wave += 1;
+            intent.FiredMask = 0;
+            intent.WaveAt = now + (TacticalVolleyInterval(team) - 0.95f);
+        }
+        if (!intent.Target || !Alive(*intent.Target)) intent.Target = ChooseTeamTarget(team, intent.Wave);
+        if (now >= intent.NextAssignment) {
+            intent.NextAssignment = now + 0.18f;
+            AssignRecovery(team);
+        }
+    }
+}
+
+void DodgeballGame::ResetTeamTactics() {
+    passOrders.fill(std::nullopt);
+    teamPassFlights.fill(std::nullopt);
+    tacticalThreats.fill(std::nullopt);
+    recoveryAssignments.fill(nullptr);
+    recoveryAssigned.fill(false);
+    for (TeamIntent& intent : teamIntents)
+        intent = TeamIntent{nullptr, 0.0f, now + 1.2f, -100.0f, now + 0.8f, 0, 0};
+}
+
+DodgeballGame::Athlete* DodgeballGame::ChooseTeamTarget(TeamSide team, int wave) {
+    Athlete* best = nullptr;
+    float bestScore = 0.0f;
+    for (Athlete& a : players) {
+        if (a.Team == team || !Alive(a)) continue;
+        const glm::vec3 p = a.Position();
+        const float score = (a.Held ? 0.0f : 2.1f) + 0.2f * std::abs(p.x) - 0.09f * std::abs(p.z) +
+                            0.24f * std::sin(1.7f * static_cast<float>(wave) + 2.1f * static_cast<float>(a.Index + 1));
+        if (!best || score > bestScore) {
+            best = &a;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void DodgeballGame::AssignRecovery(TeamSide team) {
+    const int base = ToIndex(team) * 6;
+    for (int i = 0; i < 6; ++i) {
+        recoveryAssignments[base + i] = nullptr;
+        recoveryAssigned[base + i] = false;
+    }
+    const float d = Direction(team);
+    for (Ball& b : balls) {
+        if (b.Holder || b.Live || b.InFlight || (b.Retriever && b.RetrievalStage != 0)) continue;
+        if (!rules->CanRetrieveRushBall(team, b.Id)) continue;
+        const glm::vec3 p = b.Position();
+        if (!InRecoveryArea(p)) continue;
+        if (!(p.z * d < -0.03f || (rules->OpeningRush() && std::abs(p.z) < 0.35f))) continue;
+        Athlete* best = nullptr;
+        float bestD2 = 0.0f;
+        glm::vec3 root;
+        for (int i = 0; i < 6; ++i) {
+            Athlete& a = players[base + i];
+            if (recoveryAssigned[base + i] || !TacticalAIEligible(a) || ReceivingPass(a, root)) continue;
+            const glm::vec3 off = a.Position() - p;
+            const float d2 = glm::dot(off, off);
+            if (!best || d2 < bestD2) {
+                best = &a;
+                bestD2 = d2;
+            }
+        }
+        if (best) {
+            recoveryAssignments[best->Slot()] = &b;
+            recoveryAssigned[best->Slot()] = true;
+        }
+    }
+}
+
+DodgeballGame::Ball* DodgeballGame::AssignedRecoveryBall(const Athlete* athlete) const {
+    return athlete ? recoveryAssignments[athlete->Slot()] : nullptr;
+}
+
+bool DodgeballGame::ReceivingPass(const Athlete& athlete, glm::vec3& root) const {
+    for (const std::optional<PassOrder>& order : passOrders)
+        if (order && order->To == &athlete) {
+            root = order->ReceiverRoot;
+            return true;
+        }
+    for (const std::optional<PassFlight>& flight : teamPassFlights)
+        if (flight && flight->Recipient == &athlete) {
+            root = flight->ReceiverRoot;
+            return true;
+        }
+    root = glm::vec3(0.0f);
+    return false;
+}
+
+DodgeballGame::Athlete* DodgeballGame::ChoosePassRecipient(const Athlete& from) {
+    if (!rules->ThrowingAllowed() || rules->BurdenSecondsRemaining() < 3.0f) return nullptr;
+    const float d = Direction(from.Team);
+    const glm::vec3 fp = from.Position();
+    if (-fp.z * d < 3.15f) return nullptr;
+    Athlete* best = nullptr;
+    float bestScore = 0.0f;
+    glm::vec3 root;
+    for (Athlete& to : players) {
+        if (&to == &from || to.Team != from.Team || !Alive(to) || to.Held || HasPendingHit(to) ||
+            ReceivingPass(to, root))
+            continue;
+        const glm::vec3 tp = to.Position();
+        const float dist = glm::length(tp - fp);
+        if (dist < 1.15f || dist > 5.5f) continue;
+        const float advance = tp.z * d - fp.z * d;
+        if (advance < 0.75f) continue;
+        const float score = advance - 0.18f * dist;
+        if (!best || score > bestScore) {
+            best = &to;
+            bestScore = score;
+        }
+    }
+    return best && bestScore > 0.65f ? best : nullptr;
+}
+
+bool DodgeballGame::TryTeamPass(Athlete* from, Athlete* to) {
+    if (!from || !to || from == to || Paused || from->Team != to->Team) return false;
+    if (!Alive(*from) || !Alive(*to) || !rules->ThrowingAllowed() || rules->OpeningRush()) return false;
+    if (HasPendingHit(*from) || HasBoundaryFault(*from) || HasBoundaryFault(*to)) return false;
+    if (!from->Held || !rules->GetBallActivation(from->Held->Id)) return false;
+    glm::vec3 root;
+    if (to->Held || ReceivingPass(*to, root)) return false;
+    if (from->QueuedBall || now < from->ThrowUntil || now < from->CatchUntil || now < from->DodgeUntil) return false;
+    const glm::vec3 fp = from->Position(), tp = to->Position();
+    const float dist = glm::length(tp - fp);
+    if (dist < 0.9f || dist > 6.0f) return false;
+    const float d = Direction(from->Team);
+    if (!(fp.z * d < -0.03f) || !(tp.z * d < -0.03f)) return false;
+    from->QueuedBall = from->Held;
+    from->ThrowTarget = nullptr;
+    from->ReleaseAt = now + ThrowWindupSeconds;
+    from->ThrowUntil = now + ThrowDuration;
+    passOrders[from->Slot()] = PassOrder{from, to, from->Held, tp};
+    return true;
+}
+
+bool DodgeballGame::TryReleaseTeamPass(Athlete& from) {
+    std::optional<PassOrder>& slot = passOrders[from.Slot()];
+    if (!slot) return false;
+    const PassOrder order = *slot;
+    slot.reset();
+    Ball* ball = from.QueuedBall;
+    from.QueuedBall = nullptr;
+    if (!Alive(from) || !ball || ball != order.PassBall || from.Held != ball || ball->Holder != &from) return true;
+    Athlete& to = *order.To;
+    if (!rules->ThrowingAllowed() || !Alive(to) || to.Held) {
+        from.ThinkAt = now + 0.5f;
+        return true;
+    }
+    from.Held = nullptr;
+    from.View->SetHolding(false);
+    ball->DisarmedPlayer = nullptr;
+    ball->IsDisarmedFlight = false;
+    ball->DisarmSource = nullptr;
+    ball->DisarmBirthStep = -1;
+    ball->Thrower = ball->Holder = nullptr;
+    ball->Retriever = nullptr;
+    ball->RetrievalStage = 0;
+    ball->Pending = 0;
+    ball->Live = false;
+    ball->InFlight = true;
+    ball->Team = from.Team;
+    ball->AirTime = 0.0f;
+    const glm::vec3 a = Hand(from);
+    const glm::vec3 b = Hand(to);
+    const float c = std::clamp(glm::length(b - a) / 6.5f, 0.22f, 0.9f);
+    SetBallPosition(*ball, a);
+    ball->PreviousPosition = a;
+    ball->Velocity = (b - a) / c + glm::vec3(0.0f, 0.5f * Gravity * c, 0.0f);
+    ShowBall(*ball, true);
+    StopTrail(*ball, true);
+    teamPassFlights[ball->Id] = PassFlight{&to, order.ReceiverRoot, now + c + 0.24f};
+    from.ThinkAt = now + 1.2f;
+    PassesMade += 1;
+    to.ThinkAt = std::max(to.ThinkAt, now + c + 0.35f);
+    if (feedback) feedback->Throw(a, &from == controlled);
+    if (from.Team == TeamSide::Blue) Say("TEAM PASS", 0.9f);
+    return true;
+}
+
+bool DodgeballGame::UpdateTeamPass(Ball& ball, float dt) {
+    std::optional<PassFlight>& flight = teamPassFlights[ball.Id];
+    if (!flight) return false;
+    if (ball.Holder || !ball.InFlight || ball.Live || rules->BallResetPending()) {
+        flight.reset();
+        return false;
+    }
+    const glm::vec3 p = ball.Position();
+    ball.AirTime += dt;
+    ball.Velocity.y -= Gravity * dt;
+    const glm::vec3 n = p + ball.Velocity * dt;
+    Athlete* r = flight->Recipient;
+    if (r && Alive(*r) && r->Team == ball.Team && !r->Held && !HasBoundaryFault(*r) &&
+        (r->View->CanCatchBallSweep(p, n, BallRadius) || DistanceToSegment(Hand(*r), p, n) < 0.38f)) {
+        flight.reset();
+        if (Give(*r, ball)) {
+            PassesCompleted += 1;
+            if (r->Team == TeamSide::Blue) Say("PASS RECEIVED", 0.7f);
+            return true;
+        }
+    }
+    SetBallPosition(ball, n);
+    const float d = Direction(ball.Team);
+    if (n.y <= RestingBallHeight || now >= (flight ? flight->ExpiresAt : now) || std::abs(n.x) > 4.1f ||
+        n.z * d >= -0.03f) {
+        flight.reset();
+        if (n.y <= RestingBallHeight) Land(ball);
+    }
+    return true;
+}
+
+bool DodgeballGame::IsTeamPassInProgress(const Ball* ball) const {
+    return ball && teamPassFlights[ball->Id].has_value();
+}
+
+} // namespace Dodgeball

@@ -1,0 +1,375 @@
+#pragma once
+// DodgeballGame: the one game component, its shared records and state. Its operations are spread over sources by
+// concern: GameLoop.cpp, GameMovement.cpp, GameActions.cpp, GameEliminations.cpp, GameBalls.cpp (simulation/),
+// GameControl.cpp, GameOpponents.cpp, GameTactics.cpp, GameRetrievers.cpp (control/).
+#include "common/BallResetReason.h"
+#include "common/GameDifficulty.h"
+#include "common/PlayerMask.h"
+#include "common/SessionPhase.h"
+#include "common/TeamSide.h"
+#include "platform/device/Random.h"
+#include "platform/scene/Behaviour.h"
+#include "rules/CatchObservation.h"
+#include "rules/MatchRules.h"
+#include "simulation/GameHud.h"
+
+#include <array>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace Dodgeball {
+
+class AthleteView;
+class BallRetrieverAgent;
+class Camera;
+class LineLoop;
+class MatchFeedback;
+class Scene;
+class SceneObject;
+class Trail;
+
+class DodgeballGame : public Behaviour {
+public:
+    // ---- Shared records -------------------------------------------------------------------------------------
+    struct Ball;
+
+    struct Athlete {
+        TeamSide Team = TeamSide::Blue;
+        int Index = 0;
+        int Number = 0;
+        AthleteView* View = nullptr;
+        glm::vec3 Home{0.0f};
+        glm::vec3 Velocity{0.0f};
+        Ball* Held = nullptr;
+        Ball* QueuedBall = nullptr;
+        glm::vec3 ThrowAim{0.0f};
+        Athlete* ThrowTarget = nullptr;
+        float ReleaseAt = 0.0f;
+        float ThinkAt = 0.0f;
+        float CatchUntil = 0.0f;
+        float CatchReadyAt = 0.0f;
+        float DodgeUntil = 0.0f;
+        float DodgeReadyAt = 0.0f;
+        float ThrowUntil = 0.0f;
+        glm::vec3 DodgeDirection{0.0f};
+        bool Visible = true;
+
+        // Roster slot: Blue 0..5, then Coral 6..11.
+        int Slot() const { return ToIndex(Team) * 6 + Index; }
+        glm::vec3 Position() const;
+    };
+
+    struct Ball {
+        int Id = 0;
+        bool InFlight = false;
+        Athlete* DisarmedPlayer = nullptr;
+        bool IsDisarmedFlight = false;
+        Ball* DisarmSource = nullptr;
+        int DisarmBirthStep = -1;
+        BallRetrieverAgent* Retriever = nullptr;
+        int RetrievalStage = 0;
+        float RetrievalAt = 0.0f;
+        glm::vec3 PassStart{0.0f};
+        glm::vec3 PassEnd{0.0f};
+        Athlete* PassRecipient = nullptr;
+        SceneObject* View = nullptr;
+        Trail* BallTrail = nullptr;
+        Athlete* Holder = nullptr;
+        Athlete* Thrower = nullptr;
+        TeamSide Team = TeamSide::Blue;
+        glm::vec3 Velocity{0.0f};
+        glm::vec3 PreviousPosition{0.0f};
+        bool Live = false;
+        float AirTime = 0.0f;
+        // Players this ball has hit, waiting for its landing: a set over roster slots (bit = Slot()).
+        std::uint16_t Pending = 0;
+
+        bool IsPending(const Athlete& a) const { return (Pending >> a.Slot()) & 1u; }
+        void AddPending(const Athlete& a) { Pending = static_cast<std::uint16_t>(Pending | (1u << a.Slot())); }
+        void RemovePending(const Athlete& a) { Pending = static_cast<std::uint16_t>(Pending & ~(1u << a.Slot())); }
+        glm::vec3 Position() const;
+    };
+
+    struct TeamIntent {
+        Athlete* Target = nullptr;
+        float NextAssignment = 0.0f;
+        float WaveAt = 0.0f;
+        float LastShotAt = -100.0f;
+        float PassReadyAt = 0.0f;
+        int Wave = 0;
+        int FiredMask = 0;
+    };
+    struct ThreatObservation {
+        Ball* WatchedBall = nullptr;
+        float SeenAt = 0.0f;
+        float DecisionRoll = 0.0f;
+        bool Responded = false;
+    };
+    struct PassOrder {
+        Athlete* From = nullptr;
+        Athlete* To = nullptr;
+        Ball* PassBall = nullptr;
+        glm::vec3 ReceiverRoot{0.0f};
+    };
+    struct PassFlight {
+        Athlete* Recipient = nullptr;
+        glm::vec3 ReceiverRoot{0.0f};
+        float ExpiresAt = 0.0f;
+    };
+    struct SwipeShot {
+        glm::vec3 Direction{0.0f};
+        float Distance = 0.0f;
+        float Height = 0.0f;
+    };
+
+    // How the component is set up. A headless run (tests, the simulation tool) leaves the presentation out: no
+    // arena, no camera, no feedback; the athletes, balls and retrievers are the same scene objects either way.
+    struct Setup {
+        bool Presentation = true;
+        // The random source's seed; absent: seeded from the clock.
+        std::optional<std::uint64_t> Seed;
+    };
+
+    // ---- Constants ------------------------------------------------------------------------------------------
+    static constexpr float Speed = 3.4f;
+    static constexpr float Gravity = 9.8f;
+    static constexpr float CatchCooldown = 1.25f;
+    static constexpr float DodgeCooldown = 1.8f;
+    static constexpr float ThrowWindupSeconds = 0.16f;
+    static constexpr float ThrowDuration = 0.48f;
+    static constexpr float StepSeconds = 1.0f / 90.0f;
+    static constexpr float MaxFrameSeconds = 0.1f;
+    static constexpr float BallRadius = 0.17f;
+    static constexpr float RestingBallHeight = 0.18f;
+    static constexpr int GroundContactCapacity = 80;
+
+    // The reasons shown for an elimination.
+    static constexpr std::string_view LineContactOut = "LINE CONTACT — OUT";
+    static constexpr std::string_view HitOut = "HIT BY LIVE BALL — OUT";
+    static constexpr std::string_view DisarmedOut = "OUT — DISARMED BALL";
+    static constexpr std::string_view CaughtOut = "CAUGHT THROW — OUT";
+
+    DodgeballGame();
+    explicit DodgeballGame(Setup setup);
+    ~DodgeballGame() override;
+
+    // Creates an object "Dodgeball game" carrying the component.
+    static DodgeballGame& Create(Scene& scene);
+    static DodgeballGame& Create(Scene& scene, Setup setup);
+
+    // ---- Shell and loop (GameLoop.cpp) ----------------------------------------------------------------------
+    void Initialize();
+    void Start() override { Initialize(); }
+    void Update(float deltaSeconds) override { FrameTick(deltaSeconds); }
+    void OnApplicationPause(bool paused) override;
+    // One rendered frame: steps of at most 1/90 s over at most 0.1 s of frame time.
+    void FrameTick(float frameDeltaSeconds);
+    void StepSimulation(float delta, bool automatedBlue);
+    bool AdvanceMatchFlow(float delta);
+    void FinishMatchStep();
+    void SynchronizeRoster();
+    bool Alive(const Athlete& athlete) const;
+    float Direction(TeamSide team) const;
+    bool OnSide(glm::vec3 point, TeamSide team) const;
+    void TogglePause();
+    void Say(std::string_view text, float seconds);
+    void ResetCourt() { PrepareCourt(true); }
+    void Remove(SceneObject& object);
+    // A hash of the whole simulated world (positions, velocities, timers, rules), for determinism checks.
+    std::uint64_t StateHash() const;
+
+    // ---- Movement and lines (GameMovement.cpp) --------------------------------------------------------------
+    void Move(Athlete& athlete, glm::vec3 direction, float delta);
+    void CheckBoundary(Athlete& athlete);
+    bool HasBoundaryFault(const Athlete& athlete) const;
+    bool GroundContactOutside(glm::vec3 foot, TeamSide team, bool center) const;
+    static float DistanceToSegment(glm::vec3 point, glm::vec3 start, glm::vec3 end);
+    void ForgetOldContacts(Athlete& athlete);
+    bool AllPlayersEntered() const;
+
+    // ---- Throws, catches, dodges (GameActions.cpp) ----------------------------------------------------------
+    bool Throw(Athlete& athlete, glm::vec3 aim);
+    void ReleaseThrow(Athlete& athlete);
+    void BeginCatch(Athlete& athlete);
+    void BeginDodge(Athlete& athlete, glm::vec3 direction);
+    bool Give(Athlete& athlete, Ball& ball);
+    void Drop(Athlete& athlete);
+    glm::vec3 Hand(const Athlete& athlete) const;
+    void CompleteCatch(Athlete& catcher, Ball& ball);
+    bool HasPendingHit(const Athlete& athlete) const;
+    bool HasLiveBall() const;
+
+    // ---- Eliminations, possession, whistles, resets (GameEliminations.cpp) ----------------------------------
+    void QueueEliminationReason(Athlete& athlete, std::string_view reason);
+    void QueueElimination(Athlete& athlete) { QueueEliminationReason(athlete, HitOut); }
+    void ApplyEliminationBatch();
+    void UpdatePossession();
+    bool HasUnresolvedAction() const;
+    void TryActivate(Ball& ball, TeamSide team);
+    void PrepareCourt(bool resetRules);
+    void PrepareBallReset(BallResetReason reason);
+    bool StartWhistle();
+    void ContinueMatch();
+    void RequestTeamTimeout();
+    void Restart();
+    void ClearBall(Ball& ball);
+    void ResetAthleteAction(Athlete& athlete);
+
+    // ---- Balls (GameBalls.cpp) ------------------------------------------------------------------------------
+    void UpdateBalls(float dt);
+    void Land(Ball& ball);
+    void Disarm(Athlete& player, Ball& incoming);
+
+    // ---- Player control and sessions (control/GameControl.cpp) ----------------------------------------------
+    void StartMatch();
+    void ReturnToMenu();
+    void SetDifficulty(int value);
+    void SetDifficulty(GameDifficulty difficulty);
+    // Gives one team a difficulty of its own (the simulation tool pits levels against each other); absent
+    // follows the game's one setting.
+    void SetTeamDifficulty(TeamSide team, std::optional<GameDifficulty> difficulty);
+    GameDifficulty DifficultyOf(TeamSide team) const;
+    void SwitchPlayer();
+    void PlayerCatch();
+    bool SessionAcceptsInput() const { return Session == SessionPhase::Match || Session == SessionPhase::Tutorial; }
+    Athlete* NearestOpponent(const Athlete& athlete);
+
+    // ---- Opponents and tactics (control/GameOpponents.cpp, control/GameTactics.cpp) -------------------------
+    float TacticalReactionSeconds(TeamSide team) const;
+    float TacticalAimErrorMetres(TeamSide team) const;
+    float TacticalVolleyInterval(TeamSide team) const;
+    float TacticalAimLeadSeconds(TeamSide team) const;
+    float TacticalReactionChance(TeamSide team) const;
+    float TacticalReactionSeconds() const { return TacticalReactionSeconds(TeamSide::Coral); }
+    float TacticalAimErrorMetres() const { return TacticalAimErrorMetres(TeamSide::Coral); }
+    float TacticalVolleyInterval() const { return TacticalVolleyInterval(TeamSide::Coral); }
+    Ball* AssignedRecoveryBall(const Athlete* athlete) const;
+    Athlete* PlannedTarget(TeamSide team) const { return teamIntents[ToIndex(team)].Target; }
+    bool TryTeamPass(Athlete* from, Athlete* to);
+    bool IsTeamPassInProgress(const Ball* ball) const;
+    const TeamIntent& Intent(TeamSide team) const { return teamIntents[ToIndex(team)]; }
+    // Where recovery sends the collector of a free ball: the clamped spot, moved in towards the ball when the
+    // clamp alone would leave it out of pick-up reach.
+    glm::vec3 RecoveryDestination(const Athlete& athlete, glm::vec3 ball) const;
+    // The area recovery serves: inside the court lines. Every resting ball outside it is a retriever's job.
+    static bool InRecoveryArea(glm::vec3 p);
+
+    // ---- Properties -----------------------------------------------------------------------------------------
+    MatchRules& Rules() { return *rules; }
+    const MatchRules& Rules() const { return *rules; }
+    Camera* GameCamera() const { return camera; }
+    MatchFeedback* Feedback() const { return feedback; }
+    // The HUD the game talks to; a silent one until the HUD is plugged in with SetHud.
+    GameHud& Hud() const { return *hud; }
+    void SetHud(GameHud* value) { hud = value ? value : &silentHud; }
+    const std::array<Athlete, 12>& Players() const { return players; }
+    std::array<Athlete, 12>& Players() { return players; }
+    const std::array<Ball, 6>& Balls() const { return balls; }
+    std::array<Ball, 6>& Balls() { return balls; }
+    const std::vector<BallRetrieverAgent*>& Retrievers() const { return retrievers; }
+    Athlete* ControlledAthlete() const { return controlled; }
+    Athlete* Target() const { return target; }
+    float SimulationTime() const { return now; }
+    bool Initialized() const { return initialized; }
+    std::string_view Message() const { return now < messageUntil ? message : std::string_view{}; }
+    std::string_view LastOutReason() const { return lastOutReason; }
+    void SetLastOutReason(std::string_view value) { lastOutReason = value; }
+    int SimulationStepCount() const { return simulationStep; }
+    Random& RandomSource() { return random; }
+    bool TimeoutRequested() const { return timeoutRequested; }
+    BallResetReason PhysicalReset() const { return physicalReset; }
+    float IngressUntil() const { return ingressUntil; }
+    float ReadyWhistleAt() const { return readyWhistleAt; }
+
+    // Counters of the whole run.
+    int ThrowsMade = 0, CatchesMade = 0, HitsMade = 0, DodgesMade = 0;
+    int PassesMade = 0, PassesCompleted = 0, CoordinatedAttacks = 0, DefensiveReactions = 0;
+    int LineFaults = 0, Washes = 0, BallResets = 0, BurdenViolations = 0;
+    // Threats the computer saw and answered, per team (the answered share follows the difficulty).
+    std::array<int, 2> ThreatsSeen{}, ThreatsAnswered{};
+    bool Paused = false;
+    SessionPhase Session = SessionPhase::MainMenu;
+    GameDifficulty Difficulty = GameDifficulty::Normal;
+
+private:
+    friend class BallRetrieverAgent;
+    friend struct DodgeballGameTestAccess;
+
+    // Loop helpers.
+    void RefreshHud();
+    void UpdateSession();
+    void BeginSessionCounters();
+    void InitializeSession();
+    void BuildBall(int id);
+    void Control(Athlete* athlete);
+    void KeepTarget();
+    void ShowBall(Ball& ball, bool shown);
+    void StopTrail(Ball& ball, bool clear);
+    void SetBallPosition(Ball& ball, glm::vec3 p);
+
+    // Opponents and tactics.
+    void ThinkTactically(Athlete& player, float dt);
+    void ReactToObservedThreat(Athlete& player);
+    bool TacticalAIEligible(const Athlete& player) const;
+    void UpdateTeamTactics(bool automatedBlue);
+    void ResetTeamTactics();
+    Athlete* ChooseTeamTarget(TeamSide team, int wave);
+    void AssignRecovery(TeamSide team);
+    bool ReceivingPass(const Athlete& athlete, glm::vec3& root) const;
+    Athlete* ChoosePassRecipient(const Athlete& from);
+    bool TryReleaseTeamPass(Athlete& from);
+    bool UpdateTeamPass(Ball& ball, float dt);
+
+    // Retrievers.
+    void CreateRetrievers();
+    void UpdateRetrievers(float delta);
+    bool UpdateRetrievalBall(Ball& ball, float delta);
+
+    Setup setup;
+    std::unique_ptr<MatchRules> rules;
+    Camera* camera = nullptr;
+    MatchFeedback* feedback = nullptr;
+    GameHud silentHud;
+    GameHud* hud = &silentHud;
+    std::array<Athlete, 12> players{};
+    std::array<Ball, 6> balls{};
+    Athlete* controlled = nullptr;
+    Athlete* target = nullptr;
+    SceneObject* targetRing = nullptr;
+    float now = 0.0f;
+    float messageUntil = 0.0f;
+    std::string_view message;
+    bool initialized = false;
+    float baseCameraFieldOfView = 60.0f;
+    int simulationStep = 0;
+    std::vector<BallRetrieverAgent*> retrievers;
+    std::vector<CatchObservation> pendingCatches;
+    std::array<glm::vec3, GroundContactCapacity> groundContacts{};
+    float readyWhistleAt = 0.0f, ingressUntil = 0.0f, resetWhistleAt = 0.0f;
+    int preparedHalf = 0;
+    int pendingBlueOut = 0, pendingCoralOut = 0, boundaryBlueOut = 0, boundaryCoralOut = 0;
+    BallResetReason physicalReset = BallResetReason::None;
+    bool timeoutRequested = false, lastNoBlocking = false;
+    std::string_view lastOutReason;
+    int sessionThrows = 0, sessionCatches = 0, sessionDodges = 0, sessionPasses = 0;
+    int tutorialStep = -1;
+    // Reasons by roster slot; empty = none stored.
+    std::array<std::string_view, 12> eliminationReasons{};
+    std::array<std::optional<SwipeShot>, 12> swipeShots{};
+    std::array<std::optional<GameDifficulty>, 2> teamDifficulty{};
+    std::array<TeamIntent, 2> teamIntents{};
+    std::array<Ball*, 12> recoveryAssignments{};
+    std::array<bool, 12> recoveryAssigned{};
+    std::array<std::optional<ThreatObservation>, 12> tacticalThreats{};
+    // Pass orders by the passer's roster slot; flights by ball id.
+    std::array<std::optional<PassOrder>, 12> passOrders{};
+    std::array<std::optional<PassFlight>, 6> teamPassFlights{};
+    bool tacticalAutomatedBlue = false;
+    Random random;
+};
+
+} // namespace Dodgeball

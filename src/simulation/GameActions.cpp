@@ -1,0 +1,161 @@
+// DodgeballGame actions: starting and releasing throws, catch windows and catches, dodges, taking hold of a ball
+// and letting it go.
+#include "athlete/AthleteView.h"
+#include "control/BallRetrieverAgent.h"
+#include "feedback/MatchFeedback.h"
+#include "platform/render/Trail.h"
+#include "platform/scene/SceneObject.h"
+#include "simulation/DodgeballGame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Dodgeball {
+
+bool DodgeballGame::Throw(Athlete& athlete, glm::vec3 aim) {
+    if (!rules->ThrowingAllowed() || HasPendingHit(athlete) || !Alive(athlete) || !athlete.Held) return false;
+    if (athlete.ThrowUntil > now || now < athlete.DodgeUntil || now < athlete.CatchUntil) return false;
+    swipeShots[athlete.Slot()].reset();
+    athlete.QueuedBall = athlete.Held;
+    athlete.ThrowAim = aim;
+    athlete.ThrowTarget = nullptr;
+    float best = 2.1025f;
+    for (Athlete& o : players) {
+        if (o.Team == athlete.Team || !Alive(o)) continue;
+        const glm::vec3 d = o.View->BodyWorldPosition() - aim;
+        const float d2 = glm::dot(d, d);
+        if (d2 < best) {
+            best = d2;
+            athlete.ThrowTarget = &o;
+        }
+    }
+    athlete.ReleaseAt = now + ThrowWindupSeconds;
+    athlete.ThrowUntil = now + ThrowDuration;
+    return true;
+}
+
+void DodgeballGame::ReleaseThrow(Athlete& athlete) {
+    if (TryReleaseTeamPass(athlete)) {
+        swipeShots[athlete.Slot()].reset();
+        return;
+    }
+    const std::optional<SwipeShot> shot = swipeShots[athlete.Slot()];
+    swipeShots[athlete.Slot()].reset();
+    Ball* ball = athlete.QueuedBall;
+    athlete.QueuedBall = nullptr;
+    if (!Alive(athlete) || !ball || athlete.Held != ball || ball->Holder != &athlete) return;
+
+    athlete.Held = nullptr;
+    athlete.View->SetHolding(false);
+    ball->Holder = nullptr;
+    ball->Thrower = &athlete;
+    ball->InFlight = true;
+    ball->Team = athlete.Team;
+    ball->AirTime = 0.0f;
+    ball->Pending = 0;
+    ball->Live = rules->GetBallActivation(ball->Id) && !rules->AwaitingLull();
+
+    const glm::vec3 h = Hand(athlete);
+    glm::vec3 aim = athlete.ThrowAim;
+    if (shot) {
+        aim = {h.x + shot->Direction.x * shot->Distance, shot->Height, h.z + shot->Direction.z * shot->Distance};
+        athlete.ThrowAim = aim;
+    }
+    const float dx = aim.x - h.x, dz = aim.z - h.z;
+    const float t = std::max(std::sqrt(dx * dx + dz * dz) / 13.0f, 0.18f);
+    const float y = std::clamp(aim.y, 0.35f, 2.0f);
+    ball->Velocity = {dx / t, (y - h.y + 0.5f * Gravity * t * t) / t, dz / t};
+
+    SetBallPosition(*ball, h);
+    ball->PreviousPosition = h;
+    ShowBall(*ball, true);
+    ball->BallTrail->Clear();
+    ball->BallTrail->Emitting = ball->Live;
+
+    const bool valid = ball->Live && athlete.ThrowTarget && athlete.ThrowTarget->Team != athlete.Team &&
+                       Alive(*athlete.ThrowTarget);
+    rules->RecordThrow(athlete.Team, valid);
+    ThrowsMade += 1;
+    if (feedback) feedback->Throw(h, &athlete == controlled);
+}
+
+void DodgeballGame::BeginCatch(Athlete& athlete) {
+    if (!Alive(athlete) || athlete.CatchReadyAt > now || now < athlete.DodgeUntil || athlete.QueuedBall) return;
+    athlete.CatchUntil = now + 0.36f;
+    athlete.CatchReadyAt = now + CatchCooldown;
+    if (&athlete == controlled) Say("CATCH READY", 0.36f);
+}
+
+void DodgeballGame::BeginDodge(Athlete& athlete, glm::vec3 direction) {
+    if (!Alive(athlete) || athlete.DodgeReadyAt > now || now < athlete.CatchUntil || athlete.QueuedBall) return;
+    athlete.DodgeDirection = direction;
+    DodgesMade += 1;
+    athlete.DodgeUntil = now + 0.25f;
+    athlete.DodgeReadyAt = now + DodgeCooldown;
+    if (feedback) feedback->Dodge(athlete.Position(), &athlete == controlled);
+}
+
+bool DodgeballGame::Give(Athlete& athlete, Ball& ball) {
+    if (!rules->RecordRushPickup(athlete.Team, ball.Id)) return false;
+    if (ball.Retriever) ball.Retriever->SetHolding(false);
+    ball.Retriever = nullptr;
+    ball.RetrievalStage = 0;
+    ball.Pending = 0;
+    ball.InFlight = ball.Live = ball.IsDisarmedFlight = false;
+    ball.DisarmedPlayer = nullptr;
+    ball.Team = athlete.Team;
+    ball.Holder = &athlete;
+    athlete.Held = &ball;
+    ball.Velocity = glm::vec3(0.0f);
+    StopTrail(ball, true);
+    athlete.View->SetHolding(true);
+    ShowBall(ball, false);
+    athlete.ThinkAt = std::max(athlete.ThinkAt, now + 0.6f);
+    TryActivate(ball, athlete.Team);
+    return true;
+}
+
+void DodgeballGame::Drop(Athlete& athlete) {
+    swipeShots[athlete.Slot()].reset();
+    athlete.QueuedBall = nullptr;
+    athlete.ReleaseAt = 0.0f;
+    Ball* ball = athlete.Held;
+    if (!ball) return;
+    ball->Holder = nullptr;
+    ball->InFlight = ball->Live = false;
+    glm::vec3 p = athlete.Position() + glm::vec3(0.45f, 0.18f, 0.0f);
+    const float d = Direction(athlete.Team);
+    if (!Alive(athlete) && p.z * d >= -0.03f) p.z = -d * std::max(std::abs(p.z), 0.65f);
+    SetBallPosition(*ball, p);
+    ball->PreviousPosition = p;
+    ShowBall(*ball, true);
+    athlete.Held = nullptr;
+    athlete.View->SetHolding(false);
+}
+
+glm::vec3 DodgeballGame::Hand(const Athlete& athlete) const { return athlete.View->HandWorldPosition(); }
+
+void DodgeballGame::CompleteCatch(Athlete& catcher, Ball& ball) {
+    if (!Alive(catcher) || !ball.Thrower || ball.Thrower->Team == catcher.Team || !ball.Live ||
+        !rules->GetBallActivation(ball.Id) || HasBoundaryFault(catcher))
+        return;
+    pendingCatches.emplace_back(ball.Id, catcher.Team, catcher.Index, ball.Thrower->Team, ball.Thrower->Index);
+    Drop(catcher);
+    ball.Pending = 0;
+    Give(catcher, ball);
+}
+
+bool DodgeballGame::HasPendingHit(const Athlete& athlete) const {
+    if (HasBoundaryFault(athlete)) return true;
+    for (const Ball& b : balls)
+        if (b.IsPending(athlete) || b.DisarmedPlayer == &athlete) return true;
+    return false;
+}
+
+bool DodgeballGame::HasLiveBall() const {
+    for (const Ball& b : balls)
+        if (b.Live) return true;
+    return false;
+}
+
+} // namespace Dodgeball

@@ -1,0 +1,189 @@
+// DodgeballGame balls: held balls at the hand, resting balls rolling and picked up, flying balls swept against
+// catch bars, held balls, bodies and retrievers, landings that settle pending hits, disarms, ball against ball.
+#include "athlete/AthleteView.h"
+#include "control/BallRetrieverAgent.h"
+#include "feedback/MatchFeedback.h"
+#include "platform/render/Trail.h"
+#include "platform/scene/SceneObject.h"
+#include "simulation/DodgeballGame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Dodgeball {
+
+namespace {
+// A ball at rest on the centre line after the opening rush lies in neither team's half, so neither could ever
+// pick it up: it settles this far into the half of the team that did not play it last.
+constexpr float CentreBand = 0.03f;
+constexpr float CentreSettleDepth = 0.05f;
+} // namespace
+
+void DodgeballGame::UpdateBalls(float dt) {
+    simulationStep += 1;
+    for (Ball& ball : balls) {
+        ball.PreviousPosition = ball.Position();
+        if (UpdateTeamPass(ball, dt) || UpdateRetrievalBall(ball, dt)) continue;
+        if (ball.Holder) {
+            Athlete& holder = *ball.Holder;
+            if (Alive(holder)) {
+                SetBallPosition(ball, Hand(holder));
+                TryActivate(ball, holder.Team);
+                continue;
+            }
+            Drop(holder);
+        }
+        ShowBall(ball, true);
+        ball.PreviousPosition = ball.Position();
+
+        if (!ball.InFlight && !ball.Live) {
+            glm::vec3 p = ball.Position();
+            p.x += ball.Velocity.x * dt;
+            p.z += ball.Velocity.z * dt;
+            const float k = std::min(5.0f * dt, 1.0f);
+            ball.Velocity.x *= 1.0f - k;
+            ball.Velocity.z *= 1.0f - k;
+            ball.Velocity.y = 0.0f;
+            p.x = std::clamp(p.x, -5.8f, 5.8f);
+            p.z = std::clamp(p.z, -10.7f, 10.7f);
+            p.y = RestingBallHeight;
+            if (!rules->OpeningRush() && std::abs(p.z) <= CentreBand && rules->Phase() == MatchPhase::Playing) {
+                const TeamSide receiver = OtherTeam(ball.Team);
+                p.z = -Direction(receiver) * CentreSettleDepth;
+            }
+            SetBallPosition(ball, p);
+            TryActivate(ball, ball.Team);
+            const bool centreZone = std::abs(p.z) < 0.35f && rules->OpeningRush();
+            for (Athlete& a : players) {
+                if (!Alive(a) || a.Held || !rules->CanRetrieveRushBall(a.Team, ball.Id)) continue;
+                const bool ownHalf = p.z * Direction(a.Team) < -0.03f;
+                if (!ownHalf && !centreZone) continue;
+                if (!ownHalf && centreZone && !AllPlayersEntered()) continue;
+                const glm::vec3 d = a.Position() - p;
+                if (glm::dot(d, d) >= 0.64f) continue;
+                if (Give(a, ball)) break;
+            }
+            continue;
+        }
+
+        ball.AirTime += dt;
+        ball.Velocity.y -= Gravity * dt;
+        TryActivate(ball, ball.Team);
+        const glm::vec3 from = ball.Position();
+        glm::vec3 to = from + ball.Velocity * dt;
+        if (ball.IsDisarmedFlight) {
+            for (Athlete& a : players) {
+                if (a.Team != ball.Team || !Alive(a) || a.Held) continue;
+                if (!a.View->CanCatchBallSweep(from, to, BallRadius)) continue;
+                ball.DisarmedPlayer = nullptr;
+                if (Give(a, ball)) {
+                    Say("DISARM SAVED", 1.0f);
+                    break;
+                }
+            }
+        } else if (ball.Live) {
+            for (Athlete& a : players) {
+                if (a.Team == ball.Team || !Alive(a)) continue;
+                if (!HasBoundaryFault(a) && a.CatchUntil > now && a.View->CanCatchBallSweep(from, to, BallRadius)) {
+                    CompleteCatch(a, ball);
+                    break;
+                }
+                if (ball.IsPending(a)) continue;
+                if (a.Held) {
+                    const glm::vec3 hand = Hand(a);
+                    const float d = DistanceToSegment(hand, from, to);
+                    if (d < 0.34f) {
+                        if (rules->NoBlocking())
+                            ball.AddPending(a);
+                        else if (d > 0.18f && glm::length(ball.Velocity) > 8.0f)
+                            Disarm(a, ball);
+                        const glm::vec3 n(0.0f, 0.0f, -Direction(a.Team));
+                        ball.Velocity = (ball.Velocity - 2.0f * glm::dot(ball.Velocity, n) * n) * 0.65f;
+                        ball.Velocity.y = 1.8f;
+                        const float speed = glm::length(ball.Velocity);
+                        to = speed > 0.00001f ? hand + 0.5f * ball.Velocity / speed : hand;
+                        if (feedback) feedback->Block(hand, &a == controlled);
+                        continue;
+                    }
+                }
+                if (a.View->IntersectsBallSweep(from, to, BallRadius)) {
+                    ball.AddPending(a);
+                    ball.Velocity *= 0.7f;
+                }
+            }
+        }
+        if (ball.Holder) continue;
+        SetBallPosition(ball, to);
+        if (ball.Live) {
+            bool struck = false;
+            for (const BallRetrieverAgent* r : retrievers)
+                if (r->Avatar && r->Avatar->IntersectsBallSweep(from, to, BallRadius)) struck = true;
+            if (struck) {
+                Land(ball);
+                continue;
+            }
+        }
+        if (to.y <= RestingBallHeight || std::abs(to.x) > 5.9f || std::abs(to.z) > 10.8f || ball.AirTime > 5.0f)
+            Land(ball);
+    }
+
+    for (int i = 0; i < 6; ++i) {
+        for (int j = i + 1; j < 6; ++j) {
+            Ball& a = balls[i];
+            Ball& b = balls[j];
+            if (a.Holder || b.Holder || !(a.Live || b.Live)) continue;
+            if ((a.DisarmBirthStep == simulationStep && a.DisarmSource == &b) ||
+                (b.DisarmBirthStep == simulationStep && b.DisarmSource == &a))
+                continue;
+            if (a.Live && b.Live && a.Team == b.Team) continue;
+            const float d =
+                DistanceToSegment(glm::vec3(0.0f), a.PreviousPosition - b.PreviousPosition, a.Position() - b.Position());
+            if (d < 0.34f) {
+                const bool aLive = a.Live, bLive = b.Live;
+                if (aLive) Land(a);
+                if (bLive) Land(b);
+            }
+        }
+    }
+}
+
+void DodgeballGame::Land(Ball& ball) {
+    for (Athlete& a : players)
+        if (ball.IsPending(a)) QueueElimination(a);
+    if (ball.DisarmedPlayer) QueueEliminationReason(*ball.DisarmedPlayer, DisarmedOut);
+    ball.DisarmedPlayer = nullptr;
+    ball.IsDisarmedFlight = false;
+    ball.Pending = 0;
+    ball.InFlight = ball.Live = false;
+    StopTrail(ball, false);
+    glm::vec3 p = ball.Position();
+    p.y = RestingBallHeight;
+    SetBallPosition(ball, p);
+    ball.Velocity = glm::vec3(0.0f);
+    if (feedback) feedback->Bounce(p);
+}
+
+void DodgeballGame::Disarm(Athlete& player, Ball& incoming) {
+    Ball* held = player.Held;
+    if (!held) return;
+    player.QueuedBall = nullptr;
+    player.Held = nullptr;
+    player.View->SetHolding(false);
+    held->Holder = nullptr;
+    held->DisarmedPlayer = &player;
+    held->IsDisarmedFlight = true;
+    held->DisarmSource = &incoming;
+    held->Thrower = nullptr;
+    held->DisarmBirthStep = simulationStep;
+    held->Team = player.Team;
+    held->InFlight = held->Live = true;
+    held->AirTime = 0.0f;
+    const glm::vec3 h = Hand(player);
+    SetBallPosition(*held, h);
+    held->PreviousPosition = h;
+    held->Velocity = incoming.Velocity * 0.35f + glm::vec3(0.0f, 2.5f, 0.0f);
+    ShowBall(*held, true);
+    held->BallTrail->Emitting = true;
+}
+
+} // namespace Dodgeball

@@ -1,0 +1,364 @@
+// DodgeballGame shell: start-up, the frame tick cut into fixed steps, the order of one simulation step, the
+// match-flow gate, end-of-step bookkeeping, roster synchronisation, pause, messages and the world hash.
+#include "arena/ArenaView.h"
+#include "arena/PortraitFocusFraming.h"
+#include "athlete/AthleteView.h"
+#include "common/Math.h"
+#include "control/BallRetrieverAgent.h"
+#include "feedback/MatchFeedback.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineLoop.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/Trail.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "simulation/CourtFormation.h"
+#include "simulation/DodgeballGame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace Dodgeball {
+
+glm::vec3 DodgeballGame::Athlete::Position() const { return View->Owner().Position(); }
+glm::vec3 DodgeballGame::Ball::Position() const { return View->Position(); }
+
+DodgeballGame::DodgeballGame() : DodgeballGame(Setup{}) {}
+
+DodgeballGame::DodgeballGame(Setup value)
+    : setup(value), random(value.Seed ? Random(*value.Seed) : Random()) {
+    retrievers.reserve(4);
+    pendingCatches.reserve(6);
+}
+
+DodgeballGame::~DodgeballGame() = default;
+
+DodgeballGame& DodgeballGame::Create(Scene& scene) { return Create(scene, Setup{}); }
+
+DodgeballGame& DodgeballGame::Create(Scene& scene, Setup setup) {
+    return scene.CreateObject("Dodgeball game").AddComponent<DodgeballGame>(setup);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------------------------------------------
+
+void DodgeballGame::Initialize() {
+    if (initialized) return;
+    initialized = true;
+    // The 60 Hz target and the portrait lock are the app's, asked for by its entry point before the first frame.
+    rules = std::make_unique<MatchRules>();
+    Scene& scene = Owner().OwnerScene();
+    if (setup.Presentation) {
+        ArenaView::Build(scene);
+        camera = &ArenaView::CreateCamera(scene);
+        baseCameraFieldOfView = camera->FieldOfView;
+        feedback = &MatchFeedback::Create(scene, camera);
+    }
+    for (TeamSide team : {TeamSide::Blue, TeamSide::Coral}) {
+        for (int i = 0; i < 6; ++i) {
+            Athlete& a = players[ToIndex(team) * 6 + i];
+            a.Team = team;
+            a.Index = i;
+            a.Number = JerseyNumbers[i];
+            a.Home = CourtFormation::Home(i, team == TeamSide::Blue ? 1.0f : -1.0f);
+            a.View = &AthleteView::Create(scene, team, a.Number, a.Home);
+        }
+    }
+    for (int i = 0; i < 6; ++i)
+        BuildBall(i);
+    SceneObject& ring = scene.CreateObject("Target ring");
+    LineLoop& loop = ring.AddComponent<LineLoop>();
+    loop.SetCircle(0.68f, 48);
+    loop.Width = 0.035f;
+    loop.StartColor = loop.EndColor = {1.0f, 0.4f, 0.28f, 0.9f};
+    ring.SetActive(false);
+    targetRing = &ring;
+    hud->SetFeedbackPreferences(feedback ? feedback->SoundEnabled() : true, feedback ? feedback->HapticsEnabled() : true);
+    PrepareCourt(true);
+    InitializeSession();
+    Say("SWIPE UP TO THROW", 3.0f);
+    RefreshHud();
+}
+
+void DodgeballGame::BuildBall(int id) {
+    Scene& scene = Owner().OwnerScene();
+    const std::string name = "Foam ball " + std::to_string(id + 1);
+    SceneObject& sphere = setup.Presentation ? Primitives::CreateSphere(scene, name) : scene.CreateObject(name);
+    sphere.SetLocalScale(0.34f);
+    if (auto* renderer = sphere.GetComponent<MeshRenderer>())
+        renderer->Materials.assign(1, ArenaView::Material({1.0f, 0.76f, 0.06f, 1.0f}));
+    Trail& trail = sphere.AddComponent<Trail>();
+    trail.StartColor = {1.0f, 0.83f, 0.12f, 0.85f};
+    trail.EndColor = {1.0f, 0.9f, 0.3f, 0.0f};
+    trail.StartWidth = 0.15f;
+    trail.EndWidth = 0.025f;
+    trail.TimeSeconds = 0.14f;
+    trail.Emitting = false;
+    Ball& b = balls[id];
+    b.Id = id;
+    b.View = &sphere;
+    b.BallTrail = &trail;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Frame and step
+// ---------------------------------------------------------------------------------------------------------------
+
+void DodgeballGame::FrameTick(float frameDeltaSeconds) {
+    if (!initialized) return;
+    if (Session == SessionPhase::MainMenu || Session == SessionPhase::Results) {
+        RefreshHud();
+        return;
+    }
+    if (Paused) {
+        if (controlled && camera)
+            PortraitFocusFraming::Adjust(camera, &controlled->View->Owner(), baseCameraFieldOfView, 0.0f);
+        return;
+    }
+    float remaining = std::min(frameDeltaSeconds, MaxFrameSeconds);
+    while (remaining > 0.0f) {
+        const float step = std::min(remaining, StepSeconds);
+        StepSimulation(step, false);
+        remaining -= step;
+    }
+    RefreshHud();
+    if (controlled) {
+        if (camera)
+            PortraitFocusFraming::Adjust(camera, &controlled->View->Owner(), baseCameraFieldOfView, frameDeltaSeconds);
+        if (feedback) feedback->Step(controlled->Position(), glm::length(controlled->Velocity));
+    }
+}
+
+void DodgeballGame::StepSimulation(float delta, bool automatedBlue) {
+    if (!initialized || !(delta > 0.0f) || Paused) return;
+    if (Session == SessionPhase::MainMenu || Session == SessionPhase::Results) return;
+    now += delta;
+    if (!AdvanceMatchFlow(delta)) {
+        SynchronizeRoster();
+        UpdateTeamTactics(automatedBlue);
+        for (Athlete& a : players) {
+            if (!Alive(a)) continue;
+            const glm::vec3 p0 = a.Position();
+            if (&a == controlled && !automatedBlue) {
+                const glm::vec2 m = hud->Movement();
+                const float len = std::sqrt(m.x * m.x + m.y * m.y);
+                glm::vec3 dir = len > 0.00001f ? glm::vec3(m.x / len, 0.0f, m.y / len) : glm::vec3(0.0f);
+                dir *= std::min(len, 1.0f) * Direction(TeamSide::Blue);
+                Move(a, dir, delta);
+            } else if (Session != SessionPhase::Tutorial) {
+                ThinkTactically(a, delta);
+            }
+            if (now < ingressUntil) Move(a, {0.0f, 0.0f, Direction(a.Team)}, delta);
+            if (now < a.DodgeUntil) Move(a, a.DodgeDirection * 2.1f, delta);
+            a.Velocity = (a.Position() - p0) / delta;
+            a.View->SimulationDeltaTime = delta;
+            const float catching = now < a.CatchUntil ? 1.0f : 0.0f;
+            const float dodging = now < a.DodgeUntil ? 1.0f : 0.0f;
+            const float throwProgress = std::clamp((a.ThrowUntil - now) / ThrowDuration, 0.0f, 1.0f);
+            a.View->Animate(a.Velocity, catching, dodging, throwProgress);
+            CheckBoundary(a);
+            if (a.QueuedBall && now >= a.ReleaseAt) ReleaseThrow(a);
+        }
+        UpdateRetrievers(delta);
+        UpdateBalls(delta);
+        ApplyEliminationBatch();
+        SynchronizeRoster();
+        KeepTarget();
+        targetRing->SetActive(false);
+        FinishMatchStep();
+    }
+    UpdateSession();
+}
+
+bool DodgeballGame::AdvanceMatchFlow(float delta) {
+    UpdatePossession();
+    rules->AdvanceMatch(delta, HasUnresolvedAction());
+    switch (rules->Phase()) {
+    case MatchPhase::BetweenSets:
+        if (rules->InterSetSecondsRemaining() <= 27.5f) PrepareCourt(true);
+        return true;
+    case MatchPhase::Playing:
+        if (!rules->BallResetPending()) return false;
+        if (physicalReset == BallResetReason::None) PrepareBallReset(rules->PendingBallReset());
+        if (now >= resetWhistleAt) {
+            rules->ConsumeBallReset();
+            Say("PLAY", 0.8f);
+            physicalReset = BallResetReason::None;
+            ingressUntil = now + 0.4f;
+        }
+        return true;
+    case MatchPhase::Ready:
+        if (preparedHalf != rules->HalfNumber()) PrepareCourt(false);
+        if (now >= readyWhistleAt) StartWhistle();
+        return true;
+    default:
+        return true;
+    }
+}
+
+void DodgeballGame::FinishMatchStep() {
+    UpdatePossession();
+    const bool unresolved = HasUnresolvedAction();
+    if (!unresolved) rules->ResolveLull();
+    if (rules->SetWinner() && !HasUnresolvedAction() && rules->AwardSet()) {
+        const bool blue = rules->LastSetWinner() == TeamSide::Blue;
+        Say(blue ? "BLUE WINS THE SET" : "CORAL WINS THE SET", 2.5f);
+        if (feedback) feedback->Point(blue);
+        timeoutRequested = false;
+    } else if (timeoutRequested && !HasUnresolvedAction() && rules->RequestTimeout(TeamSide::Blue)) {
+        Say("BLUE TIMEOUT", 2.0f);
+        timeoutRequested = false;
+    }
+    if (rules->NoBlocking() && !lastNoBlocking) Say("NO BLOCKING — HELD BALLS COUNT AS BODY", 3.0f);
+    lastNoBlocking = rules->NoBlocking();
+    if (feedback)
+        feedback->BurdenCount(rules->BurdenCountdownAudible()
+                                  ? static_cast<int>(std::ceil(rules->BurdenSecondsRemaining()))
+                                  : -1);
+}
+
+void DodgeballGame::SynchronizeRoster() {
+    for (Athlete& a : players) {
+        const bool alive = Alive(a);
+        if (alive == a.Visible) continue;
+        a.Visible = alive;
+        a.View->SetAlive(alive);
+        if (alive) {
+            a.View->Owner().SetPosition({a.Home.x, 0.0f, -8.1f * Direction(a.Team)});
+            a.View->ResetPose();
+            a.ThinkAt = now + 0.8f;
+        } else {
+            ForgetOldContacts(a);
+            Drop(a);
+        }
+    }
+    if (controlled && !Alive(*controlled)) {
+        for (int i = 0; i < 6; ++i) {
+            if (Alive(players[i])) {
+                Control(&players[i]);
+                break;
+            }
+        }
+    }
+}
+
+bool DodgeballGame::Alive(const Athlete& athlete) const { return rules->IsActive(athlete.Team, athlete.Index); }
+
+float DodgeballGame::Direction(TeamSide team) const {
+    const float first = team == TeamSide::Blue ? 1.0f : -1.0f;
+    return rules && rules->TeamsSwapped() ? -first : first;
+}
+
+bool DodgeballGame::OnSide(glm::vec3 point, TeamSide team) const { return point.z * Direction(team) < -0.03f; }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Pause, messages, objects
+// ---------------------------------------------------------------------------------------------------------------
+
+void DodgeballGame::TogglePause() {
+    if (!SessionAcceptsInput()) return;
+    Paused = !Paused;
+    if (feedback) feedback->SetPaused(Paused);
+    RefreshHud();
+}
+
+void DodgeballGame::OnApplicationPause(bool isPaused) {
+    // Coming back does not resume: the player resumes with the pause button.
+    if (!isPaused || !initialized) return;
+    Paused = true;
+    if (feedback) feedback->SetPaused(true);
+    RefreshHud();
+}
+
+void DodgeballGame::Say(std::string_view text, float seconds) {
+    message = text;
+    messageUntil = now + seconds;
+}
+
+void DodgeballGame::Remove(SceneObject& object) { Owner().OwnerScene().Destroy(object); }
+
+void DodgeballGame::RefreshHud() { hud->Refresh(*this); }
+
+void DodgeballGame::ShowBall(Ball& ball, bool shown) {
+    if (ball.View->ActiveSelf() != shown) ball.View->SetActive(shown);
+}
+
+void DodgeballGame::StopTrail(Ball& ball, bool clear) {
+    ball.BallTrail->Emitting = false;
+    if (clear) ball.BallTrail->Clear();
+}
+
+void DodgeballGame::SetBallPosition(Ball& ball, glm::vec3 p) { ball.View->SetPosition(p); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// World hash
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+struct Hasher {
+    std::uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    }
+    void F(float v) { Bytes(&v, sizeof v); }
+    void I(int v) { Bytes(&v, sizeof v); }
+    void V(glm::vec3 v) {
+        F(v.x);
+        F(v.y);
+        F(v.z);
+    }
+};
+
+} // namespace
+
+std::uint64_t DodgeballGame::StateHash() const {
+    Hasher h;
+    h.F(now);
+    h.I(simulationStep);
+    if (!rules) return h.h;
+    for (TeamSide t : {TeamSide::Blue, TeamSide::Coral}) {
+        h.I(rules->Score(t));
+        h.I(rules->ActiveMask(t));
+    }
+    h.I(static_cast<int>(rules->Phase()));
+    h.F(rules->SetSecondsRemaining());
+    h.F(rules->HalfSecondsRemaining());
+    h.F(rules->BurdenSecondsRemaining());
+    for (const Athlete& a : players) {
+        h.V(a.Position());
+        h.V(a.Velocity);
+        h.V(a.View->HandWorldPosition());
+        h.F(a.ThinkAt);
+        h.F(a.CatchUntil);
+        h.F(a.DodgeUntil);
+        h.F(a.ThrowUntil);
+        h.I(a.Held ? a.Held->Id : -1);
+    }
+    for (const Ball& b : balls) {
+        h.V(b.Position());
+        h.V(b.Velocity);
+        h.I(b.Live);
+        h.I(b.InFlight);
+        h.I(b.Pending);
+        h.I(b.RetrievalStage);
+    }
+    for (const BallRetrieverAgent* r : retrievers)
+        h.V(r->Position());
+    h.I(ThrowsMade);
+    h.I(CatchesMade);
+    h.I(HitsMade);
+    h.I(DodgesMade);
+    h.I(PassesMade);
+    return h.h;
+}
+
+} // namespace Dodgeball

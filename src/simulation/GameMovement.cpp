@@ -1,0 +1,107 @@
+// DodgeballGame movement: Move with teammate spacing and the court clamp, the line-fault test on the planted
+// soles, and the small geometric helpers the ball simulation shares (segment distance, forgetting, entry walk).
+#include "athlete/AthleteView.h"
+#include "platform/scene/SceneObject.h"
+#include "simulation/DodgeballGame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Dodgeball {
+
+void DodgeballGame::Move(Athlete& athlete, glm::vec3 direction, float delta) {
+    if (!Alive(athlete) || rules->Phase() != MatchPhase::Playing) return;
+    const float f = athlete.QueuedBall ? 0.55f : 1.0f;
+    const glm::vec3 p = athlete.Position();
+    float x = p.x + direction.x * Speed * delta * f;
+    float z = p.z + direction.z * Speed * delta * f;
+    const float s = std::min(8.0f * delta, 1.0f);
+    for (const Athlete& other : players) {
+        if (&other == &athlete || other.Team != athlete.Team || !Alive(other)) continue;
+        const glm::vec3 o = other.Position();
+        const float dx = x - o.x, dz = z - o.z;
+        const float d = std::sqrt(dx * dx + dz * dz);
+        if (d > 0.001f && d < 0.72f) {
+            const float push = (0.72f - d) * s / d;
+            x += dx * push;
+            z += dz * push;
+        }
+    }
+    x = std::clamp(x, -5.5f, 5.5f);
+    z = std::clamp(z, -10.5f, 10.5f);
+    athlete.View->Owner().SetPosition({x, 0.0f, z});
+}
+
+bool DodgeballGame::GroundContactOutside(glm::vec3 foot, TeamSide team, bool center) const {
+    if (foot.y > 0.04f) return false;
+    const float depth = foot.z * Direction(team);
+    if (center) return depth >= -0.025f;
+    return std::abs(foot.x) >= 4.45f || depth <= -8.95f;
+}
+
+void DodgeballGame::CheckBoundary(Athlete& athlete) {
+    if (!Alive(athlete) || now < ingressUntil) return;
+    bool rushRetrieval = false;
+    if (rules->OpeningRush()) {
+        const glm::vec3 p = athlete.Position();
+        for (const Ball& b : balls) {
+            if (!rules->CanRetrieveRushBall(athlete.Team, b.Id) || rules->GetBallActivation(b.Id)) continue;
+            if (b.Holder == &athlete) {
+                rushRetrieval = true;
+                break;
+            }
+            const glm::vec3 bp = b.Position();
+            const glm::vec3 d = bp - p;
+            if (!b.Holder && std::abs(bp.z) < 0.35f && glm::dot(d, d) < 1.5f) {
+                rushRetrieval = true;
+                break;
+            }
+        }
+    }
+    const int n = athlete.View->CopyGroundContactPoints(groundContacts.data(), groundContacts.size(), 0.04f);
+    if (n <= 0) return;
+    bool outer = false, centre = false;
+    for (int i = 0; i < n; ++i) {
+        outer = outer || GroundContactOutside(groundContacts[i], athlete.Team, false);
+        centre = centre || GroundContactOutside(groundContacts[i], athlete.Team, true);
+    }
+    bool fault = false;
+    if (outer) {
+        fault = rules->IsBoundaryFault(athlete.Team, athlete.Index, false, false);
+        if (!fault && centre) fault = rules->IsBoundaryFault(athlete.Team, athlete.Index, true, rushRetrieval);
+    } else if (centre) {
+        fault = rules->IsBoundaryFault(athlete.Team, athlete.Index, true, rushRetrieval);
+    }
+    if (!fault) return;
+    QueueEliminationReason(athlete, LineContactOut);
+    if (!HasBoundaryFault(athlete)) LineFaults += 1;
+    (athlete.Team == TeamSide::Blue ? boundaryBlueOut : boundaryCoralOut) |= 1 << athlete.Index;
+    if (&athlete == controlled) Say(LineContactOut, 1.6f);
+}
+
+bool DodgeballGame::HasBoundaryFault(const Athlete& athlete) const {
+    const int mask = athlete.Team == TeamSide::Blue ? boundaryBlueOut : boundaryCoralOut;
+    return (mask >> athlete.Index) & 1;
+}
+
+float DodgeballGame::DistanceToSegment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
+    const glm::vec3 d = b - a;
+    const float len2 = glm::dot(d, d);
+    const float t = len2 > 0.00001f ? std::clamp(glm::dot(p - a, d) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(p - (a + d * t));
+}
+
+void DodgeballGame::ForgetOldContacts(Athlete& athlete) {
+    for (Ball& b : balls) {
+        b.RemovePending(athlete);
+        if (b.DisarmedPlayer == &athlete) b.DisarmedPlayer = nullptr;
+    }
+}
+
+bool DodgeballGame::AllPlayersEntered() const {
+    for (const Athlete& a : players)
+        if (Alive(a) && a.Position().z * Direction(a.Team) < -8.6f) return false;
+    return true;
+}
+
+} // namespace Dodgeball
