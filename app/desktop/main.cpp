@@ -1,13 +1,11 @@
 // The desktop entry point: a portrait window showing the arena from the game camera until closed or Escape;
 // --screenshot FILE.png [--size WxH] renders one frame headless and writes it as a PNG; --seed N fixes the random
 // source.
-#include "arena/ArenaView.h"
+#include "GameShell.h"
 #include "platform/backend/gles3/GlRenderer.h"
+#include "platform/backend/sdl2/SdlAudioDevice.h"
 #include "platform/backend/sdl2/SdlWindow.h"
-#include "platform/device/Random.h"
-#include "platform/render/Camera.h"
 #include "platform/render/Shader.h"
-#include "platform/scene/Scene.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -25,6 +23,7 @@ using namespace Dodgeball;
 namespace {
 
 constexpr int OffscreenFrames = 5;
+constexpr int ScreenshotWarmupFrames = 3;
 
 struct Arguments {
     std::string Screenshot;
@@ -87,6 +86,12 @@ void FindAssets() {
     Shader::SetAssetRoot("assets");
 }
 
+GameShell::Options ShellOptions(const Arguments& args) {
+    GameShell::Options options;
+    if (args.HasSeed) options.Seed = args.Seed;
+    return options;
+}
+
 int Screenshot(const Arguments& args) {
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SdlWindow::Options options;
@@ -96,29 +101,68 @@ int Screenshot(const Arguments& args) {
     options.Resizable = false;
     SdlWindow window(options);
     FindAssets();
-    GlRenderer renderer;
-    Scene scene;
-    ArenaView::Build(scene);
-    Camera& camera = ArenaView::CreateCamera(scene);
-    renderer.Render(scene, camera, args.Width, args.Height);
+    GameShell shell(ShellOptions(args));
+    shell.Resize(args.Width, args.Height);
+    // A few frames so the first-frame start-up has run and the HUD has laid itself out.
+    for (int i = 0; i < ScreenshotWarmupFrames; ++i)
+        shell.Frame(1.0f / 60.0f);
+    shell.Render();
     std::vector<std::uint8_t> pixels;
-    renderer.ReadPixels(pixels);
+    shell.ReadPixels(pixels);
     if (stbi_write_png(args.Screenshot.c_str(), args.Width, args.Height, 4, pixels.data(), args.Width * 4) == 0) {
         std::fprintf(stderr, "dodgeball: could not write %s\n", args.Screenshot.c_str());
         return 1;
     }
+    const auto& stats = shell.Renderer().Stats();
     std::printf("Wrote %s (%dx%d, %d draw calls, %lld triangles)\n", args.Screenshot.c_str(), args.Width, args.Height,
-                renderer.Stats().DrawCalls, static_cast<long long>(renderer.Stats().Triangles));
+                stats.DrawCalls, static_cast<long long>(stats.Triangles));
     return 0;
 }
 
-int Run() {
+// Mouse and touch both become pointers; the mouse is one finger.
+constexpr std::int32_t MousePointer = -1;
+
+void HandlePointer(GameShell& shell, SdlWindow& window, const SDL_Event& event) {
+    int windowW = 0, windowH = 0, drawW = 0, drawH = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window.NativeWindow()), &windowW, &windowH);
+    window.DrawableSize(drawW, drawH);
+    const float sx = windowW > 0 ? static_cast<float>(drawW) / static_cast<float>(windowW) : 1.0f;
+    const float sy = windowH > 0 ? static_cast<float>(drawH) / static_cast<float>(windowH) : 1.0f;
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+            shell.PointerDown(MousePointer, event.button.x * sx, event.button.y * sy);
+        break;
+    case SDL_MOUSEMOTION:
+        if ((event.motion.state & SDL_BUTTON_LMASK) != 0 && event.motion.which != SDL_TOUCH_MOUSEID)
+            shell.PointerMove(MousePointer, event.motion.x * sx, event.motion.y * sy);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+            shell.PointerUp(MousePointer, event.button.x * sx, event.button.y * sy);
+        break;
+    case SDL_FINGERDOWN:
+        shell.PointerDown(static_cast<std::int32_t>(event.tfinger.fingerId), event.tfinger.x * drawW,
+                          event.tfinger.y * drawH);
+        break;
+    case SDL_FINGERMOTION:
+        shell.PointerMove(static_cast<std::int32_t>(event.tfinger.fingerId), event.tfinger.x * drawW,
+                          event.tfinger.y * drawH);
+        break;
+    case SDL_FINGERUP:
+        shell.PointerUp(static_cast<std::int32_t>(event.tfinger.fingerId), event.tfinger.x * drawW,
+                        event.tfinger.y * drawH);
+        break;
+    default:
+        break;
+    }
+}
+
+int Run(const Arguments& args) {
     SdlWindow window(SdlWindow::Options{});
     FindAssets();
-    GlRenderer renderer;
-    Scene scene;
-    ArenaView::Build(scene);
-    Camera& camera = ArenaView::CreateCamera(scene);
+    GameShell shell(ShellOptions(args));
+    SdlAudioDevice audio(shell.Mixer());
     bool running = true, minimised = false;
     int frames = 0;
     Uint64 last = SDL_GetPerformanceCounter();
@@ -128,12 +172,28 @@ int Run() {
             if (event.type == SDL_QUIT) running = false;
             if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) running = false;
             if (event.type == SDL_WINDOWEVENT) {
-                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN)
+                switch (event.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
                     minimised = true;
-                if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
-                    event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    shell.ApplicationPause(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (minimised) shell.ApplicationPause(false);
                     minimised = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    shell.ApplicationFocus(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    shell.ApplicationFocus(false);
+                    break;
+                default:
+                    break;
+                }
             }
+            HandlePointer(shell, window, event);
         }
         const Uint64 now = SDL_GetPerformanceCounter();
         const float delta = static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency());
@@ -148,9 +208,10 @@ int Run() {
             SDL_Delay(50);
             continue;
         }
-        scene.Update(delta < 0.1f ? delta : 0.1f);
-        renderer.Render(scene, camera, width, height);
-        renderer.PresentToWindow(width, height);
+        shell.Resize(width, height);
+        shell.Frame(delta);
+        shell.Render();
+        shell.Present(width, height);
         window.Present();
         if (window.Offscreen() && ++frames >= OffscreenFrames) running = false;
     }
@@ -163,8 +224,7 @@ int main(int argc, char** argv) {
     Arguments args;
     if (!Parse(argc, argv, args)) return 2;
     try {
-        if (args.HasSeed) Random::Shared().Seed(args.Seed);
-        const int code = args.Screenshot.empty() ? Run() : Screenshot(args);
+        const int code = args.Screenshot.empty() ? Run(args) : Screenshot(args);
         SDL_Quit();
         return code;
     } catch (const std::exception& error) {

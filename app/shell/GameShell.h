@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Dodgeball {
+
+class AudioMixer;
+class Camera;
+class GlRenderer;
+class MobileHud;
+class Scene;
+class UiCanvas;
+class UiRenderer;
+
+// Everything one running game is, independent of the window system: the scene, the HUD canvas, the renderer and
+// the sound mixer. The desktop and web entry points own one each and feed it frames, sizes and pointers; nothing
+// here includes SDL or emscripten, so both back ends drive exactly the same game.
+class GameShell {
+public:
+    struct Options {
+        std::optional<std::uint64_t> Seed;
+        int MixerRateHz = 22050;
+    };
+
+    // Needs a current OpenGL ES 3.0 (or WebGL2) context.
+    explicit GameShell(const Options& options);
+    ~GameShell();
+    GameShell(const GameShell&) = delete;
+    GameShell& operator=(const GameShell&) = delete;
+
+    // The drawable size in pixels; the safe area in the same pixels, origin bottom-left.
+    void Resize(int width, int height);
+    void Resize(int width, int height, float safeLeft, float safeBottom, float safeWidth, float safeHeight);
+
+    // Advances one rendered frame by the real elapsed time (the game cuts it into simulation steps itself).
+    void Frame(float deltaSeconds);
+    // Draws the 3D scene and the HUD into the renderer's target, then scales it onto the default framebuffer.
+    void Render();
+    void Present(int windowWidth, int windowHeight);
+    void ReadPixels(std::vector<std::uint8_t>& rgba) const;
+
+    // Pointers in window pixels with the origin at the top-left (as window systems report them).
+    void PointerDown(std::int32_t id, float x, float y);
+    void PointerMove(std::int32_t id, float x, float y);
+    void PointerUp(std::int32_t id, float x, float y);
+    void PointerCancel(std::int32_t id);
+
+    // The application was sent to the background (true) or came back (false).
+    void ApplicationPause(bool paused);
+    void ApplicationFocus(bool focused);
+
+    AudioMixer& Mixer() { return *mixer; }
+    Scene& World() { return *scene; }
+    UiCanvas& Canvas() { return *canvas; }
+    MobileHud& Hud() { return *hud; }
+    Camera& GameCamera() { return *camera; }
+    GlRenderer& Renderer() { return *renderer; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+
+private:
+    std::unique_ptr<AudioMixer> mixer;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<UiCanvas> canvas;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<UiRenderer> uiRenderer;
+    MobileHud* hud = nullptr;
+    Camera* camera = nullptr;
+    int width = 1;
+    int height = 1;
+};
+
+} // namespace Dodgeball
