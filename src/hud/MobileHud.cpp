@@ -10,6 +10,7 @@
 #include "hud/UIGraphics.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
+#include "rules/MatchRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,6 +220,9 @@ void MobileHud::Build() {
     UiElement& root = *Element();
     UiCanvas& canvas = *root.Canvas();
     labels.reserve(48);
+    previousMessage.reserve(128);
+    compose.reserve(256);
+    digits.reserve(16);
 
     // 1. The swipe court lies under everything else and takes every touch nothing else takes.
     UiImage& court = Builder::ImageAt("Swipe court", root, nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0}, Clear, true);
@@ -285,9 +289,11 @@ void MobileHud::Build() {
     gestureHintText = &b.Label("Gesture hint", strip, {70, -104}, {430, 92},
                                "اسحب لأعلى للرمي\nاسحب جانبًا للمراوغة", 22);
     gestureHintText->Colour = {0.79f, 0.88f, 1, 0.92f};
-    Builder::Owner(strip, "Gesture hint")->SetActive(false);
+    gestureHint = Builder::Owner(strip, "Gesture hint");
+    gestureHint->SetActive(false);
     dodgeStatusText = &b.Label("Dodge readiness", strip, {70, -29}, {430, 48}, "المراوغة جاهزة", 20);
-    Builder::Owner(strip, "Dodge readiness")->SetActive(false);
+    dodgeReadiness = Builder::Owner(strip, "Dodge readiness");
+    dodgeReadiness->SetActive(false);
     switchControl = Builder::IconButton("Switch teammate", strip, IconKind::Switch, [this] { SwitchPressed.Invoke(); },
                                         {0, 0.5f}, {422, 92}, 76, 98, {0.12f, 0.23f, 0.4f, 0.8f})
                         .Button;
@@ -311,6 +317,8 @@ void MobileHud::Build() {
     flowClock = &b.Label("Match phase countdown", flowCard, {0, 0}, {650, 90}, "3", 68);
     flowHint = &b.Label("Match phase hint", flowCard, {0, -72}, {710, 44}, "", 21);
     flowHint->Colour = {0.73f, 0.83f, 0.95f, 1};
+    flowBodyElement = Builder::Owner(flowCard, "Match phase details");
+    flowHintElement = Builder::Owner(flowCard, "Match phase hint");
     {
         auto parts = b.MenuButton("Continue match", flowCard, {0, -166}, {610, 84}, Blue, "CONTINUE",
                                   [this] { RaiseContinue(); }, 29);
@@ -378,7 +386,8 @@ void MobileHud::Build() {
                                           }, 33)
                                  .Button;
     resultStats = &b.Label("Results statistics", card, {0, 8}, {730, 240}, "", 32);
-    Builder::Owner(card, "Results statistics")->SetActive(false);
+    resultStatsElement = Builder::Owner(card, "Results statistics");
+    resultStatsElement->SetActive(false);
     resultActions = &Builder::RectAt("Result actions", card, Centre, Centre, {0, -242}, {750, 250});
     sessionReplayControl = b.MenuButton("Replay match", *resultActions, {0, 65}, {690, 100}, Coral, "العب مجددًا",
                                         [this] {
@@ -441,12 +450,6 @@ void MobileHud::LateUpdate(float) {
 
 // --- Gates and relays ----------------------------------------------------------------------
 
-void MobileHud::SetMatchFacts(MatchPhase phase, bool resetPending, bool timeoutAvailable) {
-    previousPhase = phase;
-    ballResetPending = resetPending;
-    blueTimeoutAvailable = timeoutAvailable;
-}
-
 void MobileHud::RaiseThrow(glm::vec2 direction) {
     if (sessionBlocked || paused || !readyThrow) return;
     if (matchContextEnabled && (!matchControlsAllowed || inactiveHeld)) return;
@@ -458,14 +461,19 @@ void MobileHud::RaiseDodge(float side) {
     DodgeSwiped.Invoke(side);
 }
 
+bool MobileHud::MatchTimeoutAllowed() const {
+    return matchContextEnabled && matchRules && matchRules->Phase() == MatchPhase::Playing &&
+           !matchRules->BallResetPending() && matchRules->TimeoutAvailable(TeamSide::Blue);
+}
+
+// The break buttons ask the rules as they stand when the finger lands, not as last refreshed.
 void MobileHud::RaiseTimeout() {
-    if (matchContextEnabled && previousPhase == MatchPhase::Playing && !ballResetPending && blueTimeoutAvailable)
-        TimeoutPressed.Invoke();
+    if (MatchTimeoutAllowed()) TimeoutPressed.Invoke();
 }
 
 void MobileHud::RaiseContinue() {
-    if (paused || !matchContextEnabled) return;
-    switch (previousPhase) {
+    if (paused || !matchContextEnabled || !matchRules) return;
+    switch (matchRules->Phase()) {
     case MatchPhase::BetweenSets:
     case MatchPhase::Halftime:
     case MatchPhase::Timeout:

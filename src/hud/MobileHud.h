@@ -1,5 +1,6 @@
 #pragma once
 #include "common/MatchPhase.h"
+#include "common/TeamSide.h"
 #include "platform/text/FontStack.h"
 #include "platform/ui/UiBehaviour.h"
 #include "platform/ui/UiEvent.h"
@@ -22,6 +23,7 @@ struct UiGroupFader;
 class HudJoystick;
 class HudPointerButton;
 class HudSwipeInput;
+class MatchRules;
 
 // The game's whole user interface on the phone, built in code: scoreboard, stick, swipe surface,
 // catch, switch and pause buttons, pause card, match-flow card, context message, menu, results and
@@ -35,7 +37,33 @@ public:
         UiImage* Cooldown = nullptr;    // dark radial-fill disc
         UiImage* Progress = nullptr;    // light radial-fill rim
         UiGroupFader* Group = nullptr;  // dims the whole button
+
+        // A cooldown runs from 1 (just used) to 0 (ready): a fresh catch shows a full dark disc that
+        // shrinks as the light rim grows; at or below 0.001 both fills are empty.
+        void SetState(bool interactable, float cooldown, bool available) const;
     };
+
+    // What the game pushes every frame (named fields for the positional Refresh below).
+    struct FrameValues {
+        int BlueScore = 0;
+        int CoralScore = 0;
+        int BlueAlive = 0;
+        int CoralAlive = 0;
+        bool NoBlocking = false;
+        bool HasBall = false;     // the controlled athlete can throw now
+        std::string_view Message; // empty: no message
+        float SetSeconds = 0;     // the scoreboard timer (the half clock)
+        float CatchCooldown = 0;  // remaining fraction, 1 just used .. 0 ready
+        float DodgeCooldown = 0;
+        int SelectedNumber = 0;   // jersey number of the controlled athlete
+        int TargetNumber = 0;     // accepted, not shown
+        bool Paused = false;
+    };
+
+    static constexpr float MessageSeconds = 2.3f;
+    static constexpr float MessageFadeSeconds = 0.28f;
+    static constexpr float ReadyCountdownSeconds = 3;
+    static constexpr float CooldownReadyFraction = 0.001f;
 
     static constexpr glm::vec4 Navy{0.045f, 0.075f, 0.15f, 0.95f};
     static constexpr glm::vec4 Blue{0.13f, 0.45f, 1.0f, 1.0f};
@@ -73,8 +101,41 @@ public:
     // Releases every touch control at once.
     void ResetInput();
 
-    // Match facts read by the event gates; the per-frame match refresh keeps them current.
-    void SetMatchFacts(MatchPhase phase, bool ballResetPending, bool blueTimeoutAvailable);
+    // --- Per-frame refresh, in this order: Refresh, RefreshMatch, RefreshSession, RefreshThreat ---
+    // Scores, pips, timer, context message, selection, readiness and the pause overlay.
+    void Refresh(const FrameValues& values);
+    void Refresh(int blueScore, int coralScore, int blueAlive, int coralAlive, bool noBlocking, bool hasBall,
+                 std::string_view message, float setSeconds, float catchCooldown, float dodgeCooldown,
+                 int selectedNumber, int targetNumber, bool paused);
+    // Context line, status bar, flow card and timeout button from the rules; nothing without rules. The HUD
+    // keeps the pointer and reads the rules again when a touch asks, so they must outlive the HUD.
+    void RefreshMatch(const MatchRules* rules, bool inactiveHeld);
+    // The menu, results and tutorial screens. An empty resultTitle shows the neutral fallback title.
+    void RefreshSession(bool menu, bool tutorial, bool results, int difficulty, int tutorialStep,
+                        std::string_view resultTitle, std::string_view stats);
+    // The match-flow card for the stored rules' phase.
+    void RefreshFlowCard();
+    // The incoming-ball warning above the ball's screen position (a fraction of the screen width).
+    void RefreshThreat(float normalizedX, float seconds, bool visible);
+    // Recomputes which touch controls work now.
+    void ApplyControlGate();
+    // The sound and haptics captions on the pause card.
+    void SetFeedbackPreferences(bool sound, bool haptics);
+
+    // --- Texts ------------------------------------------------------------------------------
+    // Writes the displayed (translated, shaped) form of value unless the label already shows exactly
+    // that; true when the label changed. Costs no heap allocation for a text already displayed once.
+    static bool SetLabel(UiText* label, std::string_view value);
+    // Pip i white while i < count, dark otherwise.
+    static void SetPips(const std::array<UiImage*, 6>& pips, int count);
+    // "mm:ss" of ceil(seconds); a negative, infinite or NaN time reads 00:00.
+    static std::string Clock(float seconds);
+    static std::string_view TeamName(TeamSide team);
+    // The results card's title for the match winner; empty (the card's fallback) without one.
+    static std::string_view ResultTitle(OptionalTeam matchWinner);
+    // The results card's three lines: score, throws and catches, dodges and passes of this match.
+    static void FormatResultStats(std::string& out, int blueScore, int coralScore, int throws, int catches, int dodges,
+                                  int passes);
 
     // Built parts the game and the back end reach directly.
     UiElement& Root() const { return *Element(); }
@@ -83,11 +144,15 @@ public:
     const ActionControl& CatchControl() const { return catchControl; }
     const std::vector<UiText*>& Labels() const { return labels; }
     bool TextWarmupNeeded() const { return textWarmupNeeded; }
+    // Marks the texts as prepared for rendering (the text preparation pass calls it).
+    void ClearTextWarmup() { textWarmupNeeded = false; }
+    float ReadyVisualSeconds() const { return readyVisualSeconds; }
 
     void OnDisable() override { ResetInput(); }
     void OnApplicationFocus(bool focused) override {
         if (!focused) ResetInput();
     }
+    void Update(float unscaledDeltaSeconds) override;
     void LateUpdate(float unscaledDeltaSeconds) override;
 
 private:
@@ -100,6 +165,21 @@ private:
     void RaiseDodge(float side);
     void RaiseTimeout();
     void RaiseContinue();
+    bool MatchTimeoutAllowed() const;
+    double RealtimeNow() const;
+    // Writes through SetLabel and marks the texts for preparation on a change.
+    void Show(UiText* label, std::string_view value);
+    // Writes digits as they are (scores, timer).
+    void ShowDigits(UiText* label, std::string_view digits);
+    void RefreshMessageDisplay();
+    void RefreshMessageAlpha();
+    void ShowReadyCountdown();
+    void RefreshStatusBar();
+    void RefreshContextLine();
+    void RefreshTimeoutButton();
+    static int WholeSeconds(float seconds);
+    static void AppendClock(std::string& out, float seconds);
+    static void AppendInt(std::string& out, int value);
 
     static std::shared_ptr<const FontStack> font;
 
@@ -108,6 +188,11 @@ private:
     ActionControl catchControl;
     HudSwipeInput* swipeInput = nullptr;
     UiText* gestureHintText = nullptr;
+    UiElement* gestureHint = nullptr;    // the label's element
+    UiElement* dodgeReadiness = nullptr; // the dodge label's element
+    UiElement* resultStatsElement = nullptr;
+    UiElement* flowBodyElement = nullptr;
+    UiElement* flowHintElement = nullptr;
     UiText* dodgeStatusText = nullptr;
     HudPointerButton* switchControl = nullptr;
     HudPointerButton* pauseControl = nullptr;
@@ -156,9 +241,8 @@ private:
     bool tutorialVisible = false;
     bool sessionResults = false;
     UiGroupFader* controlsGroup = nullptr;
+    const MatchRules* matchRules = nullptr;
     MatchPhase previousPhase = MatchPhase::Ready;
-    bool ballResetPending = false;
-    bool blueTimeoutAvailable = false;
     bool matchContextEnabled = false;
     bool matchControlsAllowed = true;
     bool inactiveHeld = false;
@@ -181,12 +265,15 @@ private:
     int lastCoralAlive = -1;
     int lastSecond = -1;
     std::string previousMessage;
-    float messageUntil = 0;
+    double messageUntil = 0; // real-time clock
     bool textWarmupNeeded = true;
     bool preparingText = false;
     float lastTextScale = -1;
     std::vector<UiText*> labels;
     int atlasSubscription = 0;
+    // Scratch texts kept between frames so that composing a line does not touch the heap.
+    std::string compose;
+    std::string digits;
 };
 
 } // namespace Dodgeball

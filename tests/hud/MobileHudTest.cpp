@@ -4,6 +4,7 @@
 #include "hud/HudJoystick.h"
 #include "hud/HudPointerButton.h"
 #include "hud/HudSwipeInput.h"
+#include "HudMatchStates.h"
 #include "platform/text/FontAssets.h"
 #include "platform/ui/UiCanvas.h"
 
@@ -293,15 +294,21 @@ TEST_F(HudFixture, PauseCardAndTutorialButtons) {
     EXPECT_EQ(Raised["Sound"], 1);
     EXPECT_EQ(Raised["Haptics"], 1);
     EXPECT_EQ(Raised["Timeout"], 0);
-    Access().MatchContextEnabled() = true;
-    Hud->SetMatchFacts(MatchPhase::Playing, true, true); // ball reset pending
+    MatchRules rules;
+    HudMatchStates::Burden(rules, TeamSide::Coral, MatchRules::BurdenDurationSeconds); // ball reset pending
+    ASSERT_TRUE(rules.BallResetPending());
+    Hud->RefreshMatch(&rules, false);
     Tap("Team timeout");
-    Hud->SetMatchFacts(MatchPhase::Playing, false, false); // none left
+    HudMatchStates::ResetPendingAfterTimeout(rules);
+    rules.ConsumeBallReset(); // none left
+    Hud->RefreshMatch(&rules, false);
     Tap("Team timeout");
-    Hud->SetMatchFacts(MatchPhase::BetweenSets, false, true);
+    HudMatchStates::BetweenSets(rules, TeamSide::Blue);
+    Hud->RefreshMatch(&rules, false);
     Tap("Team timeout");
     EXPECT_EQ(Raised["Timeout"], 0);
-    Hud->SetMatchFacts(MatchPhase::Playing, false, true);
+    HudMatchStates::Playing(rules);
+    Hud->RefreshMatch(&rules, false);
     Tap("Team timeout");
     EXPECT_EQ(Raised["Timeout"], 1);
     Access().PauseOverlay()->SetActive(false);
@@ -321,14 +328,19 @@ TEST_F(HudFixture, ContinueRaisesOnlyInBreaksAndNotWhilePaused) {
     Build();
     Access().FlowOverlay()->SetActive(true);
     Tap("Continue match"); // no match context yet
-    Access().MatchContextEnabled() = true;
-    for (MatchPhase phase : {MatchPhase::Ready, MatchPhase::Playing}) {
-        Hud->SetMatchFacts(phase, false, true);
-        Tap("Continue match");
-    }
+    MatchRules rules; // Ready
+    Hud->RefreshMatch(&rules, false);
+    Tap("Continue match");
+    HudMatchStates::Playing(rules);
+    Hud->RefreshMatch(&rules, false);
+    Tap("Continue match");
     EXPECT_EQ(Raised["Continue"], 0);
-    for (MatchPhase phase : {MatchPhase::BetweenSets, MatchPhase::Halftime, MatchPhase::Timeout, MatchPhase::Complete}) {
-        Hud->SetMatchFacts(phase, false, true);
+    using Drive = void (*)(MatchRules&);
+    for (Drive drive : {Drive([](MatchRules& r) { HudMatchStates::BetweenSets(r, TeamSide::Coral); }),
+                        Drive(HudMatchStates::Halftime), Drive(HudMatchStates::Timeout),
+                        Drive([](MatchRules& r) { HudMatchStates::CompleteWonBy(r, TeamSide::Blue); })}) {
+        drive(rules);
+        Hud->RefreshMatch(&rules, false);
         Tap("Continue match");
     }
     EXPECT_EQ(Raised["Continue"], 4);
