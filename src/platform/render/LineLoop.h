@@ -19,7 +19,9 @@ public:
     float Width = 0.05f;
     glm::vec4 StartColor{1.0f};
     glm::vec4 EndColor{1.0f};
-    std::shared_ptr<Material> MaterialOverride; // null: unlit vertex colours, alpha-blended
+    // Null: unlit vertex colours, alpha-blended. A sprite material adds its texture, its colour and its queue
+    // (additive or alpha-blended); ribbons are always drawn two-sided.
+    std::shared_ptr<Material> MaterialOverride;
     bool Enabled = true;
 
     // Sets Points to n points on a circle of the given radius in the local x-z plane (no allocation once sized).

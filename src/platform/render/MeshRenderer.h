@@ -3,7 +3,9 @@
 #include "platform/render/Mesh.h"
 #include "platform/scene/Component.h"
 
+#include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Dodgeball {
@@ -24,6 +26,9 @@ public:
     bool LightProbes = false;
     // Never moves after the build; eligible for the static combination.
     bool Static = false;
+    // Draws with this colour in place of every material's Color (same meaning: sRGB for lit materials, as
+    // painted for sprites), so many renderers can share one material and still differ, e.g. fading sprites.
+    std::optional<glm::vec4> ColorOverride;
 
     const std::shared_ptr<Material>& MaterialFor(std::size_t subMesh) const;
     std::shared_ptr<Material>& SharedMaterial() { return Materials.at(0); }

@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Dodgeball {
@@ -25,6 +26,8 @@ public:
     bool Enabled = true;
     bool CastShadows = true;
     bool ReceiveShadows = true;
+    // Draws with this colour in place of every material's Color (see MeshRenderer::ColorOverride).
+    std::optional<glm::vec4> ColorOverride;
 
     const std::shared_ptr<Material>& MaterialFor(std::size_t subMesh) const;
     // out[i] = Bones[i] world matrix * BindPoses[i]; identity for a missing bone or bind pose. out is resized

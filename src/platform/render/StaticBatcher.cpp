@@ -9,7 +9,8 @@ namespace Dodgeball {
 
 namespace {
 bool Combinable(const MeshRenderer& r) {
-    if (!r.Enabled || !r.Static || !r.MeshData || r.Materials.size() != 1 || !r.MeshData->SubMeshes.empty())
+    if (!r.Enabled || !r.Static || !r.MeshData || r.Materials.size() != 1 || !r.MeshData->SubMeshes.empty() ||
+        r.ColorOverride)
         return false;
     const Material* m = r.Materials[0].get();
     return m != nullptr && m->Kind == ShaderKind::Lit && m->Queue == RenderQueue::Opaque && !m->MainTexture &&

@@ -1,7 +1,9 @@
 #pragma once
+#include "platform/render/Material.h"
 #include "platform/scene/Behaviour.h"
 
 #include <glm/glm.hpp>
+#include <memory>
 #include <vector>
 
 namespace Dodgeball {
@@ -20,6 +22,9 @@ public:
     glm::vec4 EndColor{1.0f, 1.0f, 1.0f, 0.0f};
     float MinVertexDistance = 0.05f;
     bool Emitting = true;
+    // Null: unlit vertex colours, alpha-blended. A sprite material adds its texture (u along each segment, v across
+    // the width), its colour and its queue (additive or alpha-blended).
+    std::shared_ptr<Material> MaterialOverride;
 
     struct Point {
         glm::vec3 Position;

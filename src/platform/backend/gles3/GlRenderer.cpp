@@ -4,12 +4,14 @@
 
 #include "platform/device/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DefaultFont.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineLoop.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/Text3D.h"
 #include "platform/render/Trail.h"
 #include "platform/scene/Scene.h"
 
@@ -18,6 +20,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
@@ -64,7 +68,12 @@ int TileFor(ShadowResolution r) {
 
 // ---- Construction ----------------------------------------------------------------------------------------------
 
-GlRenderer::GlRenderer(const Options& opts) : options(opts) {
+GlRenderer::GlRenderer(const Options& opts)
+    : options(opts), ribbonMaterial("Default line", ShaderKind::Sprite), textMaterial("Default 3D text", ShaderKind::Sprite) {
+    ribbonMaterial.Queue = RenderQueue::AlphaBlended;
+    ribbonMaterial.DoubleSided = true;
+    textMaterial.Queue = RenderQueue::AlphaBlended;
+
     LoadProgram(lit, "Shaders/Lit");
     LoadProgram(sprite, "Shaders/Sprite");
     LoadProgram(shadow, "Shaders/Shadow");
@@ -91,19 +100,22 @@ GlRenderer::GlRenderer(const Options& opts) : options(opts) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     bonePixels.resize(static_cast<std::size_t>(MaxBones) * 4);
 
-    glGenVertexArrays(1, &ribbonVao);
-    glGenBuffers(1, &ribbonVbo);
-    glGenBuffers(1, &ribbonIbo);
+    glGenVertexArrays(1, &dynamicGpu.Vao);
+    glGenBuffers(1, &dynamicGpu.Vbo);
+    glGenBuffers(1, &dynamicGpu.Ibo);
+    dynamicGpu.HasColors = true;
 
     items.reserve(1024);
     opaque.reserve(1024);
     additive.reserve(256);
     blended.reserve(256);
     casters.reserve(1024);
-    ribbonPositions.reserve(4096);
-    ribbonUv.reserve(4096);
-    ribbonColors.reserve(4096);
-    ribbonIndices.reserve(8192);
+    texts.reserve(64);
+    dynamicPositions.reserve(4096);
+    dynamicUv.reserve(4096);
+    dynamicColors.reserve(4096);
+    dynamicIndices.reserve(8192);
+    glyphPages.reserve(GlyphAtlas::DefaultMaxPages);
 }
 
 GlRenderer::~GlRenderer() {
@@ -113,8 +125,10 @@ GlRenderer::~GlRenderer() {
     glDeleteRenderbuffers(3, rbs);
     GLuint textures[] = {resolveColor, shadowMap, whiteTexture, blackCube, boneTexture};
     glDeleteTextures(5, textures);
-    glDeleteVertexArrays(1, &ribbonVao);
-    GLuint buffers[] = {ribbonVbo, ribbonIbo};
+    for (const GlyphPageTexture& page : glyphPages)
+        glDeleteTextures(1, &page.Texture);
+    glDeleteVertexArrays(1, &dynamicGpu.Vao);
+    GLuint buffers[] = {dynamicGpu.Vbo, dynamicGpu.Ibo};
     glDeleteBuffers(2, buffers);
 }
 
@@ -203,6 +217,12 @@ GlRenderer::MemoryReport GlRenderer::GpuMemory() const {
     r.TargetBytes = pixels * 4 + (samples > 1 ? pixels * samples * 8 : pixels * 4);
     r.TargetBytes += static_cast<std::size_t>(shadowTile) * shadowTile * shadowCascades * 4;
     r.TargetBytes += static_cast<std::size_t>(MaxBones) * 4 * MaxSkinnedDraws * 16;
+    for (const GlyphPageTexture& page : glyphPages)
+        if (page.Texture != 0) {
+            r.TextureBytes += static_cast<std::size_t>(GlyphAtlas::DefaultPageSizeTexels) *
+                              GlyphAtlas::DefaultPageSizeTexels;
+            ++r.Textures;
+        }
     return r;
 }
 
@@ -214,16 +234,17 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
     additive.clear();
     blended.clear();
     casters.clear();
-    ribbonPositions.clear();
-    ribbonUv.clear();
-    ribbonColors.clear();
-    ribbonIndices.clear();
+    texts.clear();
+    dynamicPositions.clear();
+    dynamicUv.clear();
+    dynamicColors.clear();
+    dynamicIndices.clear();
     skinnedRows = 0;
     hasKey = hasFill = false;
     const glm::mat4 view = camera.ViewMatrix();
 
     auto add = [&](const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material, const glm::mat4* model,
-                   std::size_t subMesh, bool casts, bool receives, int boneRow) {
+                   std::size_t subMesh, bool casts, bool receives, int boneRow, const std::optional<glm::vec4>& tint) {
         if (!material) return;
         if (material->Kind == ShaderKind::Custom && (!material->CustomShader || material->CustomShader->Unsupported))
             return;
@@ -245,21 +266,8 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
         item.CastShadows = casts;
         item.ReceiveShadows = receives;
         item.BoneRow = boneRow;
-        item.Texture = &material->MainTexture;
-        const std::uint32_t index = static_cast<std::uint32_t>(items.size());
-        items.push_back(item);
-        switch (material->Queue) {
-        case RenderQueue::Opaque:
-            opaque.push_back(index);
-            break;
-        case RenderQueue::Additive:
-            additive.push_back(index);
-            break;
-        case RenderQueue::AlphaBlended:
-            blended.push_back(index);
-            break;
-        }
-        if (casts && material->Queue == RenderQueue::Opaque) casters.push_back(index);
+        item.ColorOverride = tint ? &*tint : nullptr;
+        Enqueue(item, material->Queue, casts);
     };
 
     scene.Walk([&](const SceneObject& object) {
@@ -272,7 +280,7 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
                 const std::size_t subMeshes = std::max<std::size_t>(1, r->MeshData->SubMeshes.size());
                 for (std::size_t s = 0; s < subMeshes; ++s)
                     add(r->MeshData, r->MaterialFor(s), &object.LocalToWorld(), s, r->CastShadows, r->ReceiveShadows,
-                        -1);
+                        -1, r->ColorOverride);
             } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(c)) {
                 if (!sk->Enabled || !sk->MeshData || skinnedRows >= MaxSkinnedDraws) continue;
                 sk->ComputeBoneMatrices(boneScratch);
@@ -287,7 +295,8 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
                 const int row = skinnedRows++;
                 const std::size_t subMeshes = std::max<std::size_t>(1, sk->MeshData->SubMeshes.size());
                 for (std::size_t s = 0; s < subMeshes; ++s)
-                    add(sk->MeshData, sk->MaterialFor(s), &Identity, s, sk->CastShadows, sk->ReceiveShadows, row);
+                    add(sk->MeshData, sk->MaterialFor(s), &Identity, s, sk->CastShadows, sk->ReceiveShadows, row,
+                        sk->ColorOverride);
             } else if (auto* light = dynamic_cast<Light*>(c)) {
                 if (!light->Enabled) continue;
                 const glm::vec3 radiance = SrgbToLinear(light->Color) * light->Intensity;
@@ -304,12 +313,16 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
                     fillColor = radiance;
                 }
             } else if (auto* line = dynamic_cast<LineLoop*>(c)) {
-                if (line->Enabled) AddRibbonLoop(*line, camera);
+                if (line->Enabled) AddRibbonLoop(*line, camera, view);
             } else if (auto* trail = dynamic_cast<Trail*>(c)) {
-                if (trail->Enabled) AddRibbonTrail(*trail, camera);
+                if (trail->Enabled) AddRibbonTrail(*trail, camera, view);
+            } else if (auto* text = dynamic_cast<Text3D*>(c)) {
+                if (text->Enabled && !text->Text.empty()) texts.push_back({text, &object.LocalToWorld()});
             }
         }
     });
+    AddTexts(view);
+
     // A lone unshadowed light is the key light.
     if (!hasKey && hasFill) {
         hasKey = true;
@@ -329,7 +342,48 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
               [this](std::uint32_t a, std::uint32_t b) { return items[a].Depth > items[b].Depth; });
 }
 
-// ---- Ribbons ---------------------------------------------------------------------------------------------------
+// ---- Dynamic geometry: ribbons and 3D text -----------------------------------------------------------------
+
+void GlRenderer::Enqueue(const DrawItem& item, RenderQueue queue, bool casts) {
+    const std::uint32_t index = static_cast<std::uint32_t>(items.size());
+    items.push_back(item);
+    switch (queue) {
+    case RenderQueue::Opaque:
+        opaque.push_back(index);
+        break;
+    case RenderQueue::Additive:
+        additive.push_back(index);
+        break;
+    case RenderQueue::AlphaBlended:
+        blended.push_back(index);
+        break;
+    }
+    if (casts && queue == RenderQueue::Opaque) casters.push_back(index);
+}
+
+void GlRenderer::AddDynamic(const Material* material, const glm::mat4* model, std::uint32_t indexStart,
+                            glm::vec3 center, GLuint glyphTexture, bool twoSided, bool decal, const glm::mat4& view) {
+    const auto count = static_cast<std::uint32_t>(dynamicIndices.size()) - indexStart;
+    if (count == 0) return;
+    if (material->Kind == ShaderKind::Custom && (!material->CustomShader || material->CustomShader->Unsupported))
+        return;
+    DrawItem item{};
+    item.Gpu = &dynamicGpu;
+    item.Mat = material;
+    item.Model = model;
+    item.IndexStart = indexStart;
+    item.IndexCount = count;
+    item.Depth = (view * (*model * glm::vec4(center, 1.0f))).z;
+    item.BoneRow = -1;
+    item.GlyphTexture = glyphTexture;
+    item.TwoSided = twoSided;
+    item.Decal = decal;
+    // Text is never opaque: its glyph edges blend.
+    const bool isText = glyphTexture != 0;
+    const RenderQueue queue =
+        isText && material->Queue == RenderQueue::Opaque ? RenderQueue::AlphaBlended : material->Queue;
+    Enqueue(item, queue, false);
+}
 
 void GlRenderer::AddRibbonSegment(glm::vec3 a, glm::vec3 b, float widthA, float widthB, glm::vec4 colorA,
                                   glm::vec4 colorB, glm::vec3 cameraPos) {
@@ -340,22 +394,24 @@ void GlRenderer::AddRibbonSegment(glm::vec3 a, glm::vec3 b, float widthA, float 
     const float length = glm::length(side);
     if (length < 1e-9f) return;
     side /= length;
-    const std::uint32_t base = static_cast<std::uint32_t>(ribbonPositions.size());
-    ribbonPositions.push_back(a - side * (widthA * 0.5f));
-    ribbonPositions.push_back(a + side * (widthA * 0.5f));
-    ribbonPositions.push_back(b + side * (widthB * 0.5f));
-    ribbonPositions.push_back(b - side * (widthB * 0.5f));
-    ribbonUv.insert(ribbonUv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-    ribbonColors.insert(ribbonColors.end(), {colorA, colorA, colorB, colorB});
-    ribbonIndices.insert(ribbonIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    const std::uint32_t base = static_cast<std::uint32_t>(dynamicPositions.size());
+    dynamicPositions.push_back(a - side * (widthA * 0.5f));
+    dynamicPositions.push_back(a + side * (widthA * 0.5f));
+    dynamicPositions.push_back(b + side * (widthB * 0.5f));
+    dynamicPositions.push_back(b - side * (widthB * 0.5f));
+    dynamicUv.insert(dynamicUv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    dynamicColors.insert(dynamicColors.end(), {colorA, colorA, colorB, colorB});
+    dynamicIndices.insert(dynamicIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
-void GlRenderer::AddRibbonLoop(const LineLoop& line, const Camera& camera) {
+void GlRenderer::AddRibbonLoop(const LineLoop& line, const Camera& camera, const glm::mat4& view) {
     const std::size_t n = line.Points.size();
     if (n < 2) return;
     const glm::mat4& m = line.Owner().LocalToWorld();
     const glm::vec3 eye = camera.Position();
     const std::size_t segments = line.Loop ? n : n - 1;
+    const auto start = static_cast<std::uint32_t>(dynamicIndices.size());
+    glm::vec3 sum(0.0f);
     for (std::size_t i = 0; i < segments; ++i) {
         const std::size_t j = (i + 1) % n;
         glm::vec3 a = line.Points[i], b = line.Points[j];
@@ -363,18 +419,22 @@ void GlRenderer::AddRibbonLoop(const LineLoop& line, const Camera& camera) {
             a = glm::vec3(m * glm::vec4(a, 1.0f));
             b = glm::vec3(m * glm::vec4(b, 1.0f));
         }
+        sum += a;
         const float ta = static_cast<float>(i) / static_cast<float>(segments);
         const float tb = static_cast<float>(i + 1) / static_cast<float>(segments);
         AddRibbonSegment(a, b, line.Width, line.Width, line.StartColor + (line.EndColor - line.StartColor) * ta,
                          line.StartColor + (line.EndColor - line.StartColor) * tb, eye);
     }
+    const Material* material = line.MaterialOverride ? line.MaterialOverride.get() : &ribbonMaterial;
+    AddDynamic(material, &Identity, start, sum / static_cast<float>(segments), 0, true, false, view);
 }
 
-void GlRenderer::AddRibbonTrail(const Trail& trail, const Camera& camera) {
+void GlRenderer::AddRibbonTrail(const Trail& trail, const Camera& camera, const glm::mat4& view) {
     const int n = trail.Count();
     if (n < 2) return;
     const glm::vec3 eye = camera.Position();
     const float life = std::max(trail.TimeSeconds, 1e-6f);
+    const auto start = static_cast<std::uint32_t>(dynamicIndices.size());
     for (int i = 0; i + 1 < n; ++i) {
         const Trail::Point& a = trail.PointAt(i);
         const Trail::Point& b = trail.PointAt(i + 1);
@@ -385,6 +445,149 @@ void GlRenderer::AddRibbonTrail(const Trail& trail, const Camera& camera) {
                          trail.StartColor + (trail.EndColor - trail.StartColor) * ta,
                          trail.StartColor + (trail.EndColor - trail.StartColor) * tb, eye);
     }
+    const glm::vec3 center = (trail.PointAt(0).Position + trail.PointAt(n - 1).Position) * 0.5f;
+    const Material* material = trail.MaterialOverride ? trail.MaterialOverride.get() : &ribbonMaterial;
+    AddDynamic(material, &Identity, start, center, 0, true, false, view);
+}
+
+GLuint GlRenderer::GlyphPage(const GlyphAtlas& atlas, int page) {
+    if (page < 0 || page >= static_cast<int>(atlas.Pages().size())) return whiteTexture;
+    if (static_cast<int>(glyphPages.size()) <= page) glyphPages.resize(static_cast<std::size_t>(page) + 1);
+    GlyphPageTexture& gpu = glyphPages[static_cast<std::size_t>(page)];
+    if (gpu.Texture == 0) {
+        glGenTextures(1, &gpu.Texture);
+        glBindTexture(GL_TEXTURE_2D, gpu.Texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // Glyph inks lie two texels apart: the first mip level never mixes two glyphs, deeper levels would.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
+        // Coverage reads as alpha over white, so the sprite shader draws glyphs unchanged.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    }
+    return gpu.Texture;
+}
+
+void GlRenderer::UploadGlyphPages(const GlyphAtlas& atlas) {
+    const std::size_t pages = std::min(glyphPages.size(), atlas.Pages().size());
+    for (std::size_t page = 0; page < pages; ++page) {
+        GlyphPageTexture& gpu = glyphPages[page];
+        const GlyphAtlas::Page& source = atlas.Pages()[page];
+        if (gpu.Texture == 0 ||
+            (gpu.Uploaded && gpu.Version == source.Version && gpu.Generation == atlas.Generation()))
+            continue;
+        glBindTexture(GL_TEXTURE_2D, gpu.Texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, source.Width, source.Height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     source.Pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gpu.Uploaded = true;
+        gpu.Version = source.Version;
+        gpu.Generation = atlas.Generation();
+        ++stats.GlyphPageUploads;
+    }
+}
+
+bool GlRenderer::AddText(Text3D& text, const glm::mat4* model, const glm::mat4& view) {
+    const FontStack& fonts = *DefaultFont::Stack();
+    GlyphAtlas& atlas = DefaultFont::Atlas();
+    const std::uint32_t generation = atlas.Generation();
+    const TextLayoutResult& layout = text.Layout(fonts, atlas);
+    if (atlas.Generation() != generation) return false; // texts placed before the rebuild are void
+    const Material* material = text.MaterialOverride ? text.MaterialOverride.get() : &textMaterial;
+    const glm::vec4 colour = text.Color;
+    int page = -1;
+    auto start = static_cast<std::uint32_t>(dynamicIndices.size());
+    glm::vec3 low(0.0f), high(0.0f);
+    auto flush = [&] {
+        if (page >= 0) AddDynamic(material, model, start, (low + high) * 0.5f, GlyphPage(atlas, page), false, true, view);
+    };
+    for (const GlyphQuad& q : layout.Quads) {
+        if (q.Page != page) {
+            flush();
+            page = q.Page;
+            start = static_cast<std::uint32_t>(dynamicIndices.size());
+            low = glm::vec3(std::numeric_limits<float>::max());
+            high = -low;
+        }
+        // Seen from the reading side, top-left, top-right, bottom-right, bottom-left run clockwise: front faces.
+        const glm::vec3 topLeft = text.ToLocal({q.X0, q.Y0}), bottomRight = text.ToLocal({q.X1, q.Y1});
+        low = glm::min(low, glm::min(topLeft, bottomRight));
+        high = glm::max(high, glm::max(topLeft, bottomRight));
+        const auto base = static_cast<std::uint32_t>(dynamicPositions.size());
+        dynamicPositions.insert(dynamicPositions.end(), {topLeft,
+                                                         {bottomRight.x, topLeft.y, 0.0f},
+                                                         bottomRight,
+                                                         {topLeft.x, bottomRight.y, 0.0f}});
+        dynamicUv.insert(dynamicUv.end(), {{q.U0, q.V0}, {q.U1, q.V0}, {q.U1, q.V1}, {q.U0, q.V1}});
+        dynamicColors.insert(dynamicColors.end(), {colour, colour, colour, colour});
+        dynamicIndices.insert(dynamicIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    flush();
+    return true;
+}
+
+void GlRenderer::AddTexts(const glm::mat4& view) {
+    if (texts.empty() || DefaultFont::Stack() == nullptr) return;
+    const std::size_t itemCount = items.size(), additiveCount = additive.size(), blendedCount = blended.size();
+    const std::size_t vertexCount = dynamicPositions.size(), indexCount = dynamicIndices.size();
+    // A text whose glyphs no longer fit empties the atlas: the texts placed before it are placed again, once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool complete = true;
+        for (const TextDraw& draw : texts)
+            if (!AddText(*draw.Text, draw.Model, view)) {
+                complete = false;
+                break;
+            }
+        if (complete) break;
+        items.resize(itemCount);
+        additive.resize(additiveCount);
+        blended.resize(blendedCount);
+        dynamicPositions.resize(vertexCount);
+        dynamicUv.resize(vertexCount);
+        dynamicColors.resize(vertexCount);
+        dynamicIndices.resize(indexCount);
+    }
+    // After every text is placed, so a page that gained glyphs from several texts goes up once.
+    UploadGlyphPages(DefaultFont::Atlas());
+}
+
+void GlRenderer::UploadDynamic() {
+    if (dynamicIndices.empty()) return;
+    const std::size_t n = dynamicPositions.size();
+    const std::size_t bytes = n * (sizeof(glm::vec3) + sizeof(glm::vec2) + sizeof(glm::vec4));
+    glBindVertexArray(dynamicGpu.Vao);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicGpu.Vbo);
+    if (bytes > dynamicVboBytes) {
+        dynamicVboBytes = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynamicVboBytes), nullptr, GL_DYNAMIC_DRAW);
+    }
+    const std::size_t uvOffset = n * sizeof(glm::vec3), colorOffset = uvOffset + n * sizeof(glm::vec2);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(uvOffset), dynamicPositions.data());
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(uvOffset), static_cast<GLsizeiptr>(n * sizeof(glm::vec2)),
+                    dynamicUv.data());
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(colorOffset), static_cast<GLsizeiptr>(n * sizeof(glm::vec4)),
+                    dynamicColors.data());
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glDisableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(uvOffset));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(colorOffset));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynamicGpu.Ibo);
+    const std::size_t indexBytes = dynamicIndices.size() * sizeof(std::uint32_t);
+    if (indexBytes > dynamicIboBytes) {
+        dynamicIboBytes = indexBytes * 2;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynamicIboBytes), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), dynamicIndices.data());
+    glBindVertexArray(0);
 }
 
 // ---- Frame -----------------------------------------------------------------------------------------------------
@@ -411,6 +614,7 @@ void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
     camera.SetPixelSize(w, h);
     const RenderSettings& settings = RenderSettings::Active();
     Collect(scene, camera);
+    UploadDynamic();
 
     // Shadows.
     const QualitySettings& quality = settings.Quality;
@@ -439,7 +643,6 @@ void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
     DrawItems(additive, camera);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     DrawItems(blended, camera);
-    DrawRibbons(camera);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
@@ -608,6 +811,10 @@ void GlRenderer::SetFrameUniforms(GlProgram& p, const Camera& camera) {
 void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera& camera) {
     GlProgram* current = nullptr;
     const Material* currentMaterial = nullptr;
+    bool colorDirty = true; // uColor no longer holds the current material's colour
+    GLuint materialTexture = whiteTexture, boundTexture = 0;
+    bool materialSrgb = false;
+    int cullState = -1, decalState = 0;
     for (std::uint32_t index : order) {
         const DrawItem& item = items[index];
         const Material& m = *item.Mat;
@@ -621,31 +828,55 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
         }
         if (&m != currentMaterial) {
             currentMaterial = &m;
-            if (m.DoubleSided)
-                glDisable(GL_CULL_FACE);
-            else
-                glEnable(GL_CULL_FACE);
+            colorDirty = true;
+            boundTexture = 0;
             if (m.Kind == ShaderKind::Lit) {
-                const glm::vec4 color(SrgbToLinear(glm::vec3(m.Color)), m.Color.a);
-                glUniform4fv(program->U.Color, 1, glm::value_ptr(color));
                 const glm::vec3 emission =
                     m.EmissionEnabled ? SrgbToLinear(glm::vec3(m.EmissionColor)) : glm::vec3(0.0f);
                 glUniform3fv(program->U.Emission, 1, glm::value_ptr(emission));
                 glVertexAttrib2f(4, m.Smoothness, m.Metallic);
-            } else {
-                glUniform4fv(program->U.Color, 1, glm::value_ptr(m.Color));
             }
-            GLuint texture = whiteTexture;
-            bool srgb = false;
+            materialTexture = whiteTexture;
+            materialSrgb = false;
             if (m.MainTexture) {
                 const GlResources::GpuTexture& gpu =
                     resources.Get(std::static_pointer_cast<const Texture2D>(m.MainTexture));
-                texture = gpu.Texture;
-                srgb = gpu.Srgb;
+                materialTexture = gpu.Texture;
+                materialSrgb = gpu.Srgb;
             }
-            glUniform1i(program->U.HasTexture, m.MainTexture ? 1 : 0);
-            glUniform1i(program->U.TexSrgb, srgb ? 1 : 0);
+        }
+        if (item.ColorOverride != nullptr || colorDirty) {
+            const glm::vec4& authored = item.ColorOverride != nullptr ? *item.ColorOverride : m.Color;
+            const glm::vec4 color =
+                m.Kind == ShaderKind::Lit ? glm::vec4(SrgbToLinear(glm::vec3(authored)), authored.a) : authored;
+            glUniform4fv(program->U.Color, 1, glm::value_ptr(color));
+            // A per-renderer colour leaves uColor dirty for the next draw of the same material.
+            colorDirty = item.ColorOverride != nullptr;
+        }
+        const GLuint texture = item.GlyphTexture != 0 ? item.GlyphTexture : materialTexture;
+        if (texture != boundTexture) {
+            boundTexture = texture;
+            glUniform1i(program->U.HasTexture, item.GlyphTexture != 0 || m.MainTexture ? 1 : 0);
+            glUniform1i(program->U.TexSrgb, item.GlyphTexture == 0 && materialSrgb ? 1 : 0);
             BindTexture(program->U.MainTex, 0, GL_TEXTURE_2D, texture);
+        }
+        const int cull = m.DoubleSided || item.TwoSided ? 0 : 1;
+        if (cull != cullState) {
+            cullState = cull;
+            if (cull)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+        }
+        const int decal = item.Decal ? 1 : 0;
+        if (decal != decalState) {
+            decalState = decal;
+            if (decal) {
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(-1.0f, -2.0f);
+            } else {
+                glDisable(GL_POLYGON_OFFSET_FILL);
+            }
         }
         const glm::mat4& model = *item.Model;
         glUniformMatrix4fv(program->U.Model, 1, GL_FALSE, glm::value_ptr(model));
@@ -661,47 +892,7 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
         if (!item.Gpu->HasSurface) glVertexAttrib2f(4, m.Smoothness, m.Metallic);
         DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart);
     }
-}
-
-void GlRenderer::DrawRibbons(const Camera& camera) {
-    if (ribbonIndices.empty()) return;
-    const std::size_t n = ribbonPositions.size();
-    const std::size_t bytes = n * (sizeof(glm::vec3) + sizeof(glm::vec2) + sizeof(glm::vec4));
-    glBindVertexArray(ribbonVao);
-    glBindBuffer(GL_ARRAY_BUFFER, ribbonVbo);
-    if (bytes > ribbonVboBytes) {
-        ribbonVboBytes = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ribbonVboBytes), nullptr, GL_DYNAMIC_DRAW);
-    }
-    const std::size_t uvOffset = n * sizeof(glm::vec3), colorOffset = uvOffset + n * sizeof(glm::vec2);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(uvOffset), ribbonPositions.data());
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(uvOffset), static_cast<GLsizeiptr>(n * sizeof(glm::vec2)),
-                    ribbonUv.data());
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(colorOffset), static_cast<GLsizeiptr>(n * sizeof(glm::vec4)),
-                    ribbonColors.data());
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(uvOffset));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(colorOffset));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ribbonIbo);
-    const std::size_t indexBytes = ribbonIndices.size() * sizeof(std::uint32_t);
-    if (indexBytes > ribbonIboBytes) {
-        ribbonIboBytes = indexBytes * 2;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ribbonIboBytes), nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), ribbonIndices.data());
-
-    glUseProgram(sprite.Handle());
-    const glm::mat4 viewProj = camera.ViewProjection();
-    glUniformMatrix4fv(sprite.U.ViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(sprite.U.Model, 1, GL_FALSE, glm::value_ptr(Identity));
-    glUniform4f(sprite.U.Color, 1, 1, 1, 1);
-    glUniform1i(sprite.U.TexSrgb, 0);
-    BindTexture(sprite.U.MainTex, 0, GL_TEXTURE_2D, whiteTexture);
-    glDisable(GL_CULL_FACE);
-    DrawElements(static_cast<GLsizei>(ribbonIndices.size()), 0);
+    if (decalState) glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void GlRenderer::PresentToWindow(int windowWidth, int windowHeight) {

@@ -19,11 +19,15 @@ class Camera;
 class Scene;
 class LineLoop;
 class Trail;
+class Text3D;
+class GlyphAtlas;
 
 // The OpenGL ES 3.0 renderer: walks the scene graph and draws it from a camera into an offscreen target of a
 // chosen size (multisampled, then resolved), which can be scaled onto the window and read back as pixels.
 // Passes: key-light shadow cascades, opaque, additive (depth-tested, no depth writes), alpha-blended sorted back
-// to front, line loops and trails, then the overlay hook (the UI canvas draws there). One shader dialect, GLSL
+// to front, then the overlay hook (the UI canvas draws there). Line loops, trails and 3D text are built each frame
+// into one dynamic vertex buffer and drawn in the pass of their material (alpha-blended by default), sorted with
+// the other draws; 3D text samples the built-in font's glyph atlas, whose pages are uploaded when they change. One shader dialect, GLSL
 // ES 3.00, loaded from the asset folder. The game's left-handed frame goes straight to clip space with w = depth
 // (no mirroring); front faces are clockwise on screen. After the first frames a steady scene allocates nothing.
 class GlRenderer {
@@ -57,6 +61,7 @@ public:
         int ShadowDrawCalls = 0; // of which in the shadow cascades
         std::int64_t Triangles = 0;
         double SubmitMilliseconds = 0.0; // CPU time from the start of Render to the last draw call
+        int GlyphPageUploads = 0;        // glyph-atlas pages sent to the GPU this frame
     };
     const FrameStats& Stats() const { return stats; }
 
@@ -83,20 +88,41 @@ private:
         float Depth;
         bool CastShadows;
         bool ReceiveShadows;
-        int BoneRow; // -1 when not skinned
-        const std::shared_ptr<Texture2D>* Texture;
+        int BoneRow;                   // -1 when not skinned
+        const glm::vec4* ColorOverride; // null: the material's colour
+        GLuint GlyphTexture;            // 0: the material's texture
+        bool TwoSided;                  // drawn without culling whatever the material says
+        bool Decal;                     // pulled toward the camera so it wins over the surface it lies on
+    };
+    struct TextDraw {
+        Text3D* Text;
+        const glm::mat4* Model;
+    };
+    struct GlyphPageTexture {
+        GLuint Texture = 0;
+        std::uint32_t Version = 0;
+        std::uint32_t Generation = 0;
+        bool Uploaded = false;
     };
 
     void Collect(const Scene& scene, const Camera& camera);
-    void AddRibbonLoop(const LineLoop& line, const Camera& camera);
-    void AddRibbonTrail(const Trail& trail, const Camera& camera);
+    void Enqueue(const DrawItem& item, RenderQueue queue, bool casts);
+    void AddDynamic(const Material* material, const glm::mat4* model, std::uint32_t indexStart, glm::vec3 center,
+                    GLuint glyphTexture, bool twoSided, bool decal, const glm::mat4& view);
+    void AddRibbonLoop(const LineLoop& line, const Camera& camera, const glm::mat4& view);
+    void AddRibbonTrail(const Trail& trail, const Camera& camera, const glm::mat4& view);
     void AddRibbonSegment(glm::vec3 a, glm::vec3 b, float widthA, float widthB, glm::vec4 colorA, glm::vec4 colorB,
                           glm::vec3 cameraPos);
+    void AddTexts(const glm::mat4& view);
+    bool AddText(Text3D& text, const glm::mat4* model, const glm::mat4& view);
+    // The texture of an atlas page (made on first use); UploadGlyphPages sends the pages that changed.
+    GLuint GlyphPage(const GlyphAtlas& atlas, int page);
+    void UploadGlyphPages(const GlyphAtlas& atlas);
+    void UploadDynamic();
     void EnsureTargets(int w, int h);
     void EnsureShadowMap(int tile, int cascades);
     void RenderShadows(const Camera& camera);
     void DrawItems(const std::vector<std::uint32_t>& order, const Camera& camera);
-    void DrawRibbons(const Camera& camera);
     GlProgram* ProgramFor(const Material& material);
     void SetFrameUniforms(GlProgram& program, const Camera& camera);
     void DrawElements(GLsizei count, std::uint32_t start);
@@ -116,6 +142,9 @@ private:
     GLuint shadowFbo = 0, shadowMap = 0;
     int shadowTile = 0, shadowCascades = 0;
     GLuint whiteTexture = 0, blackCube = 0, boneTexture = 0;
+    // What ribbons and 3D text draw with when they name no material: unlit vertex colours, alpha-blended.
+    Material ribbonMaterial, textMaterial;
+    std::vector<GlyphPageTexture> glyphPages; // of the built-in font's atlas, by page
     static constexpr int MaxBones = 256;
     static constexpr int MaxSkinnedDraws = 64;
 
@@ -126,12 +155,14 @@ private:
     std::vector<glm::mat4> boneScratch;
     std::vector<glm::vec4> bonePixels;
     int skinnedRows = 0;
-    std::vector<glm::vec3> ribbonPositions;
-    std::vector<glm::vec2> ribbonUv;
-    std::vector<glm::vec4> ribbonColors;
-    std::vector<std::uint32_t> ribbonIndices;
-    GLuint ribbonVao = 0, ribbonVbo = 0, ribbonIbo = 0;
-    std::size_t ribbonVboBytes = 0, ribbonIboBytes = 0;
+    std::vector<TextDraw> texts;
+    // Ribbons (world space) and text (object space) of the frame, drawn from one buffer through dynamicGpu.
+    std::vector<glm::vec3> dynamicPositions;
+    std::vector<glm::vec2> dynamicUv;
+    std::vector<glm::vec4> dynamicColors;
+    std::vector<std::uint32_t> dynamicIndices;
+    GlResources::GpuMesh dynamicGpu;
+    std::size_t dynamicVboBytes = 0, dynamicIboBytes = 0;
 
     // Lighting of the frame.
     bool hasKey = false, hasFill = false, shadowsOn = false;
