@@ -194,6 +194,7 @@ void MobileHud::Refresh(const FrameValues& v) {
         ResetInput();
         SetActive(pauseOverlay, paused);
         if (paused && messageGroup) messageGroup->Alpha = 0;
+        if (paused) SetActive(threatPanel, false);
     }
 
     // 8.
@@ -249,6 +250,8 @@ void MobileHud::RefreshMatch(const MatchRules* rules, bool heldInactive) {
     const bool allowed = phase == MatchPhase::Playing && !rules->BallResetPending();
     if (allowed != matchControlsAllowed) ResetInput();
     matchControlsAllowed = allowed;
+    // A warning left from play must not linger over a break until the game next reports the threat.
+    if (!allowed) SetActive(threatPanel, false);
     // The phase governs the message too: a change shows at once, not a frame later.
     RefreshMessageAlpha();
 
