@@ -156,8 +156,10 @@ void DodgeballGame::Land(Ball& ball) {
     ball.Pending = 0;
     ball.InFlight = ball.Live = false;
     StopTrail(ball, false);
+    // It stays where it touched, kept inside the area resting balls are held in (a ball landing past the
+    // playing space's edge would otherwise rest outside it until its next roll).
     glm::vec3 p = ball.Position();
-    p.y = RestingBallHeight;
+    p = {std::clamp(p.x, -5.8f, 5.8f), RestingBallHeight, std::clamp(p.z, -10.7f, 10.7f)};
     SetBallPosition(ball, p);
     ball.Velocity = glm::vec3(0.0f);
     if (feedback) feedback->Bounce(p);

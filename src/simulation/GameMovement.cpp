@@ -9,6 +9,11 @@
 
 namespace Dodgeball {
 
+namespace {
+// Farther than any sole point of a standing, running or dodging athlete lies from its root (legs about 0.9 m).
+constexpr float SoleReachMetres = 1.3f;
+} // namespace
+
 void DodgeballGame::Move(Athlete& athlete, glm::vec3 direction, float delta) {
     if (!Alive(athlete) || rules->Phase() != MatchPhase::Playing) return;
     const float f = athlete.QueuedBall ? 0.55f : 1.0f;
@@ -57,6 +62,14 @@ void DodgeballGame::CheckBoundary(Athlete& athlete) {
                 break;
             }
         }
+    }
+    // Soles stay within a stride of the root: an athlete this far from every line it could fault on cannot touch
+    // one, and the sole copy is the dearest part of the test.
+    {
+        const glm::vec3 p = athlete.Position();
+        const float depth = -p.z * Direction(athlete.Team);
+        const float margin = SoleReachMetres * athlete.View->Owner().LossyScale().x;
+        if (std::abs(p.x) < 4.45f - margin && depth > 0.025f + margin && depth < 8.95f - margin) return;
     }
     const int n = athlete.View->CopyGroundContactPoints(groundContacts.data(), groundContacts.size(), 0.04f);
     if (n <= 0) return;

@@ -1,0 +1,91 @@
+#pragma once
+// A headless seeded game on its own scene, with helpers to put it into play and script situations.
+#include "athlete/AthleteView.h"
+#include "control/BallRetrieverAgent.h"
+#include "platform/assets/Assets.h"
+#include "platform/render/Shader.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "simulation/DodgeballGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace Dodgeball {
+
+struct DodgeballGameTestAccess {
+    static float& Now(DodgeballGame& g) { return g.now; }
+    static float& IngressUntil(DodgeballGame& g) { return g.ingressUntil; }
+    static void UpdateBalls(DodgeballGame& g, float dt) { g.UpdateBalls(dt); }
+    static void UpdateRetrievers(DodgeballGame& g, float dt) { g.UpdateRetrievers(dt); }
+    static void AssignRecovery(DodgeballGame& g, TeamSide t) { g.AssignRecovery(t); }
+    static void Control(DodgeballGame& g, DodgeballGame::Athlete* a) { g.Control(a); }
+    static DodgeballGame::Athlete*& Controlled(DodgeballGame& g) { return g.controlled; }
+    static void ThinkTactically(DodgeballGame& g, DodgeballGame::Athlete& a, float dt) { g.ThinkTactically(a, dt); }
+    static void ReactToObservedThreat(DodgeballGame& g, DodgeballGame::Athlete& a) { g.ReactToObservedThreat(a); }
+    static DodgeballGame::TeamIntent& Intent(DodgeballGame& g, TeamSide t) { return g.teamIntents[ToIndex(t)]; }
+    static bool& TimeoutRequested(DodgeballGame& g) { return g.timeoutRequested; }
+};
+
+class GameFixture : public ::testing::Test {
+protected:
+    static constexpr float Dt = DodgeballGame::StepSeconds;
+
+    static void UseBuiltAssets() {
+        Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
+        Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
+        AthleteView::SetModelInstantiator({});
+    }
+
+    void SetUp() override {
+        UseBuiltAssets();
+        scene = std::make_unique<Scene>();
+        game = &DodgeballGame::Create(*scene, DodgeballGame::Setup{false, 1234});
+        game->Initialize();
+    }
+
+    MatchRules& Rules() { return game->Rules(); }
+    DodgeballGame::Athlete& Player(TeamSide team, int index) { return game->Players()[ToIndex(team) * 6 + index]; }
+    DodgeballGame::Ball& BallAt(int id) { return game->Balls()[id]; }
+
+    // A match session, stepped to its first whistle; the entry walk is over when this returns.
+    void StartPlay() {
+        game->StartMatch();
+        for (int i = 0; i < 400 && Rules().Phase() != MatchPhase::Playing; ++i)
+            game->StepSimulation(Dt, true);
+        ASSERT_EQ(Rules().Phase(), MatchPhase::Playing);
+        for (int i = 0; i < 40; ++i)
+            game->StepSimulation(Dt, true);
+    }
+
+    // Puts an athlete at a floor point with a fresh pose, and makes it his home so he stays there.
+    void Place(DodgeballGame::Athlete& a, glm::vec3 p) {
+        a.Home = {p.x, 0.0f, p.z};
+        a.View->Owner().SetPosition({p.x, 0.0f, p.z});
+        a.View->ResetPose();
+    }
+    void PlaceBall(DodgeballGame::Ball& b, glm::vec3 p) {
+        b.View->SetPosition(p);
+        b.PreviousPosition = p;
+    }
+    // Moves everybody far apart on their own halves, hands empty, balls to the given spots.
+    void ClearCourt() {
+        for (auto& a : game->Players()) {
+            game->Drop(a);
+            a.ThinkAt = 1e9f;
+            const float d = game->Direction(a.Team);
+            Place(a, {-3.5f + 1.4f * a.Index, 0.0f, -d * (a.Index % 2 ? 7.5f : 5.5f)});
+        }
+        for (auto& b : game->Balls()) {
+            game->ClearBall(b);
+            PlaceBall(b, {-3.0f + 1.2f * b.Id, 0.18f, b.Id < 3 ? -7.0f : 7.0f});
+        }
+    }
+
+    std::unique_ptr<Scene> scene;
+    DodgeballGame* game = nullptr;
+};
+
+} // namespace Dodgeball
