@@ -13,9 +13,8 @@ void Append(std::vector<AthleteRig::Node>& nodes, SceneObject& object, int paren
     AthleteRig::Node node;
     node.Object = &object;
     node.Parent = parent;
-    node.LocalPosition = node.BindPosition = object.LocalPosition();
-    node.LocalRotation = node.BindRotation = object.LocalRotation();
-    node.LocalScale = object.LocalScale();
+    node.BindPosition = object.LocalPosition();
+    node.BindRotation = object.LocalRotation();
     nodes.push_back(node);
     for (SceneObject* child : object.Children())
         Append(nodes, *child, index);
@@ -27,17 +26,25 @@ void Append(std::vector<AthleteRig::Node>& nodes, SceneObject& object, int paren
 void AthleteRig::Capture(SceneObject& top) {
     Clear();
     Append(nodes, top, -1);
-    positions.assign(nodes.size(), glm::vec3(0.0f));
-    rotations.assign(nodes.size(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    scales.assign(nodes.size(), glm::vec3(1.0f));
+    parents.resize(nodes.size());
+    locals.resize(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        parents[i] = nodes[i].Parent;
+        locals[i].Position = nodes[i].BindPosition;
+        locals[i].Rotation = nodes[i].BindRotation;
+        locals[i].Scale = nodes[i].Object->LocalScale();
+    }
+    flags.assign(nodes.size(), 0);
+    frames.assign(nodes.size(), Transform{});
     valid.assign(nodes.size(), 0);
 }
 
 void AthleteRig::Clear() {
     nodes.clear();
-    positions.clear();
-    rotations.clear();
-    scales.clear();
+    parents.clear();
+    locals.clear();
+    flags.clear();
+    frames.clear();
     valid.clear();
 }
 
@@ -48,91 +55,68 @@ int AthleteRig::IndexOf(const SceneObject* object) const {
 }
 
 void AthleteRig::ResetToBind() {
-    for (Node& n : nodes) {
-        if (!n.Posed) continue;
-        n.LocalPosition = n.BindPosition;
-        n.LocalRotation = n.BindRotation;
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+        if (!(flags[i] & OffBind) || !nodes[i].Posed) continue;
+        locals[i].Position = nodes[i].BindPosition;
+        locals[i].Rotation = nodes[i].BindRotation;
+        flags[i] = Changed;
     }
     std::fill(valid.begin(), valid.end(), 0);
 }
 
-void AthleteRig::WriteBack() const {
-    for (const Node& n : nodes)
-        if (n.Posed) n.Object->SetLocalPositionAndRotation(n.LocalPosition, n.LocalRotation);
-}
-
-void AthleteRig::Invalidate(int i) {
-    std::fill(valid.begin() + i, valid.begin() + nodes[i].End, 0);
+void AthleteRig::WriteBack() {
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+        // The scene nodes lie far apart in memory: ask for the next ones early.
+        if (i + 3 < count) __builtin_prefetch(nodes[i + 3].Object);
+        if (!(flags[i] & Changed) || !nodes[i].Posed) continue;
+        nodes[i].Object->SetLocalPositionAndRotation(locals[i].Position, locals[i].Rotation);
+        flags[i] &= static_cast<std::uint8_t>(~Changed);
+    }
 }
 
 void AthleteRig::Refresh(int i) const {
-    const Node& n = nodes[i];
-    if (n.Parent < 0) {
-        positions[i] = n.LocalPosition;
-        rotations[i] = n.LocalRotation;
-        scales[i] = n.LocalScale;
-    } else {
-        Ensure(n.Parent);
-        const glm::vec3& pp = positions[n.Parent];
-        const glm::quat& pr = rotations[n.Parent];
-        const glm::vec3& ps = scales[n.Parent];
-        positions[i] = pp + pr * (ps * n.LocalPosition);
-        rotations[i] = pr * n.LocalRotation;
-        scales[i] = ps * n.LocalScale;
+    // Walk up to the nearest valid ancestor, then compose back down.
+    int chain[64];
+    int depth = 0;
+    int k = i;
+    while (k >= 0 && !valid[k] && depth < 64) {
+        chain[depth++] = k;
+        k = parents[k];
     }
-    valid[i] = 1;
+    if (k >= 0 && !valid[k]) Refresh(k); // deeper than the chain buffer: finish the top part first
+    while (depth > 0) {
+        const int n = chain[--depth];
+        const Local& l = locals[n];
+        Transform& f = frames[n];
+        const int p = parents[n];
+        if (p < 0) {
+            f.Position = l.Position;
+            f.Rotation = l.Rotation;
+            f.Scale = l.Scale;
+        } else {
+            const Transform& pf = frames[p];
+            f.Position = pf.Position + pf.Rotation * (pf.Scale * l.Position);
+            f.Rotation = pf.Rotation * l.Rotation;
+            f.Scale = pf.Scale * l.Scale;
+        }
+        valid[n] = 1;
+    }
 }
 
-void AthleteRig::SetLocalPosition(int i, glm::vec3 value) {
-    nodes[i].LocalPosition = value;
-    Invalidate(i);
+void AthleteRig::MoveTop(glm::vec3 localPosition) {
+    const glm::vec3 shift = localPosition - locals[0].Position;
+    locals[0].Position = localPosition;
+    Touch(0);
+    const int count = Count();
+    for (int k = 0; k < count; ++k)
+        if (valid[k]) frames[k].Position += shift;
 }
-
-void AthleteRig::SetLocalRotation(int i, glm::quat value) {
-    nodes[i].LocalRotation = value;
-    Invalidate(i);
-}
-
-void AthleteRig::SetLocalScale(int i, glm::vec3 value) {
-    nodes[i].LocalScale = value;
-    Invalidate(i);
-}
-
-void AthleteRig::SetRotation(int i, glm::quat rootRotation) {
-    const int p = nodes[i].Parent;
-    Ensure(i);
-    // Rotations stay unit, so the conjugate is the inverse.
-    nodes[i].LocalRotation = p < 0 ? rootRotation : glm::conjugate(Rotation(p)) * rootRotation;
-    // Turning a node leaves its own position and scale as they were: only its descendants go stale.
-    std::fill(valid.begin() + i + 1, valid.begin() + nodes[i].End, 0);
-    rotations[i] = p < 0 ? rootRotation : rotations[p] * nodes[i].LocalRotation;
-}
-
-void AthleteRig::Turn(int i, glm::quat turn) { SetRotation(i, turn * Rotation(i)); }
 
 void AthleteRig::SetPosition(int i, glm::vec3 rootPosition) {
-    const int p = nodes[i].Parent;
+    const int p = parents[i];
     SetLocalPosition(i, p < 0 ? rootPosition : InverseTransformPoint(p, rootPosition));
 }
 
-glm::vec3 AthleteRig::TransformPoint(int i, glm::vec3 local) const {
-    Ensure(i);
-    return positions[i] + rotations[i] * (scales[i] * local);
-}
-
-glm::vec3 AthleteRig::TransformVector(int i, glm::vec3 local) const {
-    Ensure(i);
-    return rotations[i] * (scales[i] * local);
-}
-
-glm::vec3 AthleteRig::InverseTransformPoint(int i, glm::vec3 rootPoint) const {
-    return InverseTransformVector(i, rootPoint - Position(i));
-}
-
-glm::vec3 AthleteRig::InverseTransformVector(int i, glm::vec3 rootVector) const {
-    Ensure(i);
-    return (glm::conjugate(rotations[i]) * rootVector) / scales[i];
-}
-
 } // namespace Dodgeball
-

@@ -13,15 +13,15 @@ class SceneObject;
 // frame. The pose code works on this copy, so a pose costs no scene-graph matrix work until the final
 // write-back; the scene nodes then carry exactly the same locals, so renderer and headless runs agree.
 // Transforms compose as position, rotation and per-axis scale (exact for the uniform scales of the rigs).
+//
+// The pose owns the posed nodes' locals: a pose starts from the bind pose and only nodes whose locals changed
+// since the last write-back (or that still carry an earlier pose's locals) are written to the scene again.
 class AthleteRig {
 public:
     struct Node {
         SceneObject* Object = nullptr;
         int Parent = -1; // -1: the top node, whose parent is the athlete root
         int End = 0;     // one past the last descendant
-        glm::vec3 LocalPosition{0.0f};
-        glm::quat LocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 LocalScale{1.0f};
         glm::vec3 BindPosition{0.0f};
         glm::quat BindRotation{1.0f, 0.0f, 0.0f, 0.0f};
         bool Posed = false; // reset to bind and written back every pose
@@ -39,49 +39,106 @@ public:
 
     // Every posed node back to its bind locals.
     void ResetToBind();
-    // Locals of the posed nodes into their scene objects.
-    void WriteBack() const;
+    // Locals of the posed nodes that changed into their scene objects.
+    void WriteBack();
 
-    glm::vec3 LocalPosition(int i) const { return nodes[i].LocalPosition; }
-    glm::quat LocalRotation(int i) const { return nodes[i].LocalRotation; }
-    void SetLocalPosition(int i, glm::vec3 value);
-    void SetLocalRotation(int i, glm::quat value);
-    void SetLocalScale(int i, glm::vec3 value);
+    glm::vec3 LocalPosition(int i) const { return locals[i].Position; }
+    glm::quat LocalRotation(int i) const { return locals[i].Rotation; }
+    void SetLocalPosition(int i, glm::vec3 value) {
+        locals[i].Position = value;
+        Touch(i);
+        Invalidate(i, i);
+    }
+    void SetLocalRotation(int i, glm::quat value) {
+        locals[i].Rotation = value;
+        Touch(i);
+        Invalidate(i, i);
+    }
+    // Moves the top node to a new local position. Its rotation and scale stay, so every cached root-frame
+    // position shifts by the same amount instead of being recomputed.
+    void MoveTop(glm::vec3 localPosition);
 
     // Root-frame transform of node i.
-    glm::vec3 Position(int i) const {
-        Ensure(i);
-        return positions[i];
+    glm::vec3 Position(int i) const { return Frame(i).Position; }
+    glm::quat Rotation(int i) const { return Frame(i).Rotation; }
+    glm::vec3 Scale(int i) const { return Frame(i).Scale; }
+    void SetRotation(int i, glm::quat rootRotation) {
+        Transform& f = Frame(i);
+        SetFrameRotation(i, f, rootRotation);
     }
-    glm::quat Rotation(int i) const {
-        Ensure(i);
-        return rotations[i];
-    }
-    glm::vec3 Scale(int i) const {
-        Ensure(i);
-        return scales[i];
-    }
-    void SetRotation(int i, glm::quat rootRotation);
     void SetPosition(int i, glm::vec3 rootPosition);
     // Turns node i by a root-frame rotation: rotation = turn * rotation. The node's own position stays valid.
-    void Turn(int i, glm::quat turn);
+    void Turn(int i, glm::quat turn) {
+        Transform& f = Frame(i);
+        SetFrameRotation(i, f, turn * f.Rotation);
+    }
+    int Parent(int i) const { return parents[i]; }
+    glm::vec3 LocalScale(int i) const { return locals[i].Scale; }
+    // Turns node i by a rotation given in its parent's frame: local rotation = turn * local rotation.
+    void TurnLocal(int i, glm::quat parentTurn) {
+        locals[i].Rotation = parentTurn * locals[i].Rotation;
+        Touch(i);
+        Invalidate(i, i);
+    }
     // Root-frame point of a point in node i's local space, and back.
-    glm::vec3 TransformPoint(int i, glm::vec3 local) const;
-    glm::vec3 TransformVector(int i, glm::vec3 local) const;
-    glm::vec3 InverseTransformPoint(int i, glm::vec3 rootPoint) const;
-    glm::vec3 InverseTransformVector(int i, glm::vec3 rootVector) const;
+    glm::vec3 TransformPoint(int i, glm::vec3 local) const {
+        const Transform& f = Frame(i);
+        return f.Position + f.Rotation * (f.Scale * local);
+    }
+    glm::vec3 TransformVector(int i, glm::vec3 local) const {
+        const Transform& f = Frame(i);
+        return f.Rotation * (f.Scale * local);
+    }
+    glm::vec3 InverseTransformPoint(int i, glm::vec3 rootPoint) const {
+        return InverseTransformVector(i, rootPoint - Position(i));
+    }
+    glm::vec3 InverseTransformVector(int i, glm::vec3 rootVector) const {
+        const Transform& f = Frame(i);
+        // Rotations stay unit, so the conjugate is the inverse.
+        return (glm::conjugate(f.Rotation) * rootVector) / f.Scale;
+    }
 
 private:
-    void Invalidate(int i);
-    void Ensure(int i) const {
+    struct Local {
+        glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 Position{0.0f};
+        glm::vec3 Scale{1.0f};
+    };
+    struct Transform {
+        glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 Position{0.0f};
+        glm::vec3 Scale{1.0f};
+    };
+    // Marks the cached transforms of nodes from..End(i) stale.
+    void Invalidate(int i, int from) {
+        const int end = nodes[i].End;
+        for (int k = from; k < end; ++k)
+            valid[k] = 0;
+    }
+    void Touch(int i) { flags[i] |= OffBind | Changed; }
+    Transform& Frame(int i) const {
         if (!valid[i]) Refresh(i);
+        return frames[i];
+    }
+    // A valid node's ancestors are valid, so its parent's frame is at hand.
+    void SetFrameRotation(int i, Transform& f, glm::quat rootRotation) {
+        const int p = parents[i];
+        f.Rotation = rootRotation;
+        // Rotations stay unit, so the conjugate is the inverse.
+        locals[i].Rotation = p < 0 ? rootRotation : glm::conjugate(frames[p].Rotation) * rootRotation;
+        Touch(i);
+        // Turning a node leaves its own position and scale as they were: only its descendants go stale.
+        Invalidate(i, i + 1);
     }
     void Refresh(int i) const;
 
     std::vector<Node> nodes;
-    mutable std::vector<glm::vec3> positions;
-    mutable std::vector<glm::quat> rotations;
-    mutable std::vector<glm::vec3> scales;
+    std::vector<int> parents;
+    std::vector<Local> locals;
+    // OffBind: the local differs from the bind pose; Changed: it differs from what the scene node last received.
+    static constexpr std::uint8_t OffBind = 1, Changed = 2;
+    std::vector<std::uint8_t> flags;
+    mutable std::vector<Transform> frames;
     mutable std::vector<std::uint8_t> valid;
 };
 

@@ -37,7 +37,9 @@ std::string KeyOf(const std::string& nodeName) {
     return colon == std::string::npos ? nodeName : nodeName.substr(colon + 1);
 }
 
-const char* TeamName(TeamSide team) { return team == TeamSide::Blue ? "Blue" : "Coral"; }
+const char* TeamName(TeamSide team) {
+    return team == TeamSide::Blue ? "Blue" : "Coral";
+}
 
 } // namespace
 
@@ -256,6 +258,16 @@ void AthleteView::ResolveIndexes() {
         side->shin = RequireIndex(s + "Shin");
         side->foot = RequireIndex(s + "Foot");
         side->toe = RequireIndex(s + "Toe");
+        const auto hangsFrom = [&](int child, int parent) { return child >= 0 && rig.Parent(child) == parent; };
+        side->directPalm = hangsFrom(side->fingers[1], side->hand) && hangsFrom(side->fingers[0], side->hand) &&
+                           hangsFrom(side->fingers[3], side->hand);
+        side->directFingers = true;
+        for (int f = 0; f < 4; ++f) {
+            const int finger = side->fingers[f];
+            const int tip = side->tips[f];
+            if (finger >= 0 && !hangsFrom(finger, side->hand)) side->directFingers = false;
+            if (tip >= 0 && !hangsFrom(tip, finger >= 0 ? finger : side->hand)) side->directFingers = false;
+        }
     }
     // The palm and the hand direction need these three fingers.
     for (const char* name : {"LeftMiddle", "LeftIndex", "LeftPinky", "RightMiddle", "RightIndex", "RightPinky"})

@@ -186,6 +186,10 @@ private:
         std::array<int, 4> fingers{-1, -1, -1, -1};
         std::array<int, 4> tips{-1, -1, -1, -1};
         int thigh = -1, shin = -1, foot = -1, toe = -1;
+        // Middle, index and pinky hang straight from the hand: the palm is measured from their locals.
+        bool directPalm = false;
+        // Every finger hangs from the hand and every tip from its finger: curls are applied as local turns.
+        bool directFingers = false;
     };
     // The root's world transform, read once per operation.
     struct RootFrame {
@@ -207,10 +211,14 @@ private:
 
     // Root-frame forms of the solvers.
     void TurnBone(int index, glm::vec3 rootAxis, float degrees);
+    // Two turns about unit root-frame axes, the first one applied first.
+    void TurnBone(int index, glm::vec3 firstAxis, float firstDegrees, glm::vec3 secondAxis, float secondDegrees);
     void AimIndex(int start, int child, glm::vec3 rootTarget);
     void SolveTwoBoneIndex(int start, int middle, int end, glm::vec3 rootTarget, glm::vec3 rootBend);
-    void PoseArmSide(const Side& side, float palmSign, glm::vec3 elbowBendPoint, glm::vec3 handTarget,
-                     float catching, float grip, float release);
+    void PoseArmSide(const Side& side, float palmSign, glm::vec3 elbowBendPoint, glm::vec3 handTarget, float catching,
+                     float grip, float release);
+    void PoseHand(const Side& side, float palmSign, float catching, float grip, float release);
+    void CurlFingers(const Side& side, glm::vec3 rootAxis, float degrees);
     float RequiredPelvisDropRoot(const Side& side, glm::vec3 rootAnkle, const RootFrame& root) const;
     glm::vec3 ModelPointRoot(glm::vec3 point) const;
     void PoseLegs(const RootFrame& root);

@@ -64,8 +64,14 @@ void AthleteView::CacheHitCapsules() {
 
 void AthleteView::RefreshGeometry() {
     for (std::size_t i = 0; i < hitCapsules.size(); ++i) {
-        capsuleRootStart[i] = rig.TransformPoint(capsuleStartIndex[i], hitCapsules[i].startOffset);
-        capsuleRootEnd[i] = rig.TransformPoint(capsuleEndIndex[i], hitCapsules[i].endOffset);
+        // Most capsules end on their bones: those need no offset turned.
+        const HitCapsule& capsule = hitCapsules[i];
+        capsuleRootStart[i] = capsule.startOffset == glm::vec3(0.0f)
+                                  ? rig.Position(capsuleStartIndex[i])
+                                  : rig.TransformPoint(capsuleStartIndex[i], capsule.startOffset);
+        capsuleRootEnd[i] = capsule.endOffset == glm::vec3(0.0f)
+                                ? rig.Position(capsuleEndIndex[i])
+                                : rig.TransformPoint(capsuleEndIndex[i], capsule.endOffset);
     }
     if (hipsIndex >= 0) hipsRoot = rig.Position(hipsIndex);
     if (chestIndex >= 0) chestRoot = rig.Position(chestIndex);

@@ -35,7 +35,8 @@ void AthleteView::KeepPelvisReachable() {
     if (gait.right.planted) need = std::max(need, RequiredPelvisDropRoot(rightSide, gait.right.position, frame));
     const float drop = frame.ToRootVector(glm::vec3(0.0f, need, 0.0f)).y;
     bodyOffset.y -= std::min(drop, 0.16f);
-    rig.SetLocalPosition(bodyIndex, bodyBindPosition + bodyOffset);
+    // Only the top node moves: the cached bone transforms shift with it.
+    rig.MoveTop(bodyBindPosition + bodyOffset);
 }
 
 void AthleteView::PoseGroundedLeg(std::string_view side, glm::vec3 ankleTarget, glm::vec3 kneeDirection) {

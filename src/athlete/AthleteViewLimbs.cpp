@@ -20,47 +20,69 @@ glm::vec3 NormalizeOrZero(glm::vec3 v) {
     return len > 1e-5f ? v / len : glm::vec3(0.0f);
 }
 
-// Shortest turn from direction a to direction b (both unit). Opposite directions turn half a circle about the
-// root's right axis made perpendicular to a, or about its forward when a runs along right, so the answer never
-// depends on rounding.
+// Shortest turn from the direction of a to the direction of b (neither of zero length). Opposite directions turn
+// half a circle about the root's right axis made perpendicular to a, or about its forward when a runs along right,
+// so the answer never depends on rounding.
 glm::quat ShortestTurn(glm::vec3 a, glm::vec3 b) {
-    const float d = glm::dot(a, b);
+    const float lengths = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
+    const float ab = glm::dot(a, b);
+    const float d = ab / lengths;
     if (d >= 1.0f - 1e-7f) return {1.0f, 0.0f, 0.0f, 0.0f};
     if (d <= -1.0f + 1e-6f) {
-        glm::vec3 axis = RootRight - a * glm::dot(RootRight, a);
-        if (glm::dot(axis, axis) < 1e-6f) axis = RootForward - a * glm::dot(RootForward, a);
+        const glm::vec3 u = glm::normalize(a);
+        glm::vec3 axis = RootRight - u * glm::dot(RootRight, u);
+        if (glm::dot(axis, axis) < 1e-6f) axis = RootForward - u * glm::dot(RootForward, u);
         axis = glm::normalize(axis);
         return {0.0f, axis.x, axis.y, axis.z};
     }
+    // (|a||b| + a.b, a x b) is the half-angle quaternion scaled by 2|a||b|cos(half).
     const glm::vec3 c = glm::cross(a, b);
-    return glm::normalize(glm::quat(1.0f + d, c.x, c.y, c.z));
+    return glm::normalize(glm::quat(lengths + ab, c.x, c.y, c.z));
+}
+
+// AngleAxis for an axis known to be unit length.
+glm::quat UnitAxisTurn(float degrees, glm::vec3 unitAxis) {
+    const float half = 0.5f * Math::Deg2Rad * degrees;
+    const float s = std::sin(half);
+    return {std::cos(half), unitAxis.x * s, unitAxis.y * s, unitAxis.z * s};
 }
 
 } // namespace
 
 void AthleteView::TurnBone(int index, glm::vec3 rootAxis, float degrees) {
     if (index < 0) return;
-    rig.Turn(index, Math::AngleAxis(degrees, rootAxis));
+    rig.Turn(index, UnitAxisTurn(degrees, rootAxis));
+}
+
+void AthleteView::TurnBone(int index, glm::vec3 firstAxis, float firstDegrees, glm::vec3 secondAxis,
+                           float secondDegrees) {
+    if (index < 0) return;
+    rig.Turn(index, UnitAxisTurn(secondDegrees, secondAxis) * UnitAxisTurn(firstDegrees, firstAxis));
 }
 
 void AthleteView::RotateBone(const std::string& name, glm::vec3 rootAxis, float degrees) {
     const int index = IndexOf(name);
     if (index < 0) return;
     frame = Root();
-    TurnBone(index, rootAxis, degrees);
+    // Any axis length: AngleAxis normalises it.
+    rig.Turn(index, Math::AngleAxis(degrees, rootAxis));
     Commit();
 }
 
-glm::vec3 AthleteView::ModelPointRoot(glm::vec3 point) const { return bodyOffset + bodyPose * (point * modelScale); }
+glm::vec3 AthleteView::ModelPointRoot(glm::vec3 point) const {
+    return bodyOffset + bodyPose * (point * modelScale);
+}
 
-glm::vec3 AthleteView::ModelPoint(glm::vec3 point) const { return Root().ToWorldPoint(ModelPointRoot(point)); }
+glm::vec3 AthleteView::ModelPoint(glm::vec3 point) const {
+    return Root().ToWorldPoint(ModelPointRoot(point));
+}
 
 void AthleteView::AimIndex(int start, int child, glm::vec3 rootTarget) {
     const glm::vec3 s = rig.Position(start);
     const glm::vec3 d = rig.Position(child) - s;
     const glm::vec3 t = rootTarget - s;
     if (glm::dot(d, d) <= 0.000001f || glm::dot(t, t) <= 0.000001f) return;
-    rig.Turn(start, ShortestTurn(glm::normalize(d), glm::normalize(t)));
+    rig.Turn(start, ShortestTurn(d, t));
 }
 
 void AthleteView::Aim(const std::string& startBone, const std::string& childBone, glm::vec3 target) {
@@ -111,6 +133,10 @@ void AthleteView::PoseArmSide(const Side& side, float palmSign, glm::vec3 elbowB
     SolveTwoBoneIndex(side.upperArm, side.forearm, side.hand, ModelPointRoot(handTarget),
                       ModelPointRoot(elbowBendPoint));
 
+    PoseHand(side, palmSign, catching, grip, release);
+}
+
+void AthleteView::PoseHand(const Side& side, float palmSign, float catching, float grip, float release) {
     // Hand direction: forward and down at rest, up when catching, forward when letting go.
     const float a = std::clamp(catching, 0.0f, 1.0f);
     glm::vec3 dir(0.0f, -0.8f + 1.8f * a, 0.55f - 0.55f * a);
@@ -119,25 +145,66 @@ void AthleteView::PoseArmSide(const Side& side, float palmSign, glm::vec3 elbowB
     const glm::vec3 d = NormalizeOrZero(dir);
     const int hand = side.hand;
     const int middle = side.fingers[1];
-    AimIndex(hand, middle, rig.Position(hand) + 0.2f * d);
-
-    // Palm faces forward.
     glm::vec3 f = NormalizeOrZero(RootForward - d * glm::dot(RootForward, d));
     if (glm::dot(f, f) < 0.01f) f = NormalizeOrZero(frame.ToRootVector({0.0f, 1.0f, 0.0f}));
-    const glm::vec3 h = rig.Position(hand);
-    const glm::vec3 n = NormalizeOrZero(glm::cross(rig.Position(middle) - h,
-                                                   rig.Position(side.fingers[0]) - rig.Position(side.fingers[3]))) *
-                        palmSign;
-    if (glm::dot(n, n) > 0.01f) rig.Turn(hand, Math::AngleAxis(Math::SignedAngle(n, f, d), d));
+
+    if (side.directPalm) {
+        // The fingers hang from the hand, so aiming and the palm normal follow from their locals: the hand is
+        // turned once instead of being turned, re-measured and turned again.
+        const glm::vec3 scale = rig.Scale(hand);
+        const glm::vec3 toMiddle = scale * rig.LocalPosition(middle);
+        glm::quat rotation = rig.Rotation(hand);
+        const glm::vec3 dm = rotation * toMiddle;
+        const glm::vec3 t = 0.2f * d;
+        if (glm::dot(dm, dm) > 0.000001f && glm::dot(t, t) > 0.000001f) rotation = ShortestTurn(dm, t) * rotation;
+        const glm::vec3 across = scale * (rig.LocalPosition(side.fingers[0]) - rig.LocalPosition(side.fingers[3]));
+        const glm::vec3 n = NormalizeOrZero(rotation * glm::cross(toMiddle, across)) * palmSign;
+        if (glm::dot(n, n) > 0.01f) rotation = Math::AngleAxis(Math::SignedAngle(n, f, d), d) * rotation;
+        rig.SetRotation(hand, rotation);
+    } else {
+        AimIndex(hand, middle, rig.Position(hand) + 0.2f * d);
+        const glm::vec3 h = rig.Position(hand);
+        const glm::vec3 n = NormalizeOrZero(glm::cross(rig.Position(middle) - h,
+                                                       rig.Position(side.fingers[0]) - rig.Position(side.fingers[3]))) *
+                            palmSign;
+        if (glm::dot(n, n) > 0.01f) rig.Turn(hand, Math::AngleAxis(Math::SignedAngle(n, f, d), d));
+    }
 
     // Finger curl: a loose hand, a fist round a held ball, straight fingers to catch or let go.
     const glm::vec3 axis = NormalizeOrZero(glm::cross(d, f));
     const float kappa = (1.0f - release) * (1.0f - catching) * (6.0f + 30.0f * std::clamp(grip, 0.0f, 1.0f));
-    const glm::quat curl = Math::AngleAxis(kappa, axis);
-    const glm::quat tipCurl = Math::AngleAxis(0.75f * kappa, axis);
+    CurlFingers(side, axis, kappa);
+}
+
+void AthleteView::CurlFingers(const Side& side, glm::vec3 axis, float kappa) {
+    if (!side.directFingers || glm::dot(axis, axis) < 0.5f) {
+        const glm::quat curl = Math::AngleAxis(kappa, axis);
+        const glm::quat tipCurl = Math::AngleAxis(0.75f * kappa, axis);
+        for (int i = 0; i < 4; ++i) {
+            if (side.fingers[i] >= 0) rig.Turn(side.fingers[i], curl);
+            if (side.tips[i] >= 0) rig.Turn(side.tips[i], tipCurl);
+        }
+        return;
+    }
+    // All curls turn about the same axis, so they commute: turning a finger and then its tip about the root
+    // axis equals turning each in its parent's frame about that axis as the parent's bind pose sees it.
+    const glm::vec3 handAxis = glm::conjugate(rig.Rotation(side.hand)) * axis;
+    const float half = 0.5f * Math::Deg2Rad * kappa;
+    const float s1 = std::sin(half), c1 = std::cos(half);
+    const float s2 = std::sin(0.75f * half), c2 = std::cos(0.75f * half);
+    const glm::quat curl(c1, handAxis.x * s1, handAxis.y * s1, handAxis.z * s1);
     for (int i = 0; i < 4; ++i) {
-        if (side.fingers[i] >= 0) rig.Turn(side.fingers[i], curl);
-        if (side.tips[i] >= 0) rig.Turn(side.tips[i], tipCurl);
+        const int finger = side.fingers[i];
+        const int tip = side.tips[i];
+        glm::vec3 tipAxis = handAxis;
+        if (finger >= 0) {
+            const glm::quat local = rig.LocalRotation(finger);
+            tipAxis = glm::conjugate(local) * handAxis;
+            rig.SetLocalRotation(finger, curl * local);
+        }
+        if (tip >= 0)
+            rig.SetLocalRotation(tip, glm::quat(c2, tipAxis.x * s2, tipAxis.y * s2, tipAxis.z * s2) *
+                                          rig.LocalRotation(tip));
     }
 }
 
@@ -145,8 +212,8 @@ void AthleteView::PoseArm(std::string_view side, glm::vec3 elbowBendPoint, glm::
                           float grip, float release) {
     if (rig.Empty()) return;
     frame = Root();
-    PoseArmSide(SideOf(side), side == "Left" ? leftPalmSign : rightPalmSign, elbowBendPoint, handTarget, catching,
-                grip, release);
+    PoseArmSide(SideOf(side), side == "Left" ? leftPalmSign : rightPalmSign, elbowBendPoint, handTarget, catching, grip,
+                release);
     Commit();
 }
 

@@ -17,11 +17,17 @@ constexpr glm::vec3 RootRight{1.0f, 0.0f, 0.0f};
 constexpr glm::vec3 RootUp{0.0f, 1.0f, 0.0f};
 constexpr glm::vec3 RootForward{0.0f, 0.0f, 1.0f};
 
-float Approach(float k) { return std::clamp(1.0f - std::exp(-k), 0.0f, 1.0f); }
+float Approach(float k) {
+    return std::clamp(1.0f - std::exp(-k), 0.0f, 1.0f);
+}
 
 // a moves toward b by t.
-glm::vec2 Toward(glm::vec2 a, glm::vec2 b, float t) { return a + (b - a) * t; }
-float Toward(float a, float b, float t) { return a + (b - a) * t; }
+glm::vec2 Toward(glm::vec2 a, glm::vec2 b, float t) {
+    return a + (b - a) * t;
+}
+float Toward(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 } // namespace
 
@@ -49,8 +55,7 @@ void AthleteView::Animate(glm::vec3 velocity, float catchAmount, float dodgeAmou
     if (catchAmount > 0.01f && !catchWasActive) catchAge = 0.0f;
     if (dodgeAmount > 0.01f && !dodgeWasActive) {
         dodgeAge = 0.0f;
-        if (local.x * local.x + local.z * local.z > 0.01f)
-            dodgeDirection = s > 0.00001f ? planar / s : glm::vec3(0.0f);
+        if (local.x * local.x + local.z * local.z > 0.01f) dodgeDirection = s > 0.00001f ? planar / s : glm::vec3(0.0f);
     }
     if (catchAmount > 0.01f || catchBlend > 0.001f) catchAge += dt;
     if (dodgeAmount > 0.01f || dodgeBlend > 0.001f) dodgeAge += dt;
@@ -122,13 +127,11 @@ void AthleteView::ApplyPose(glm::vec3 velocity, float speed, float catching, flo
     const float hipYaw = 2.3f * sphi * speed + tb * p.pelvisYaw - 1.25f * lv.x;
     const float chestYaw = tb * p.chestYaw - 2.8f * sphi * speed;
     const float tp = tb * p.chestPitch;
-    TurnBone(hipsIndex, RootUp, hipYaw);
-    TurnBone(hipsIndex, RootForward, 1.8f * sigma * speed);
+    // Two turns of one bone in a row become one combined turn.
+    TurnBone(hipsIndex, RootUp, hipYaw, RootForward, 1.8f * sigma * speed);
     TurnBone(spineIndex, RootRight, 0.35f * tp - 2.0f * r);
-    TurnBone(chestIndex, RootUp, chestYaw - hipYaw);
-    TurnBone(chestIndex, RootRight, 0.65f * tp - 3.0f * r);
-    TurnBone(headIndex, RootUp, -0.7f * chestYaw - 0.8f * lv.x);
-    TurnBone(headIndex, RootRight, -0.35f * pitch - 0.3f * tp);
+    TurnBone(chestIndex, RootUp, chestYaw - hipYaw, RootRight, 0.65f * tp - 3.0f * r);
+    TurnBone(headIndex, RootUp, -0.7f * chestYaw - 0.8f * lv.x, RootRight, -0.35f * pitch - 0.3f * tp);
 
     // Gait.
     const float w = referenceAthlete ? 0.22f : 0.10f;
@@ -138,8 +141,7 @@ void AthleteView::ApplyPose(glm::vec3 velocity, float speed, float catching, flo
     const glm::vec3 rightRest = frame.ToWorldVector(glm::vec3(lateral, 0.17f, -0.04f - st) * modelScale);
     gait.Step(d > 0.15f, frame.position, frame.rotation, velocity, delta, leftRest, rightRest,
               frame.ToWorldPoint(rig.Position(leftSide.thigh)), leftLegReach * frame.scale.x,
-              frame.ToWorldPoint(rig.Position(rightSide.thigh)), rightLegReach * frame.scale.x,
-              0.15f * frame.scale.y);
+              frame.ToWorldPoint(rig.Position(rightSide.thigh)), rightLegReach * frame.scale.x, 0.15f * frame.scale.y);
     KeepPelvisReachable();
 
     // Arms.
@@ -216,8 +218,8 @@ void AthleteView::ApplyPose(glm::vec3 velocity, float speed, float catching, flo
 
     // Ponytail.
     if (ponytailIndex >= 0) {
-        TurnBone(ponytailIndex, RootRight, 10.0f * speed * std::sin(phase + 1.0f) - 0.7f * tp);
-        TurnBone(ponytailIndex, RootForward, 0.35f * roll + 7.0f * speed * std::sin(0.8f * phase));
+        TurnBone(ponytailIndex, RootRight, 10.0f * speed * std::sin(phase + 1.0f) - 0.7f * tp, RootForward,
+                 0.35f * roll + 7.0f * speed * std::sin(0.8f * phase));
     }
 
     // Motion label.
