@@ -1,0 +1,98 @@
+// Team plans and threat reactions: volley and pass clocks after a court preparation, the reaction delay and
+// chance of each difficulty, and pass recipients.
+#include "../simulation/GameFixture.h"
+
+namespace Dodgeball {
+namespace {
+
+using Tactics = GameFixture;
+
+TEST_F(Tactics, CourtPreparationPlansTheFirstVolleyAndPass) {
+    const float t = game->SimulationTime();
+    EXPECT_FLOAT_EQ(game->Intent(TeamSide::Coral).WaveAt, t + 1.2f);
+    EXPECT_FLOAT_EQ(game->Intent(TeamSide::Coral).PassReadyAt, t + 0.8f);
+    EXPECT_FLOAT_EQ(game->Intent(TeamSide::Blue).LastShotAt, -100.0f);
+}
+
+TEST_F(Tactics, DifficultyTableAndTeamOverride) {
+    game->SetDifficulty(GameDifficulty::Hard);
+    EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(), 0.10f);
+    EXPECT_FLOAT_EQ(game->TacticalVolleyInterval(), 2.6f);
+    game->SetTeamDifficulty(TeamSide::Blue, GameDifficulty::Easy);
+    EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Blue), 0.29f);
+    EXPECT_FLOAT_EQ(game->TacticalAimErrorMetres(TeamSide::Blue), 1.05f);
+    EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Coral), 0.10f);
+    game->SetDifficulty(7);
+    EXPECT_EQ(game->Difficulty, GameDifficulty::Hard);
+    game->SetDifficulty(-3);
+    EXPECT_EQ(game->Difficulty, GameDifficulty::Easy);
+}
+
+TEST_F(Tactics, ThreatIsAnsweredAfterTheReactionDelay) {
+    StartPlay();
+    ClearCourt();
+    game->SetDifficulty(GameDifficulty::Hard);
+    auto& a = Player(TeamSide::Coral, 1); // index 1: dodges, never catches
+    Place(a, {0.0f, 0.0f, 5.0f});
+    a.DodgeReadyAt = 0.0f;
+    auto& ball = BallAt(0);
+    const glm::vec3 body = a.View->BodyWorldPosition();
+    ball.Live = ball.InFlight = true;
+    ball.Team = TeamSide::Blue;
+    ball.Thrower = &Player(TeamSide::Blue, 0);
+    // Closest approach 0.5 s away, straight at the body, no drop (aimed above it by the fall).
+    ball.Velocity = {0.0f, 0.0f, 8.0f};
+    PlaceBall(ball, body - glm::vec3(0.0f, -4.9f * 0.25f, 4.0f));
+    int answered = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        DodgeballGameTestAccess::Now(*game) += 10.0f;
+        a.DodgeUntil = a.CatchUntil = 0.0f;
+        a.DodgeReadyAt = 0.0f;
+        const float seen = game->SimulationTime();
+        const int before = game->DodgesMade;
+        DodgeballGameTestAccess::ReactToObservedThreat(*game, a); // observes
+        ASSERT_EQ(game->DodgesMade, before);
+        DodgeballGameTestAccess::Now(*game) = seen + 0.09f;
+        DodgeballGameTestAccess::ReactToObservedThreat(*game, a);
+        ASSERT_EQ(game->DodgesMade, before) << "reacted before 0.10 s";
+        DodgeballGameTestAccess::Now(*game) = seen + 0.101f;
+        DodgeballGameTestAccess::ReactToObservedThreat(*game, a);
+        answered += game->DodgesMade - before;
+        // A second look at the same ball gives no second chance.
+        DodgeballGameTestAccess::ReactToObservedThreat(*game, a);
+        // The ball changes identity for the next trial: forget the observation.
+        ball.Live = false;
+        DodgeballGameTestAccess::ReactToObservedThreat(*game, a);
+        ball.Live = true;
+    }
+    // Hard answers 86 % of threats.
+    EXPECT_GT(answered, 150);
+    EXPECT_LT(answered, 195);
+}
+
+TEST_F(Tactics, PassGoesForwardToAFreeTeammateAndIsCaught) {
+    StartPlay();
+    ClearCourt();
+    for (int id = 0; id < 6; ++id) {
+        Rules().RecordRushPickup(MatchRules::DesignatedTeam(id), id);
+        Rules().TryActivateBall(MatchRules::DesignatedTeam(id), id, true);
+    }
+    ASSERT_FALSE(Rules().OpeningRush());
+    for (auto& a : game->Players())
+        a.ThinkAt = 1e9f;
+    auto& from = Player(TeamSide::Coral, 3);
+    auto& to = Player(TeamSide::Coral, 0);
+    Place(from, {0.0f, 0.0f, 7.0f});
+    Place(to, {0.5f, 0.0f, 4.0f});
+    PlaceBall(BallAt(3), game->Hand(from));
+    ASSERT_TRUE(game->Give(from, BallAt(3)));
+    ASSERT_TRUE(game->TryTeamPass(&from, &to));
+    for (int i = 0; i < 120 && !to.Held; ++i)
+        game->StepSimulation(Dt, true);
+    EXPECT_EQ(to.Held, &BallAt(3));
+    EXPECT_EQ(game->PassesMade, 1);
+    EXPECT_EQ(game->PassesCompleted, 1);
+}
+
+} // namespace
+} // namespace Dodgeball
