@@ -35,21 +35,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        glDeleteShader(shader);
-        throw std::runtime_error(std::string("UI shader failed to compile: ") + log);
-    }
-    return shader;
-}
-
 GLuint NewTexture(bool bilinear) {
     GLuint handle = 0;
     glGenTextures(1, &handle);
@@ -65,25 +50,15 @@ GLuint NewTexture(bool bilinear) {
 } // namespace
 
 UiRenderer::UiRenderer() {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, VertexSource);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentSource);
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        glDeleteProgram(program);
-        throw std::runtime_error(std::string("UI shader failed to link: ") + log);
+    std::string error;
+    if (!program.Build(VertexSource, FragmentSource, error)) {
+        const bool link = error.rfind("link: ", 0) == 0;
+        throw std::runtime_error(std::string(link ? "UI shader failed to link: " : "UI shader failed to compile: ") +
+                                 (link ? error.substr(6) : error));
     }
-    screenLocation = glGetUniformLocation(program, "uScreen");
-    textureLocation = glGetUniformLocation(program, "uTexture");
-    coverageLocation = glGetUniformLocation(program, "uCoverage");
+    screenLocation = glGetUniformLocation(program.Handle(), "uScreen");
+    textureLocation = glGetUniformLocation(program.Handle(), "uTexture");
+    coverageLocation = glGetUniformLocation(program.Handle(), "uCoverage");
 
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -114,7 +89,6 @@ UiRenderer::~UiRenderer() {
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ebo);
     glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
 }
 
 GLuint UiRenderer::TextureFor(const UiTexture& texture) {
@@ -141,11 +115,13 @@ GLuint UiRenderer::GlyphPageFor(const GlyphAtlas& atlas, int page) {
         gpu.Handle = NewTexture(true);
         gpu.Version = ~std::uint64_t{0};
     }
-    if (gpu.Version != p.Version) {
+    // A rebuilt atlas starts its page versions again: the generation tells its pages from the old ones.
+    if (gpu.Version != p.Version || gpu.Generation != atlas.Generation()) {
         glBindTexture(GL_TEXTURE_2D, gpu.Handle);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, p.Width, p.Height, 0, GL_RED, GL_UNSIGNED_BYTE, p.Pixels.data());
         gpu.Version = p.Version;
+        gpu.Generation = atlas.Generation();
     }
     return gpu.Handle;
 }
@@ -159,7 +135,7 @@ void UiRenderer::Draw(const UiDrawList& list, int viewportWidth, int viewportHei
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program);
+    glUseProgram(program.Handle());
     const float w = list.ScreenWidth > 0 ? float(list.ScreenWidth) : float(viewportWidth);
     const float h = list.ScreenHeight > 0 ? float(list.ScreenHeight) : float(viewportHeight);
     glUniform2f(screenLocation, w, h);

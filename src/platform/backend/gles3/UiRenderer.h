@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/backend/gles3/GlProgram.h"
 #include "platform/ui/UiDrawList.h"
 
 #include <GLES3/gl3.h>
@@ -31,11 +32,13 @@ private:
     struct GpuTexture {
         GLuint Handle = 0;
         std::uint64_t Version = 0;
+        std::uint32_t Generation = 0; // of the glyph atlas, for glyph pages
     };
     GLuint TextureFor(const UiTexture& texture);
     GLuint GlyphPageFor(const GlyphAtlas& atlas, int page);
 
-    GLuint program = 0, vao = 0, vbo = 0, ebo = 0, white = 0;
+    GlProgram program;
+    GLuint vao = 0, vbo = 0, ebo = 0, white = 0;
     GLint screenLocation = -1, textureLocation = -1, coverageLocation = -1;
     std::size_t vertexCapacity = 0, indexCapacity = 0;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
