@@ -35,7 +35,8 @@ void BM_HudFrame(benchmark::State& state) {
     };
     // Warm-up: a held stick and a pressed button exercise the widgets; glyphs get rasterised.
     canvas.PointerDown(1, {110, 110});
-    for (int i = 0; i < 3; ++i) frame();
+    for (int i = 0; i < 3; ++i)
+        frame();
     const auto before = Bench::AllocationCount();
     for (auto _ : state) {
         canvas.PointerMove(1, {110 + float(state.iterations() % 40), 120});
@@ -89,9 +90,11 @@ void BM_HudRefreshFrame(benchmark::State& state) {
         canvas.Update(Dt);
         return canvas.BuildDrawList().Indices.size();
     };
-    for (int i = 0; i < ScenarioFrames; ++i) frame();
+    for (int i = 0; i < ScenarioFrames; ++i)
+        frame();
     const auto before = Bench::AllocationCount();
-    for (auto _ : state) benchmark::DoNotOptimize(frame());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(frame());
     const auto allocations = Bench::AllocationCount() - before;
     state.counters["allocations"] = double(allocations);
     state.counters["triangles"] = double(canvas.DrawList().Indices.size() / 3);

@@ -34,9 +34,9 @@ public:
     // The round action button with its cooldown fills.
     struct ActionControl {
         HudPointerButton* Button = nullptr;
-        UiImage* Cooldown = nullptr;    // dark radial-fill disc
-        UiImage* Progress = nullptr;    // light radial-fill rim
-        UiGroupFader* Group = nullptr;  // dims the whole button
+        UiImage* Cooldown = nullptr;   // dark radial-fill disc
+        UiImage* Progress = nullptr;   // light radial-fill rim
+        UiGroupFader* Group = nullptr; // dims the whole button
 
         // A cooldown runs from 1 (just used) to 0 (ready): a fresh catch shows a full dark disc that
         // shrinks as the light rim grows; at or below 0.001 both fills are empty.
@@ -55,8 +55,8 @@ public:
         float SetSeconds = 0;     // the scoreboard timer (the half clock)
         float CatchCooldown = 0;  // remaining fraction, 1 just used .. 0 ready
         float DodgeCooldown = 0;
-        int SelectedNumber = 0;   // jersey number of the controlled athlete
-        int TargetNumber = 0;     // accepted, not shown
+        int SelectedNumber = 0; // jersey number of the controlled athlete
+        int TargetNumber = 0;   // accepted, not shown
         bool Paused = false;
     };
 

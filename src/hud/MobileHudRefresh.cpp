@@ -43,7 +43,9 @@ void SetActive(UiElement* element, bool active) {
     if (element && element->ActiveSelf() != active) element->SetActive(active);
 }
 
-UiElement* OwnerOf(const HudPointerButton* button) { return button ? button->Element() : nullptr; }
+UiElement* OwnerOf(const HudPointerButton* button) {
+    return button ? button->Element() : nullptr;
+}
 
 } // namespace
 
@@ -108,7 +110,9 @@ std::string MobileHud::Clock(float seconds) {
     return out;
 }
 
-std::string_view MobileHud::TeamName(TeamSide team) { return team == TeamSide::Blue ? "BLUE" : "CORAL"; }
+std::string_view MobileHud::TeamName(TeamSide team) {
+    return team == TeamSide::Blue ? "BLUE" : "CORAL";
+}
 
 // --- Refresh -------------------------------------------------------------------------------
 
@@ -220,7 +224,8 @@ void MobileHud::RefreshMessageDisplay() {
 
 void MobileHud::RefreshMessageAlpha() {
     if (!messageGroup) return;
-    if (sessionBlocked || paused || messageSuppressed || (matchContextEnabled && previousPhase != MatchPhase::Playing)) {
+    if (sessionBlocked || paused || messageSuppressed ||
+        (matchContextEnabled && previousPhase != MatchPhase::Playing)) {
         messageGroup->Alpha = 0;
         return;
     }
@@ -286,8 +291,8 @@ void MobileHud::RefreshContextLine() {
     if (noBlockingPlay)
         compose.append("منع الصد");
     else
-        AppendClock(compose, phase == MatchPhase::BetweenSets ? MatchRules::SetDurationSeconds
-                                                              : rules.SetSecondsRemaining());
+        AppendClock(compose,
+                    phase == MatchPhase::BetweenSets ? MatchRules::SetDurationSeconds : rules.SetSecondsRemaining());
     Show(matchContextText, compose);
     if (matchContextText) matchContextText->Colour = noBlockingPlay ? Gold : ContextColour;
 }

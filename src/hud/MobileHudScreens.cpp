@@ -40,8 +40,8 @@ std::string_view MobileHud::ResultTitle(OptionalTeam matchWinner) {
     return *matchWinner == TeamSide::Blue ? "فاز الفريق الأزرق" : "فاز الفريق المرجاني";
 }
 
-void MobileHud::FormatResultStats(std::string& out, int blueScore, int coralScore, int throws, int catches,
-                                  int dodges, int passes) {
+void MobileHud::FormatResultStats(std::string& out, int blueScore, int coralScore, int throws, int catches, int dodges,
+                                  int passes) {
     out.clear();
     out.append("الأزرق: ");
     AppendInt(out, blueScore);
@@ -187,7 +187,8 @@ void MobileHud::RefreshFlowCard() {
     }
     case MatchPhase::Halftime:
         Show(flowTitle, "HALFTIME");
-        Show(flowBody, tutorialVisible ? "Switch ends.\nThe second half begins with a fresh set." : "انتهى الشوط الأول");
+        Show(flowBody,
+             tutorialVisible ? "Switch ends.\nThe second half begins with a fresh set." : "انتهى الشوط الأول");
         compose.clear();
         AppendClock(compose, rules.BreakSecondsRemaining());
         Show(flowClock, compose);

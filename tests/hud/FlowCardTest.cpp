@@ -22,7 +22,7 @@ struct FlowCase {
     const char* Title;
     const char* Details; // nullptr: the details label is hidden
     const char* Countdown;
-    const char* Hint; // nullptr: the hint label is hidden
+    const char* Hint;     // nullptr: the hint label is hidden
     const char* Continue; // nullptr: the continue button is hidden
 };
 
@@ -30,7 +30,8 @@ TEST_F(FlowCard, TextsForEveryPhase) {
     const FlowCase cases[] = {
         {"ready", [](MatchRules& r) { r.ResetMatch(); }, false, "GET READY", nullptr, "3", nullptr, nullptr},
         {"ready, tutorial", [](MatchRules& r) { r.ResetMatch(); }, true, "GET READY",
-         "Stay behind your baseline.\nThe opening rush starts on the whistle.", "3", "STARTING ON THE WHISTLE", nullptr},
+         "Stay behind your baseline.\nThe opening rush starts on the whistle.", "3", "STARTING ON THE WHISTLE",
+         nullptr},
         {"coral won the set", [](MatchRules& r) { HudMatchStates::BetweenSets(r, TeamSide::Coral); }, false,
          "CORAL WINS THE SET", "الأزرق: 0 · المرجاني: 1", "00:30", nullptr, "START NEXT SET"},
         {"blue won the set, tutorial", [](MatchRules& r) { HudMatchStates::BetweenSets(r, TeamSide::Blue); }, true,
@@ -45,7 +46,8 @@ TEST_F(FlowCard, TextsForEveryPhase) {
          "START SECOND HALF"},
         {"timeout", HudMatchStates::Timeout, false, "TEAM TIMEOUT", "توقف اللعب", "01:00", nullptr, "RESUME PLAY"},
         {"timeout, tutorial", HudMatchStates::Timeout, true, "TEAM TIMEOUT",
-         "Take a breather.\nPlay resumes from your baseline.", "01:00", "ONE TIMEOUT PER TEAM EACH HALF", "RESUME PLAY"},
+         "Take a breather.\nPlay resumes from your baseline.", "01:00", "ONE TIMEOUT PER TEAM EACH HALF",
+         "RESUME PLAY"},
         {"blue won the match", [](MatchRules& r) { HudMatchStates::CompleteWonBy(r, TeamSide::Blue); }, false,
          "BLUE WINS", "FULL TIME", "1 : 0", nullptr, "PLAY AGAIN"},
         {"coral won the match, tutorial", [](MatchRules& r) { HudMatchStates::CompleteWonBy(r, TeamSide::Coral); },

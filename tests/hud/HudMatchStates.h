@@ -15,7 +15,8 @@ inline void Playing(MatchRules& rules) {
 // Every player of the loser out, then the set awarded.
 inline void WinSet(MatchRules& rules, TeamSide winner) {
     const TeamSide loser = OtherTeam(winner);
-    for (int i = 0; i < MatchRules::TeamSize; ++i) rules.Eliminate(loser, i);
+    for (int i = 0; i < MatchRules::TeamSize; ++i)
+        rules.Eliminate(loser, i);
     ASSERT_TRUE(rules.AwardSet());
 }
 

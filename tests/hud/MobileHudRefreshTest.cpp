@@ -28,10 +28,12 @@ TEST_F(Refresh, TimerTextAndColourThresholds) {
         glm::vec4 Colour;
     };
     const Case cases[] = {
-        {1200, false, "20:00", White},     {9.2f, false, "00:10", White},      {8.9f, false, "00:09", TimerWarning},
-        {10, false, "00:10", White},       {59.5f, false, "01:00", White},     {0, false, "00:00", TimerWarning},
-        {-4, false, "00:00", TimerWarning}, {Inf, false, "00:00", TimerWarning}, {-Inf, false, "00:00", TimerWarning},
-        {NaN, false, "00:00", TimerWarning}, {8.9f, true, "00:09", MobileHud::Gold}, {600, true, "10:00", MobileHud::Gold},
+        {1200, false, "20:00", White},          {9.2f, false, "00:10", White},
+        {8.9f, false, "00:09", TimerWarning},   {10, false, "00:10", White},
+        {59.5f, false, "01:00", White},         {0, false, "00:00", TimerWarning},
+        {-4, false, "00:00", TimerWarning},     {Inf, false, "00:00", TimerWarning},
+        {-Inf, false, "00:00", TimerWarning},   {NaN, false, "00:00", TimerWarning},
+        {8.9f, true, "00:09", MobileHud::Gold}, {600, true, "10:00", MobileHud::Gold},
         {6000, false, "100:00", White},
     };
     for (const Case& c : cases) {
@@ -208,9 +210,15 @@ TEST_F(Refresh, CatchButtonFollowsItsCooldown) {
         float Disc, Rim;
     };
     // At or below 0.001 the catch is ready and neither fill shows; NaN counts as ready.
-    const Case cases[] = {{1, false, 1, 0},         {0.75f, false, 0.75f, 0.25f}, {0.002f, false, 0.002f, 0.998f},
-                          {0.001f, true, 0, 0},     {0.0005f, true, 0, 0},        {0, true, 0, 0},
-                          {-2, true, 0, 0},         {2, false, 1, 0},             {Inf, false, 1, 0},
+    const Case cases[] = {{1, false, 1, 0},
+                          {0.75f, false, 0.75f, 0.25f},
+                          {0.002f, false, 0.002f, 0.998f},
+                          {0.001f, true, 0, 0},
+                          {0.0005f, true, 0, 0},
+                          {0, true, 0, 0},
+                          {-2, true, 0, 0},
+                          {2, false, 1, 0},
+                          {Inf, false, 1, 0},
                           {NaN, true, 0, 0}};
     for (const Case& k : cases) {
         MobileHud::FrameValues v = Values();
