@@ -4,6 +4,7 @@
 
 #include "arena/ArenaView.h"
 #include "common/Errors.h"
+#include "platform/render/DefaultFont.h"
 #include "platform/render/LineLoop.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -167,6 +168,7 @@ void AthleteView::AddGlasses() {
 std::shared_ptr<Material> AthleteView::JerseyNumberMaterial() {
     static std::shared_ptr<Material> material;
     if (material) return material;
+    DefaultFont::RequestCharacters("0123456789", 64, true);
     auto shader = Shader::Load("Characters/JerseyNumber");
     if (!shader) throw InvalidOperation("Depth-tested jersey-number shader is missing from Resources/Characters.");
     material = std::make_shared<Material>("Shared depth-tested jersey font", ShaderKind::Custom);
