@@ -64,13 +64,19 @@ TEST_F(FlowCard, TextsForEveryPhase) {
         EXPECT_TRUE(Active("Match flow overlay"));
         EXPECT_EQ(Text("Match phase title"), Shown(c.Title));
         EXPECT_EQ(Find("Match phase details").ActiveSelf(), c.Details != nullptr);
-        if (c.Details) EXPECT_EQ(Text("Match phase details"), Shown(c.Details));
+        if (c.Details) {
+            EXPECT_EQ(Text("Match phase details"), Shown(c.Details));
+        }
         EXPECT_EQ(Text("Match phase countdown"), Shown(c.Countdown));
         EXPECT_EQ(Colour("Match phase countdown"), Rules.Phase() == MatchPhase::Ready ? MobileHud::Gold : White);
         EXPECT_EQ(Find("Match phase hint").ActiveSelf(), c.Hint != nullptr);
-        if (c.Hint) EXPECT_EQ(Text("Match phase hint"), Shown(c.Hint));
+        if (c.Hint) {
+            EXPECT_EQ(Text("Match phase hint"), Shown(c.Hint));
+        }
         EXPECT_EQ(Find("Continue match").ActiveSelf(), c.Continue != nullptr);
-        if (c.Continue) EXPECT_EQ(Find("Continue match").FindDescendant("Caption")->Text()->Text(), Shown(c.Continue));
+        if (c.Continue) {
+            EXPECT_EQ(Find("Continue match").FindDescendant("Caption")->Text()->Text(), Shown(c.Continue));
+        }
     }
 }
 

@@ -73,7 +73,9 @@ inline void Burden(MatchRules& rules, TeamSide team, float elapsedSeconds) {
     ASSERT_EQ(rules.BurdenTeam(), team);
     rules.AdvanceMatch(elapsedSeconds, true);
     // The whole ten seconds forfeit the balls: the burden is gone and a reset pending.
-    if (elapsedSeconds < MatchRules::BurdenDurationSeconds) ASSERT_EQ(rules.BurdenTeam(), team);
+    if (elapsedSeconds < MatchRules::BurdenDurationSeconds) {
+        ASSERT_EQ(rules.BurdenTeam(), team);
+    }
 }
 
 } // namespace Dodgeball::HudMatchStates
