@@ -100,9 +100,14 @@ std::uint64_t RunSeeded(std::uint64_t seed, int steps) {
 }
 
 TEST_F(Loop, SeededRunsAreReproducibleStepForStep) {
-    const std::uint64_t a = RunSeeded(42, 10000);
-    const std::uint64_t b = RunSeeded(42, 10000);
-    const std::uint64_t c = RunSeeded(43, 10000);
+#ifdef NDEBUG
+    const int steps = 10000;
+#else
+    const int steps = 2500; // the unoptimised sanitizer build
+#endif
+    const std::uint64_t a = RunSeeded(42, steps);
+    const std::uint64_t b = RunSeeded(42, steps);
+    const std::uint64_t c = RunSeeded(43, steps);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
 }

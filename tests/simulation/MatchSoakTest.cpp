@@ -51,12 +51,17 @@ void Soak(DodgeballGame* game, float bound) {
 }
 
 // A stretch of play of every difficulty long enough for a few sets: the sanitizer build runs these.
-TEST_P(MatchSoak, FiveMinutesOfPlayKeepEveryBallAccountedFor) {
+TEST_P(MatchSoak, StretchOfPlayKeepsEveryBallAccountedFor) {
     game->SetDifficulty(GetParam());
     game->StartMatch();
+#ifdef NDEBUG
     Soak(game, 300.0f);
+#else
+    Soak(game, 75.0f); // the unoptimised sanitizer build is some thirty times slower
+#endif
     if (HasFatalFailure()) return;
     EXPECT_GE(Rules().SetNumber(), 1);
+    EXPECT_GT(game->SimulationTime(), 70.0f);
     EXPECT_GT(game->ThrowsMade, 20);
     EXPECT_GT(game->CatchesMade + game->HitsMade, 5);
     EXPECT_GT(game->DodgesMade, 0);
