@@ -1,7 +1,8 @@
 // The desktop entry point: a portrait window showing the arena from the game camera until closed or Escape;
 // --screenshot FILE.png [--size WxH] renders one frame headless and writes it as a PNG; --seed N fixes the random
-// source.
+// source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h).
 #include "GameShell.h"
+#include "PoseSheet.h"
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/backend/sdl2/SdlAudioDevice.h"
 #include "platform/backend/sdl2/SdlWindow.h"
@@ -27,6 +28,7 @@ constexpr int ScreenshotWarmupFrames = 3;
 
 struct Arguments {
     std::string Screenshot;
+    std::string PoseSheet;
     int Width = 720;
     int Height = 1280;
     bool HasSeed = false;
@@ -51,6 +53,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
         const bool hasValue = i + 1 < argc;
         if (a == "--screenshot" && hasValue) {
             args.Screenshot = argv[++i];
+        } else if (a == "--pose-sheet" && hasValue) {
+            args.PoseSheet = argv[++i];
         } else if (a == "--size" && hasValue) {
             if (!ParseSize(argv[++i], args.Width, args.Height)) {
                 std::fprintf(stderr, "dodgeball: --size wants WxH, for example 720x1280\n");
@@ -65,7 +69,7 @@ bool Parse(int argc, char** argv, Arguments& args) {
                 return false;
             }
         } else {
-            std::fprintf(stderr, "usage: dodgeball [--screenshot FILE.png [--size WxH]] [--seed N]\n");
+            std::fprintf(stderr, "usage: dodgeball [--screenshot FILE.png [--size WxH]] [--pose-sheet FILE.png] [--seed N]\n");
             return false;
         }
     }
@@ -224,7 +228,13 @@ int main(int argc, char** argv) {
     Arguments args;
     if (!Parse(argc, argv, args)) return 2;
     try {
-        const int code = args.Screenshot.empty() ? Run(args) : Screenshot(args);
+        int code = 0;
+        if (!args.PoseSheet.empty()) {
+            FindAssets();
+            code = PoseSheet::Write(args.PoseSheet);
+        } else {
+            code = args.Screenshot.empty() ? Run(args) : Screenshot(args);
+        }
         SDL_Quit();
         return code;
     } catch (const std::exception& error) {

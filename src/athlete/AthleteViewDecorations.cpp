@@ -173,6 +173,7 @@ std::shared_ptr<Material> AthleteView::JerseyNumberMaterial() {
     if (!shader) throw InvalidOperation("Depth-tested jersey-number shader is missing from Resources/Characters.");
     material = std::make_shared<Material>("Shared depth-tested jersey font", ShaderKind::Custom);
     material->CustomShader = shader;
+    material->Queue = RenderQueue::AlphaBlended;
     return material;
 }
 
@@ -186,9 +187,12 @@ void AthleteView::AddNumber(const std::string& text) {
     label.Text = text;
     label.FontSize = 64;
     label.CharacterSize = 0.055f;
+    label.Bold = true;
     label.Anchor = TextAnchor::MiddleCenter;
+    label.Alignment = TextAlign::Center;
     label.Color = Rgb(251, 251, 237);
-    JerseyNumberMaterial();
+    // The renderer hands the glyph page to the material's shader itself, so the atlas needs no binding here.
+    label.MaterialOverride = JerseyNumberMaterial();
     jerseyNumber = &node;
 }
 
