@@ -1,6 +1,6 @@
 // Text3D placement on the CPU: anchors, line alignment, the size rule and when the layout is redone.
-#include "platform/render/DefaultFont.h"
 #include "platform/render/Text3D.h"
+#include "platform/render/DefaultFont.h"
 #include "platform/scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -64,9 +64,9 @@ TEST_F(Text3DTest, TheAnchorPicksWhichPointOfTheBlockSitsAtTheOrigin) {
         int Row;    // -1: below the origin, 0: around it, +1: above it
     };
     const Case cases[] = {
-        {TextAnchor::UpperLeft, -1, -1},  {TextAnchor::UpperCenter, 0, -1}, {TextAnchor::UpperRight, 1, -1},
-        {TextAnchor::MiddleLeft, -1, 0},  {TextAnchor::MiddleCenter, 0, 0}, {TextAnchor::MiddleRight, 1, 0},
-        {TextAnchor::LowerLeft, -1, 1},   {TextAnchor::LowerCenter, 0, 1},  {TextAnchor::LowerRight, 1, 1},
+        {TextAnchor::UpperLeft, -1, -1}, {TextAnchor::UpperCenter, 0, -1}, {TextAnchor::UpperRight, 1, -1},
+        {TextAnchor::MiddleLeft, -1, 0}, {TextAnchor::MiddleCenter, 0, 0}, {TextAnchor::MiddleRight, 1, 0},
+        {TextAnchor::LowerLeft, -1, 1},  {TextAnchor::LowerCenter, 0, 1},  {TextAnchor::LowerRight, 1, 1},
     };
     for (const Case& c : cases) {
         text->Anchor = c.Anchor;

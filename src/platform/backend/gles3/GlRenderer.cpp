@@ -20,10 +20,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
-#include <optional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace Dodgeball {
@@ -69,7 +69,8 @@ int TileFor(ShadowResolution r) {
 // ---- Construction ----------------------------------------------------------------------------------------------
 
 GlRenderer::GlRenderer(const Options& opts)
-    : options(opts), ribbonMaterial("Default line", ShaderKind::Sprite), textMaterial("Default 3D text", ShaderKind::Sprite) {
+    : options(opts), ribbonMaterial("Default line", ShaderKind::Sprite),
+      textMaterial("Default 3D text", ShaderKind::Sprite) {
     ribbonMaterial.Queue = RenderQueue::AlphaBlended;
     ribbonMaterial.DoubleSided = true;
     textMaterial.Queue = RenderQueue::AlphaBlended;
@@ -219,8 +220,8 @@ GlRenderer::MemoryReport GlRenderer::GpuMemory() const {
     r.TargetBytes += static_cast<std::size_t>(MaxBones) * 4 * MaxSkinnedDraws * 16;
     for (const GlyphPageTexture& page : glyphPages)
         if (page.Texture != 0) {
-            r.TextureBytes += static_cast<std::size_t>(GlyphAtlas::DefaultPageSizeTexels) *
-                              GlyphAtlas::DefaultPageSizeTexels;
+            r.TextureBytes +=
+                static_cast<std::size_t>(GlyphAtlas::DefaultPageSizeTexels) * GlyphAtlas::DefaultPageSizeTexels;
             ++r.Textures;
         }
     return r;
@@ -477,8 +478,7 @@ void GlRenderer::UploadGlyphPages(const GlyphAtlas& atlas) {
     for (std::size_t page = 0; page < pages; ++page) {
         GlyphPageTexture& gpu = glyphPages[page];
         const GlyphAtlas::Page& source = atlas.Pages()[page];
-        if (gpu.Texture == 0 ||
-            (gpu.Uploaded && gpu.Version == source.Version && gpu.Generation == atlas.Generation()))
+        if (gpu.Texture == 0 || (gpu.Uploaded && gpu.Version == source.Version && gpu.Generation == atlas.Generation()))
             continue;
         glBindTexture(GL_TEXTURE_2D, gpu.Texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -505,7 +505,8 @@ bool GlRenderer::AddText(Text3D& text, const glm::mat4* model, const glm::mat4& 
     auto start = static_cast<std::uint32_t>(dynamicIndices.size());
     glm::vec3 low(0.0f), high(0.0f);
     auto flush = [&] {
-        if (page >= 0) AddDynamic(material, model, start, (low + high) * 0.5f, GlyphPage(atlas, page), false, true, view);
+        if (page >= 0)
+            AddDynamic(material, model, start, (low + high) * 0.5f, GlyphPage(atlas, page), false, true, view);
     };
     for (const GlyphQuad& q : layout.Quads) {
         if (q.Page != page) {
@@ -520,10 +521,9 @@ bool GlRenderer::AddText(Text3D& text, const glm::mat4* model, const glm::mat4& 
         low = glm::min(low, glm::min(topLeft, bottomRight));
         high = glm::max(high, glm::max(topLeft, bottomRight));
         const auto base = static_cast<std::uint32_t>(dynamicPositions.size());
-        dynamicPositions.insert(dynamicPositions.end(), {topLeft,
-                                                         {bottomRight.x, topLeft.y, 0.0f},
-                                                         bottomRight,
-                                                         {topLeft.x, bottomRight.y, 0.0f}});
+        dynamicPositions.insert(
+            dynamicPositions.end(),
+            {topLeft, {bottomRight.x, topLeft.y, 0.0f}, bottomRight, {topLeft.x, bottomRight.y, 0.0f}});
         dynamicUv.insert(dynamicUv.end(), {{q.U0, q.V0}, {q.U1, q.V0}, {q.U1, q.V1}, {q.U0, q.V1}});
         dynamicColors.insert(dynamicColors.end(), {colour, colour, colour, colour});
         dynamicIndices.insert(dynamicIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});

@@ -27,9 +27,10 @@ class GlyphAtlas;
 // Passes: key-light shadow cascades, opaque, additive (depth-tested, no depth writes), alpha-blended sorted back
 // to front, then the overlay hook (the UI canvas draws there). Line loops, trails and 3D text are built each frame
 // into one dynamic vertex buffer and drawn in the pass of their material (alpha-blended by default), sorted with
-// the other draws; 3D text samples the built-in font's glyph atlas, whose pages are uploaded when they change. One shader dialect, GLSL
-// ES 3.00, loaded from the asset folder. The game's left-handed frame goes straight to clip space with w = depth
-// (no mirroring); front faces are clockwise on screen. After the first frames a steady scene allocates nothing.
+// the other draws; 3D text samples the built-in font's glyph atlas, whose pages are uploaded when they change. One
+// shader dialect, GLSL ES 3.00, loaded from the asset folder. The game's left-handed frame goes straight to clip space
+// with w = depth (no mirroring); front faces are clockwise on screen. After the first frames a steady scene allocates
+// nothing.
 class GlRenderer {
 public:
     struct Options {
@@ -88,7 +89,7 @@ private:
         float Depth;
         bool CastShadows;
         bool ReceiveShadows;
-        int BoneRow;                   // -1 when not skinned
+        int BoneRow;                    // -1 when not skinned
         const glm::vec4* ColorOverride; // null: the material's colour
         GLuint GlyphTexture;            // 0: the material's texture
         bool TwoSided;                  // drawn without culling whatever the material says
