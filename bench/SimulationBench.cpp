@@ -38,8 +38,8 @@ void BM_SimulationStep(benchmark::State& state) {
     }
     const auto allocations = Bench::AllocationCount() - before;
     state.counters["allocations"] = static_cast<double>(allocations);
-    state.counters["athletes"] = static_cast<double>(game.Rules().ActiveCount(TeamSide::Blue) +
-                                                     game.Rules().ActiveCount(TeamSide::Coral));
+    state.counters["athletes"] =
+        static_cast<double>(game.Rules().ActiveCount(TeamSide::Blue) + game.Rules().ActiveCount(TeamSide::Coral));
     if (allocations != 0) state.SkipWithError("a running simulation step allocated");
 }
 BENCHMARK(BM_SimulationStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

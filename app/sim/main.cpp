@@ -50,9 +50,12 @@ struct MatchResult {
 
 const char* Name(GameDifficulty d) {
     switch (d) {
-    case GameDifficulty::Easy: return "easy";
-    case GameDifficulty::Hard: return "hard";
-    default: return "normal";
+    case GameDifficulty::Easy:
+        return "easy";
+    case GameDifficulty::Hard:
+        return "hard";
+    default:
+        return "normal";
     }
 }
 
@@ -169,14 +172,22 @@ int main(int argc, char** argv) {
             }
             return *d;
         };
-        if (!std::strcmp(a, "--matches")) o.Matches = std::max(0, std::atoi(next()));
-        else if (!std::strcmp(a, "--seed")) o.Seed = std::strtoull(next(), nullptr, 10);
-        else if (!std::strcmp(a, "--difficulty")) o.Difficulty = level(next());
-        else if (!std::strcmp(a, "--blue")) o.Blue = level(next());
-        else if (!std::strcmp(a, "--coral")) o.Coral = level(next());
-        else if (!std::strcmp(a, "--alternate")) o.Alternate = true;
-        else if (!std::strcmp(a, "--jobs")) o.Jobs = std::max(1, std::atoi(next()));
-        else if (!std::strcmp(a, "--max-seconds")) o.MaxSeconds = std::atof(next());
+        if (!std::strcmp(a, "--matches"))
+            o.Matches = std::max(0, std::atoi(next()));
+        else if (!std::strcmp(a, "--seed"))
+            o.Seed = std::strtoull(next(), nullptr, 10);
+        else if (!std::strcmp(a, "--difficulty"))
+            o.Difficulty = level(next());
+        else if (!std::strcmp(a, "--blue"))
+            o.Blue = level(next());
+        else if (!std::strcmp(a, "--coral"))
+            o.Coral = level(next());
+        else if (!std::strcmp(a, "--alternate"))
+            o.Alternate = true;
+        else if (!std::strcmp(a, "--jobs"))
+            o.Jobs = std::max(1, std::atoi(next()));
+        else if (!std::strcmp(a, "--max-seconds"))
+            o.MaxSeconds = std::atof(next());
         else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
             Usage();
             return 0;

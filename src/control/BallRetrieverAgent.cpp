@@ -32,7 +32,8 @@ BallRetrieverAgent& BallRetrieverAgent::Create(Scene& scene, TeamSide team, int 
                  (side < 0 ? "left" : "right"));
     root.SetRotation(Math::LookRotation({0.0f, 0.0f, static_cast<float>(d)}));
     root.SetLocalScale(0.78f);
-    if (SceneObject* held = root.FindDescendant("Held foam ball")) held->SetLocalScale(held->LocalScale() * 0.43589747f);
+    if (SceneObject* held = root.FindDescendant("Held foam ball"))
+        held->SetLocalScale(held->LocalScale() * 0.43589747f);
 
     BallRetrieverAgent& agent = root.AddComponent<BallRetrieverAgent>();
     agent.Avatar = &view;
@@ -57,7 +58,9 @@ BallRetrieverAgent& BallRetrieverAgent::Create(Scene& scene, TeamSide team, int 
     return agent;
 }
 
-glm::vec3 BallRetrieverAgent::Position() const { return Owner().Position(); }
+glm::vec3 BallRetrieverAgent::Position() const {
+    return Owner().Position();
+}
 
 glm::vec3 BallRetrieverAgent::HandWorldPosition() const {
     return Avatar ? Avatar->HandWorldPosition() : Position() + glm::vec3(0.0f, 1.0f, 0.0f);
@@ -105,7 +108,9 @@ bool BallRetrieverAgent::MoveTo(glm::vec3 target, float dt) {
     return PlanarDistance(Position(), goal) <= PocketArrival && PlanarDistance(Position(), target) <= PocketReach;
 }
 
-void BallRetrieverAgent::ReturnHome(float dt) { Advance(home, dt, HomeReach); }
+void BallRetrieverAgent::ReturnHome(float dt) {
+    Advance(home, dt, HomeReach);
+}
 
 bool BallRetrieverAgent::Advance(glm::vec3 target, float dt, float reach) {
     const glm::vec3 position = Position();

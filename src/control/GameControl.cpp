@@ -78,7 +78,9 @@ void DodgeballGame::BeginSessionCounters() {
     lastOutReason = {};
 }
 
-void DodgeballGame::StartMatch() { Restart(); }
+void DodgeballGame::StartMatch() {
+    Restart();
+}
 
 void DodgeballGame::ReturnToMenu() {
     Session = SessionPhase::MainMenu;

@@ -63,8 +63,8 @@ void DodgeballGame::ThinkTactically(Athlete& player, float dt) {
         z = dest.z;
     }
 
-    if (mayAct && now >= player.ThinkAt && !player.QueuedBall && now >= player.CatchUntil &&
-        now >= player.DodgeUntil && now >= player.ThrowUntil) {
+    if (mayAct && now >= player.ThinkAt && !player.QueuedBall && now >= player.CatchUntil && now >= player.DodgeUntil &&
+        now >= player.ThrowUntil) {
         bool passed = false;
         if (now >= intent.PassReadyAt) {
             Athlete* r = ChoosePassRecipient(player);
@@ -85,10 +85,10 @@ void DodgeballGame::ThinkTactically(Athlete& player, float dt) {
                     const glm::vec3 v = t->Velocity;
                     const float lead = TacticalAimLeadSeconds(player.Team);
                     const float e = TacticalAimErrorMetres(player.Team);
-                    const glm::vec3 aim(
-                        b.x + v.x * lead +
-                            e * std::sin(2.7f * static_cast<float>(intent.Wave) + 3.1f * static_cast<float>(player.Index)),
-                        b.y + v.y * lead, b.z + v.z * lead);
+                    const glm::vec3 aim(b.x + v.x * lead +
+                                            e * std::sin(2.7f * static_cast<float>(intent.Wave) +
+                                                         3.1f * static_cast<float>(player.Index)),
+                                        b.y + v.y * lead, b.z + v.z * lead);
                     if (Throw(player, aim)) {
                         if (now - intent.LastShotAt <= 0.9f) CoordinatedAttacks += 1;
                         intent.LastShotAt = now;

@@ -22,8 +22,7 @@ void DodgeballGame::CreateRetrievers() {
     Scene& scene = Owner().OwnerScene();
     for (TeamSide team : {TeamSide::Blue, TeamSide::Coral})
         for (int side : {-1, 1})
-            retrievers.push_back(
-                &BallRetrieverAgent::Create(scene, team, side, static_cast<int>(Direction(team))));
+            retrievers.push_back(&BallRetrieverAgent::Create(scene, team, side, static_cast<int>(Direction(team))));
 }
 
 void DodgeballGame::UpdateRetrievers(float delta) {
@@ -92,8 +91,8 @@ bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {
     }
     ShowBall(ball, true);
     const float u = std::clamp((now - ball.RetrievalAt) / 0.55f, 0.0f, 1.0f);
-    const glm::vec3 p = ball.PassStart + (ball.PassEnd - ball.PassStart) * u +
-                        glm::vec3(0.0f, 0.8f * std::sin(3.14159265f * u), 0.0f);
+    const glm::vec3 p =
+        ball.PassStart + (ball.PassEnd - ball.PassStart) * u + glm::vec3(0.0f, 0.8f * std::sin(3.14159265f * u), 0.0f);
     SetBallPosition(ball, p);
     if (u < 1.0f) return true;
     ball.Retriever = nullptr;

@@ -72,8 +72,8 @@ void DodgeballGame::ReleaseThrow(Athlete& athlete) {
     ball->BallTrail->Clear();
     ball->BallTrail->Emitting = ball->Live;
 
-    const bool valid = ball->Live && athlete.ThrowTarget && athlete.ThrowTarget->Team != athlete.Team &&
-                       Alive(*athlete.ThrowTarget);
+    const bool valid =
+        ball->Live && athlete.ThrowTarget && athlete.ThrowTarget->Team != athlete.Team && Alive(*athlete.ThrowTarget);
     rules->RecordThrow(athlete.Team, valid);
     ThrowsMade += 1;
     if (feedback) feedback->Throw(h, &athlete == controlled);
@@ -133,7 +133,9 @@ void DodgeballGame::Drop(Athlete& athlete) {
     athlete.View->SetHolding(false);
 }
 
-glm::vec3 DodgeballGame::Hand(const Athlete& athlete) const { return athlete.View->HandWorldPosition(); }
+glm::vec3 DodgeballGame::Hand(const Athlete& athlete) const {
+    return athlete.View->HandWorldPosition();
+}
 
 void DodgeballGame::CompleteCatch(Athlete& catcher, Ball& ball) {
     if (!Alive(catcher) || !ball.Thrower || ball.Thrower->Team == catcher.Team || !ball.Live ||

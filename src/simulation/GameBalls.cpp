@@ -136,8 +136,8 @@ void DodgeballGame::UpdateBalls(float dt) {
                 (b.DisarmBirthStep == simulationStep && b.DisarmSource == &a))
                 continue;
             if (a.Live && b.Live && a.Team == b.Team) continue;
-            const float d =
-                DistanceToSegment(glm::vec3(0.0f), a.PreviousPosition - b.PreviousPosition, a.Position() - b.Position());
+            const float d = DistanceToSegment(glm::vec3(0.0f), a.PreviousPosition - b.PreviousPosition,
+                                              a.Position() - b.Position());
             if (d < 0.34f) {
                 const bool aLive = a.Live, bLive = b.Live;
                 if (aLive) Land(a);

@@ -83,7 +83,8 @@ void DodgeballGame::UpdatePossession() {
             side = b.Retriever->Team;
         } else {
             const glm::vec3 p = b.Position();
-            const bool moving = b.InFlight || b.Live || b.RetrievalStage == 2 || glm::dot(b.Velocity, b.Velocity) >= 0.04f;
+            const bool moving =
+                b.InFlight || b.Live || b.RetrievalStage == 2 || glm::dot(b.Velocity, b.Velocity) >= 0.04f;
             if (!moving && std::abs(p.z) > 0.025f)
                 side = p.z * Direction(TeamSide::Blue) < -0.03f ? TeamSide::Blue : TeamSide::Coral;
         }
@@ -180,7 +181,8 @@ void DodgeballGame::PrepareBallReset(BallResetReason reason) {
             b.PreviousPosition = b.Position();
             ++k;
         }
-        Say(*v == TeamSide::Blue ? "BLUE BURDEN VIOLATION — BALLS FORFEITED" : "CORAL BURDEN VIOLATION — BALLS FORFEITED",
+        Say(*v == TeamSide::Blue ? "BLUE BURDEN VIOLATION — BALLS FORFEITED"
+                                 : "CORAL BURDEN VIOLATION — BALLS FORFEITED",
             3.0f);
     } else if (reason == BallResetReason::HalfExpired) {
         for (Athlete& a : players) {

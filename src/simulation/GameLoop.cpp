@@ -23,20 +23,25 @@
 
 namespace Dodgeball {
 
-glm::vec3 DodgeballGame::Athlete::Position() const { return View->Owner().Position(); }
-glm::vec3 DodgeballGame::Ball::Position() const { return View->Position(); }
+glm::vec3 DodgeballGame::Athlete::Position() const {
+    return View->Owner().Position();
+}
+glm::vec3 DodgeballGame::Ball::Position() const {
+    return View->Position();
+}
 
 DodgeballGame::DodgeballGame() : DodgeballGame(Setup{}) {}
 
-DodgeballGame::DodgeballGame(Setup value)
-    : setup(value), random(value.Seed ? Random(*value.Seed) : Random()) {
+DodgeballGame::DodgeballGame(Setup value) : setup(value), random(value.Seed ? Random(*value.Seed) : Random()) {
     retrievers.reserve(4);
     pendingCatches.reserve(6);
 }
 
 DodgeballGame::~DodgeballGame() = default;
 
-DodgeballGame& DodgeballGame::Create(Scene& scene) { return Create(scene, Setup{}); }
+DodgeballGame& DodgeballGame::Create(Scene& scene) {
+    return Create(scene, Setup{});
+}
 
 DodgeballGame& DodgeballGame::Create(Scene& scene, Setup setup) {
     return scene.CreateObject("Dodgeball game").AddComponent<DodgeballGame>(setup);
@@ -77,7 +82,8 @@ void DodgeballGame::Initialize() {
     loop.StartColor = loop.EndColor = {1.0f, 0.4f, 0.28f, 0.9f};
     ring.SetActive(false);
     targetRing = &ring;
-    hud->SetFeedbackPreferences(feedback ? feedback->SoundEnabled() : true, feedback ? feedback->HapticsEnabled() : true);
+    hud->SetFeedbackPreferences(feedback ? feedback->SoundEnabled() : true,
+                                feedback ? feedback->HapticsEnabled() : true);
     PrepareCourt(true);
     InitializeSession();
     Say("SWIPE UP TO THROW", 3.0f);
@@ -216,9 +222,8 @@ void DodgeballGame::FinishMatchStep() {
     if (rules->NoBlocking() && !lastNoBlocking) Say("NO BLOCKING — HELD BALLS COUNT AS BODY", 3.0f);
     lastNoBlocking = rules->NoBlocking();
     if (feedback)
-        feedback->BurdenCount(rules->BurdenCountdownAudible()
-                                  ? static_cast<int>(std::ceil(rules->BurdenSecondsRemaining()))
-                                  : -1);
+        feedback->BurdenCount(
+            rules->BurdenCountdownAudible() ? static_cast<int>(std::ceil(rules->BurdenSecondsRemaining())) : -1);
 }
 
 void DodgeballGame::SynchronizeRoster() {
@@ -246,14 +251,18 @@ void DodgeballGame::SynchronizeRoster() {
     }
 }
 
-bool DodgeballGame::Alive(const Athlete& athlete) const { return rules->IsActive(athlete.Team, athlete.Index); }
+bool DodgeballGame::Alive(const Athlete& athlete) const {
+    return rules->IsActive(athlete.Team, athlete.Index);
+}
 
 float DodgeballGame::Direction(TeamSide team) const {
     const float first = team == TeamSide::Blue ? 1.0f : -1.0f;
     return rules && rules->TeamsSwapped() ? -first : first;
 }
 
-bool DodgeballGame::OnSide(glm::vec3 point, TeamSide team) const { return point.z * Direction(team) < -0.03f; }
+bool DodgeballGame::OnSide(glm::vec3 point, TeamSide team) const {
+    return point.z * Direction(team) < -0.03f;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Pause, messages, objects
@@ -279,9 +288,13 @@ void DodgeballGame::Say(std::string_view text, float seconds) {
     messageUntil = now + seconds;
 }
 
-void DodgeballGame::Remove(SceneObject& object) { Owner().OwnerScene().Destroy(object); }
+void DodgeballGame::Remove(SceneObject& object) {
+    Owner().OwnerScene().Destroy(object);
+}
 
-void DodgeballGame::RefreshHud() { hud->Refresh(*this); }
+void DodgeballGame::RefreshHud() {
+    hud->Refresh(*this);
+}
 
 void DodgeballGame::ShowBall(Ball& ball, bool shown) {
     if (ball.View->ActiveSelf() != shown) ball.View->SetActive(shown);
@@ -292,7 +305,9 @@ void DodgeballGame::StopTrail(Ball& ball, bool clear) {
     if (clear) ball.BallTrail->Clear();
 }
 
-void DodgeballGame::SetBallPosition(Ball& ball, glm::vec3 p) { ball.View->SetPosition(p); }
+void DodgeballGame::SetBallPosition(Ball& ball, glm::vec3 p) {
+    ball.View->SetPosition(p);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // World hash

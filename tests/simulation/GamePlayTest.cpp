@@ -62,10 +62,10 @@ TEST_F(Play, GroundContactPredicates) {
         glm::vec3 foot;
         bool center, outside;
     };
-    for (const Case c : {Case{{4.45f, 0, -3}, false, true}, Case{{4.449f, 0, -3}, false, false},
-                         Case{{4.6f, 0.05f, -3}, false, false}, Case{{0, 0, -0.025f}, true, true},
-                         Case{{0, 0, -0.026f}, true, false}, Case{{0, 0, -8.95f}, false, true},
-                         Case{{0, 0, 8.96f}, false, false}})
+    for (const Case c :
+         {Case{{4.45f, 0, -3}, false, true}, Case{{4.449f, 0, -3}, false, false}, Case{{4.6f, 0.05f, -3}, false, false},
+          Case{{0, 0, -0.025f}, true, true}, Case{{0, 0, -0.026f}, true, false}, Case{{0, 0, -8.95f}, false, true},
+          Case{{0, 0, 8.96f}, false, false}})
         EXPECT_EQ(game->GroundContactOutside(c.foot, TeamSide::Blue, c.center), c.outside)
             << c.foot.x << " " << c.foot.y << " " << c.foot.z;
 }
@@ -169,7 +169,7 @@ TEST_F(Play, CatchPutsTheThrowerOutAndBringsTheCatchersTeammateBack) {
     c.CatchReadyAt = 0;
     game->BeginCatch(c);
     c.CatchUntil = game->SimulationTime() + 3.0f; // hold the window open for the flight
-    Steps(30); // the catch pose settles
+    Steps(30);                                    // the catch pose settles
     ASSERT_TRUE(game->Throw(a, c.View->CatchWorldPosition()));
     for (int i = 0; i < 120 && game->Alive(a); ++i) {
         Steps(1);

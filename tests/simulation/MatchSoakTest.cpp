@@ -38,8 +38,8 @@ void Soak(DodgeballGame* game, float bound) {
             for (const auto& a : game->Players())
                 if (game->OnSide(p, a.Team) && game->Alive(a) && !a.Held && !game->HasPendingHit(a))
                     collectorFree = true;
-            const bool waiting = resting && collectorFree && Rules().Phase() == MatchPhase::Playing &&
-                                 !Rules().BallResetPending();
+            const bool waiting =
+                resting && collectorFree && Rules().Phase() == MatchPhase::Playing && !Rules().BallResetPending();
             if (!waiting) {
                 restingSince[b.Id] = game->SimulationTime();
             } else {
