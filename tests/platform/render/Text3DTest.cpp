@@ -73,12 +73,24 @@ TEST_F(Text3DTest, TheAnchorPicksWhichPointOfTheBlockSitsAtTheOrigin) {
         const Box ink = LocalInk(*text, Layout());
         SCOPED_TRACE(static_cast<int>(c.Anchor));
         const float eps = 0.03f; // side bearings and the line box's room above and below the ink
-        if (c.Column < 0) EXPECT_GE(ink.Low.x, -1e-4f);
-        if (c.Column > 0) EXPECT_LE(ink.High.x, 1e-4f);
-        if (c.Column == 0) EXPECT_NEAR(ink.Centre().x, 0.0f, eps);
-        if (c.Row < 0) EXPECT_LE(ink.High.y, 1e-4f);
-        if (c.Row > 0) EXPECT_GE(ink.Low.y, -1e-4f);
-        if (c.Row == 0) EXPECT_LT(std::abs(ink.Centre().y), 0.2f * ink.Size().y + eps);
+        if (c.Column < 0) {
+            EXPECT_GE(ink.Low.x, -1e-4f);
+        }
+        if (c.Column > 0) {
+            EXPECT_LE(ink.High.x, 1e-4f);
+        }
+        if (c.Column == 0) {
+            EXPECT_NEAR(ink.Centre().x, 0.0f, eps);
+        }
+        if (c.Row < 0) {
+            EXPECT_LE(ink.High.y, 1e-4f);
+        }
+        if (c.Row > 0) {
+            EXPECT_GE(ink.Low.y, -1e-4f);
+        }
+        if (c.Row == 0) {
+            EXPECT_LT(std::abs(ink.Centre().y), 0.2f * ink.Size().y + eps);
+        }
     }
 }
 
@@ -94,7 +106,7 @@ TEST_F(Text3DTest, AlignmentLinesUpLinesOfDifferentWidths) {
         firstRight = text->ToLocal({a.X + a.Width, 0}).x;
         secondRight = text->ToLocal({b.X + b.Width, 0}).x;
     };
-    float l1, l2, r1, r2;
+    float l1 = 0, l2 = 0, r1 = 0, r2 = 0;
     text->Alignment = TextAlign::Left;
     lineEnds(l1, l2, r1, r2);
     EXPECT_NEAR(l1, l2, 1e-5f);
