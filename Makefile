@@ -1,5 +1,5 @@
 # Front door: every target installs what is missing first, so a fresh machine needs nothing else.
-.PHONY: all deps release debug run test test-release test-debug bench clean
+.PHONY: all deps release debug run test test-release test-debug test-web bench web serve clean
 
 all: release
 
@@ -17,13 +17,31 @@ debug: deps
 run: release
 	scripts/run-game build/release/app/dodgeball
 
-test-release: release
+# The browser test in the release tests needs the web build.
+test-release: release web
 	ctest --preset release
 
 test-debug: debug
 	ctest --preset debug
 
 test: test-release test-debug
+
+test-web: release web
+	ctest --preset release -R web_
+
+# The browser build: WebAssembly + WebGL2 with Debian's emscripten, which finds its JavaScript parser (acorn) through
+# NODE_PATH. The character models come from a native generator, so the native release build makes the assets first.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web: deps
+	cmake --preset release
+	cmake --build --preset release --target dodgeball_assets dodgeball_characters
+	$(WEB_ENV) emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release
+	$(WEB_ENV) cmake --build build/web
+
+# Serves the web build on this machine only; open http://127.0.0.1:$(PORT)/ (or forward the port to a phone).
+PORT ?= 8000
+serve: web
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web
 
 bench: release
 	build/release/bench/dodgeball-bench

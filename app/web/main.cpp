@@ -1,0 +1,339 @@
+// The browser entry point: the game shell on the page's canvas, driven by requestAnimationFrame through
+// emscripten_set_main_loop, fed by html5.h touch, mouse, keyboard and visibility events, heard through Web Audio,
+// with the preferences file mirrored into local storage. The page (index.html, shell.js) shows the loading bar and
+// reports a missing WebGL2 before this ever runs.
+//
+// For the browser test and for people debugging on a phone, Module.dodgeballState() returns the game's state as
+// JSON and Module.dodgeballElement(name) the on-screen rectangle of a HUD element in CSS pixels.
+#include "GameShell.h"
+#include "hud/MobileHud.h"
+#include "platform/backend/web/WebAudioOutput.h"
+#include "platform/backend/web/WebCanvas.h"
+#include "platform/backend/web/WebInput.h"
+#include "platform/backend/web/WebStorage.h"
+#include "platform/device/DataFolder.h"
+#include "platform/device/Log.h"
+#include "platform/device/Preferences.h"
+#include "platform/render/Shader.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiElement.h"
+#include "simulation/DodgeballGame.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+using namespace Dodgeball;
+
+namespace {
+
+constexpr const char* CanvasSelector = "#canvas";
+constexpr const char* AssetFolder = "/assets";
+constexpr const char* DataFolderPath = "/data";
+constexpr const char* PreferencesStorageKey = "dodgeball.preferences";
+
+EM_JS(void, dodgeball_page_first_frame, (), {
+    if (Module['onFirstFrame']) Module['onFirstFrame']();
+});
+
+EM_JS(void, dodgeball_page_fatal, (const char* text), {
+    if (Module['onFatal']) Module['onFatal'](UTF8ToString(text));
+});
+
+std::string_view SessionName(SessionPhase phase) {
+    switch (phase) {
+    case SessionPhase::MainMenu:
+        return "MainMenu";
+    case SessionPhase::Match:
+        return "Match";
+    case SessionPhase::Tutorial:
+        return "Tutorial";
+    case SessionPhase::Results:
+        return "Results";
+    }
+    return "Unknown";
+}
+
+std::string_view PhaseName(MatchPhase phase) {
+    switch (phase) {
+    case MatchPhase::Ready:
+        return "Ready";
+    case MatchPhase::Playing:
+        return "Playing";
+    case MatchPhase::BetweenSets:
+        return "BetweenSets";
+    case MatchPhase::Halftime:
+        return "Halftime";
+    case MatchPhase::Timeout:
+        return "Timeout";
+    case MatchPhase::Complete:
+        return "Complete";
+    }
+    return "Unknown";
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void AppendNumber(std::string& out, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", std::isfinite(value) ? value : 0.0);
+    out += text;
+}
+
+// The game component, once the shell owns one: detected at compile time, so this entry point builds against the
+// shell before and after the game is plugged into it.
+template <class Shell> const DodgeballGame* FindGame(Shell& shell) {
+    if constexpr (requires { shell.Game(); }) {
+        auto&& game = shell.Game();
+        if constexpr (std::is_pointer_v<std::remove_reference_t<decltype(game)>>)
+            return game;
+        else
+            return &game;
+    } else {
+        return nullptr;
+    }
+}
+
+class WebApp final : public WebInputListener {
+public:
+    WebApp() : canvas(CanvasSelector) {
+        GameShell::Options options;
+        options.MixerRateHz = audio.SampleRate();
+        shell = std::make_unique<GameShell>(options);
+        audio.Attach(shell->Mixer());
+        input = std::make_unique<WebInput>(canvas, *this);
+        ApplySize();
+        last = emscripten_get_now();
+    }
+
+    void Frame() {
+        if (canvas.ContextLost()) return; // the page offers a reload; nothing can draw meanwhile
+        if (canvas.Refresh()) ApplySize();
+        const double now = emscripten_get_now();
+        const float delta = static_cast<float>((now - last) / 1000.0);
+        last = now;
+        shell->Frame(delta);
+        const double simulated = emscripten_get_now();
+        shell->Render();
+        shell->Present(canvas.Width(), canvas.Height());
+        const double drawn = emscripten_get_now();
+        // Smoothed costs on the page's thread: the game's frame, and issuing its draw calls.
+        updateMs += (simulated - now - updateMs) * 0.1;
+        renderMs += (drawn - simulated - renderMs) * 0.1;
+        if (++frames == 1) dodgeball_page_first_frame();
+    }
+
+    std::string State() const {
+        std::string out = "{";
+        out += "\"frames\":" + std::to_string(frames);
+        out += ",\"width\":" + std::to_string(canvas.Width()) + ",\"height\":" + std::to_string(canvas.Height());
+        out += ",\"cssWidth\":";
+        AppendNumber(out, canvas.CssWidth());
+        out += ",\"cssHeight\":";
+        AppendNumber(out, canvas.CssHeight());
+        out += ",\"devicePixelRatio\":";
+        AppendNumber(out, canvas.DevicePixelRatio());
+        const auto& safe = canvas.Safe();
+        out += ",\"safeArea\":[";
+        AppendNumber(out, safe.Left);
+        out += ',';
+        AppendNumber(out, safe.Bottom);
+        out += ',';
+        AppendNumber(out, safe.Width);
+        out += ',';
+        AppendNumber(out, safe.Height);
+        out += "],\"pointerDowns\":" + std::to_string(pointerDowns);
+        out += ",\"pointerMoves\":" + std::to_string(pointerMoves);
+        out += ",\"pointerUps\":" + std::to_string(pointerUps);
+        out += ",\"lastPointer\":[";
+        AppendNumber(out, lastPointerX);
+        out += ',';
+        AppendNumber(out, lastPointerY);
+        out += "],\"hidden\":";
+        out += pageHidden ? "true" : "false";
+        out += ",\"audio\":";
+        AppendJsonString(out, audio.State());
+        out += ",\"audioRate\":" + std::to_string(audio.SampleRate());
+        out += ",\"updateMs\":";
+        AppendNumber(out, updateMs);
+        out += ",\"renderMs\":";
+        AppendNumber(out, renderMs);
+        out += ",\"uiVertices\":" + std::to_string(shell->Canvas().DrawList().Vertices.size());
+        const DodgeballGame* game = FindGame(*shell);
+        out += ",\"game\":";
+        out += game ? "true" : "false";
+        if (game) {
+            out += ",\"session\":";
+            AppendJsonString(out, SessionName(game->Session));
+            out += ",\"phase\":";
+            AppendJsonString(out, PhaseName(game->Rules().Phase()));
+            out += ",\"paused\":";
+            out += game->Paused ? "true" : "false";
+            out += ",\"throwsMade\":" + std::to_string(game->ThrowsMade);
+            out += ",\"difficulty\":" + std::to_string(static_cast<int>(game->Difficulty));
+            const auto* controlled = game->ControlledAthlete();
+            out += ",\"controlledHasBall\":";
+            out += controlled && controlled->Held ? "true" : "false";
+            out += ",\"blueScore\":" + std::to_string(game->Rules().Score(TeamSide::Blue));
+            out += ",\"coralScore\":" + std::to_string(game->Rules().Score(TeamSide::Coral));
+        }
+        out += '}';
+        return out;
+    }
+
+    // The element's bounds in CSS pixels with the origin at the top-left, as a page script taps them.
+    std::string Element(std::string_view name) const {
+        UiCanvas& ui = shell->Canvas();
+        ui.Layout();
+        const UiElement* element = ui.Root().Name == name ? &ui.Root() : ui.Root().FindDescendant(name);
+        if (!element) return "{\"found\":false}";
+        const UiRectangle r = element->ScreenRect();
+        const double sx = canvas.ScaleX(), sy = canvas.ScaleY();
+        std::string out = "{\"found\":true,\"active\":";
+        out += element->ActiveInHierarchy() ? "true" : "false";
+        out += ",\"x\":";
+        AppendNumber(out, r.X / sx);
+        out += ",\"y\":";
+        AppendNumber(out, (canvas.Height() - r.Y - r.Height) / sy);
+        out += ",\"width\":";
+        AppendNumber(out, r.Width / sx);
+        out += ",\"height\":";
+        AppendNumber(out, r.Height / sy);
+        out += ",\"text\":";
+        std::string text;
+        CollectText(*element, text);
+        AppendJsonString(out, text);
+        out += '}';
+        return out;
+    }
+
+    // --- WebInputListener --------------------------------------------------------------------------------------
+    void PointerDown(std::int32_t id, float x, float y) override {
+        ++pointerDowns;
+        Remember(x, y);
+        shell->PointerDown(id, x, y);
+    }
+    void PointerMove(std::int32_t id, float x, float y) override {
+        ++pointerMoves;
+        Remember(x, y);
+        shell->PointerMove(id, x, y);
+    }
+    void PointerUp(std::int32_t id, float x, float y) override {
+        ++pointerUps;
+        Remember(x, y);
+        shell->PointerUp(id, x, y);
+    }
+    void PointerCancel(std::int32_t id) override { shell->PointerCancel(id); }
+    bool KeyDown(const std::string& code) override {
+        // Escape and P work the pause button while it is on screen (during play).
+        if (code != "Escape" && code != "KeyP") return false;
+        const UiElement* pause = shell->Canvas().Root().FindDescendant("Pause");
+        if (!pause || !pause->ActiveInHierarchy()) return false;
+        shell->Hud().PausePressed.Invoke();
+        return true;
+    }
+    void PageHidden(bool hidden) override {
+        if (hidden == pageHidden) return;
+        pageHidden = hidden;
+        audio.SetPageHidden(hidden);
+        shell->ApplicationPause(hidden);
+        // The frame after a long absence must not count the absence as play time.
+        last = emscripten_get_now();
+    }
+    void Focus(bool focused) override { shell->ApplicationFocus(focused); }
+
+private:
+    void ApplySize() {
+        const auto& safe = canvas.Safe();
+        shell->Resize(canvas.Width(), canvas.Height(), safe.Left, safe.Bottom, safe.Width, safe.Height);
+    }
+    void Remember(float x, float y) {
+        lastPointerX = x;
+        lastPointerY = y;
+    }
+    static void CollectText(const UiElement& element, std::string& out) {
+        if (const UiText* text = element.Text(); text && !text->Text().empty()) {
+            if (!out.empty()) out += ' ';
+            out += text->Text();
+        }
+        for (std::size_t i = 0; i < element.ChildCount(); ++i)
+            CollectText(element.Child(i), out);
+    }
+
+    WebAudioOutput audio; // first: the mixer is made at its rate
+    WebCanvas canvas;     // before the shell: the shell needs a current WebGL2 context
+    std::unique_ptr<GameShell> shell;
+    std::unique_ptr<WebInput> input;
+    double last = 0;
+    double updateMs = 0, renderMs = 0;
+    long frames = 0;
+    long pointerDowns = 0, pointerMoves = 0, pointerUps = 0;
+    float lastPointerX = 0, lastPointerY = 0;
+    bool pageHidden = false;
+};
+
+WebApp* app = nullptr;
+std::string reply; // keeps the last answer alive for the page to read
+
+void RunFrame() {
+    try {
+        app->Frame();
+    } catch (const std::exception& error) {
+        emscripten_cancel_main_loop();
+        Log::Warning(std::string("The game stopped: ") + error.what());
+        dodgeball_page_fatal(error.what());
+    }
+}
+
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* dodgeball_state_json() {
+    reply = app ? app->State() : std::string("{\"frames\":0}");
+    return reply.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* dodgeball_element_json(const char* name) {
+    reply = app && name ? app->Element(name) : std::string("{\"found\":false}");
+    return reply.c_str();
+}
+
+int main() {
+    // The packaged assets and the data folder live in the in-memory file system; the preferences file in the data
+    // folder is kept in local storage between visits.
+    setenv("DODGEBALL_ASSET_DIR", AssetFolder, 1);
+    setenv("DODGEBALL_DATA_DIR", DataFolderPath, 1);
+    Shader::SetAssetRoot(AssetFolder);
+    WebStorage::MirrorFile(std::string(DataFolderPath) + "/" + Preferences::FileName, PreferencesStorageKey);
+    try {
+        app = new WebApp();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "dodgeball: %s\n", error.what());
+        dodgeball_page_fatal(error.what());
+        return 1;
+    }
+    // requestAnimationFrame pacing: the display's rate, paused by the browser while the page is hidden.
+    emscripten_set_main_loop(RunFrame, 0, 1);
+    return 0;
+}

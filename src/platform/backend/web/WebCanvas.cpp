@@ -1,0 +1,92 @@
+#include "platform/backend/web/WebCanvas.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace Dodgeball {
+
+namespace {
+
+// The page keeps an invisible element padded by the safe-area insets (see index.html); its computed padding is
+// the inset in CSS pixels, which env() cannot give to script directly.
+EM_JS(void, dodgeball_read_safe_insets, (float* out), {
+    var probe = document.getElementById('safe-area-probe');
+    var v = [0, 0, 0, 0];
+    if (probe) {
+        var s = getComputedStyle(probe);
+        v = [ s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft ].map(function(x) {
+            var n = parseFloat(x);
+            return isFinite(n) && n > 0 ? n : 0;
+        });
+    }
+    for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = v[i];
+});
+
+} // namespace
+
+WebCanvas::WebCanvas(std::string canvasSelector) : selector(std::move(canvasSelector)) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = false;
+    attributes.depth = true;
+    attributes.stencil = false;
+    // The renderer resolves its own multisampled target, so the canvas needs none.
+    attributes.antialias = false;
+    attributes.premultipliedAlpha = true;
+    attributes.preserveDrawingBuffer = false;
+    attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    attributes.failIfMajorPerformanceCaveat = false;
+    attributes.enableExtensionsByDefault = true;
+    context = static_cast<int>(emscripten_webgl_create_context(selector.c_str(), &attributes));
+    if (context <= 0) throw std::runtime_error("WebGL2 is not available on this canvas");
+    MakeCurrent();
+    Refresh();
+}
+
+WebCanvas::~WebCanvas() {
+    if (context > 0) emscripten_webgl_destroy_context(context);
+}
+
+void WebCanvas::MakeCurrent() const { emscripten_webgl_make_context_current(context); }
+
+bool WebCanvas::ContextLost() const { return emscripten_is_webgl_context_lost(context) != 0; }
+
+bool WebCanvas::Refresh() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(selector.c_str(), &cssW, &cssH);
+    const double dpr = emscripten_get_device_pixel_ratio();
+    const double ratio = std::clamp(dpr, 1.0, MaxPixelRatio);
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+    float insets[4] = {0, 0, 0, 0};
+    dodgeball_read_safe_insets(insets);
+    const bool changed = w != width || h != height || dpr != devicePixelRatio || insets[0] != insetTop ||
+                         insets[1] != insetRight || insets[2] != insetBottom || insets[3] != insetLeft;
+    if (!changed) return false;
+    cssWidth = cssW;
+    cssHeight = cssH;
+    devicePixelRatio = dpr;
+    insetTop = insets[0];
+    insetRight = insets[1];
+    insetBottom = insets[2];
+    insetLeft = insets[3];
+    if (w != width || h != height) emscripten_set_canvas_element_size(selector.c_str(), w, h);
+    width = w;
+    height = h;
+    const double sx = ScaleX(), sy = ScaleY();
+    const float left = static_cast<float>(insetLeft * sx), right = static_cast<float>(insetRight * sx);
+    const float top = static_cast<float>(insetTop * sy), bottom = static_cast<float>(insetBottom * sy);
+    safe.Left = std::min(left, static_cast<float>(width) - 1.0f);
+    safe.Bottom = std::min(bottom, static_cast<float>(height) - 1.0f);
+    safe.Width = std::max(1.0f, static_cast<float>(width) - left - right);
+    safe.Height = std::max(1.0f, static_cast<float>(height) - top - bottom);
+    return true;
+}
+
+} // namespace Dodgeball

@@ -1,0 +1,79 @@
+#include "platform/backend/web/WebStorage.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+
+namespace Dodgeball {
+
+namespace {
+
+EM_JS(void, dodgeball_storage_mirror, (const char* pathText, const char* keyText), {
+    var path = UTF8ToString(pathText);
+    var key = UTF8ToString(keyText);
+    var storage = null;
+    try {
+        storage = window.localStorage;
+    } catch (e) {
+    }
+    if (!storage) {
+        console.warn('warning: Local storage unavailable, preferences last for this visit only');
+        return;
+    }
+    var stored = null;
+    try {
+        stored = storage.getItem(key);
+    } catch (e) {
+    }
+    var parent = path.substring(0, path.lastIndexOf('/'));
+    if (parent) FS.mkdirTree(parent);
+    if (stored !== null) FS.writeFile(path, stored);
+    var save = function() {
+        try {
+            storage.setItem(key, FS.readFile(path, {encoding : 'utf8'}));
+        } catch (e) {
+            console.warn('warning: Preferences could not be kept in local storage: ' + e);
+        }
+    };
+    // Files are written to a temporary name and renamed into place, or written in place and closed.
+    var rename = FS.rename;
+    FS.rename = function(from, to) {
+        rename(from, to);
+        if (to === path) save();
+    };
+    var close = FS.close;
+    FS.close = function(stream) {
+        var written = stream && stream.path === path && (stream.flags & 3) !== 0;
+        close(stream);
+        if (written) save();
+    };
+});
+
+EM_JS(char*, dodgeball_storage_read, (const char* keyText), {
+    var text = null;
+    try {
+        text = window.localStorage.getItem(UTF8ToString(keyText));
+    } catch (e) {
+    }
+    if (text === null) return 0;
+    var bytes = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(bytes);
+    stringToUTF8(text, ptr, bytes);
+    return ptr;
+});
+
+} // namespace
+
+void WebStorage::MirrorFile(const std::string& path, const std::string& key) {
+    dodgeball_storage_mirror(path.c_str(), key.c_str());
+}
+
+std::string WebStorage::Read(const std::string& key) {
+    char* text = dodgeball_storage_read(key.c_str());
+    if (!text) return {};
+    std::string result(text);
+    std::free(text);
+    return result;
+}
+
+} // namespace Dodgeball
