@@ -292,7 +292,7 @@ TEST_F(TextScene, SpriteMaterialsServeGlintsRingsAndTrails) {
     LineLoop& line = ring.AddComponent<LineLoop>();
     line.SetCircle(0.8f, 32);
     line.Width = 0.4f;
-    line.StartColor = line.EndColor = {0, 0, 0.5f, 1};
+    line.StartColor = line.EndColor = {0, 0, 1, 0.5f}; // half-faded: adds half its colour
     line.MaterialOverride = additive;
 
     SceneObject& ball = scene.CreateObject("ball");

@@ -640,7 +640,7 @@ void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
-    DrawItems(additive, camera);
+    DrawItems(additive, camera, true);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     DrawItems(blended, camera);
     glDepthMask(GL_TRUE);
@@ -808,7 +808,7 @@ void GlRenderer::SetFrameUniforms(GlProgram& p, const Camera& camera) {
     BindTexture(p.U.Bones, 3, GL_TEXTURE_2D, boneTexture);
 }
 
-void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera& camera) {
+void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera& camera, bool additivePass) {
     GlProgram* current = nullptr;
     const Material* currentMaterial = nullptr;
     bool colorDirty = true; // uColor no longer holds the current material's colour
@@ -825,6 +825,8 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
             currentMaterial = nullptr;
             glUseProgram(program->Handle());
             SetFrameUniforms(*program, camera);
+            // A fading additive sprite (a glint) adds less as its alpha falls.
+            if (additivePass) glBlendFuncSeparate(program == &sprite ? GL_SRC_ALPHA : GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
         }
         if (&m != currentMaterial) {
             currentMaterial = &m;

@@ -123,7 +123,9 @@ private:
     void EnsureTargets(int w, int h);
     void EnsureShadowMap(int tile, int cascades);
     void RenderShadows(const Camera& camera);
-    void DrawItems(const std::vector<std::uint32_t>& order, const Camera& camera);
+    // additive: the additive pass, where the built-in sprite shader (straight alpha) adds colour times alpha and
+    // custom shaders add what they output.
+    void DrawItems(const std::vector<std::uint32_t>& order, const Camera& camera, bool additive = false);
     GlProgram* ProgramFor(const Material& material);
     void SetFrameUniforms(GlProgram& program, const Camera& camera);
     void DrawElements(GLsizei count, std::uint32_t start);
