@@ -220,8 +220,9 @@ GlRenderer::MemoryReport GlRenderer::GpuMemory() const {
     r.TargetBytes += static_cast<std::size_t>(MaxBones) * 4 * MaxSkinnedDraws * 16;
     for (const GlyphPageTexture& page : glyphPages)
         if (page.Texture != 0) {
+            // One byte a texel, plus the quarter-size first mip level.
             r.TextureBytes +=
-                static_cast<std::size_t>(GlyphAtlas::DefaultPageSizeTexels) * GlyphAtlas::DefaultPageSizeTexels;
+                static_cast<std::size_t>(GlyphAtlas::DefaultPageSizeTexels) * GlyphAtlas::DefaultPageSizeTexels * 5 / 4;
             ++r.Textures;
         }
     return r;
