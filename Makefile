@@ -35,7 +35,8 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs
 web: deps
 	cmake --preset release
 	cmake --build --preset release --target dodgeball_assets dodgeball_characters
-	$(WEB_ENV) emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release
+	$(WEB_ENV) emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DDODGEBALL_WEB_ASSETS=$(CURDIR)/build/release/assets
 	$(WEB_ENV) cmake --build build/web
 
 # Serves the web build on this machine only; open http://127.0.0.1:$(PORT)/ (or forward the port to a phone).
