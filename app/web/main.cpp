@@ -180,6 +180,10 @@ public:
         AppendNumber(out, updateMs);
         out += ",\"renderMs\":";
         AppendNumber(out, renderMs);
+        const Preferences& preferences = Preferences::Shared();
+        out += ",\"preferences\":{\"difficulty\":" + std::to_string(preferences.GetInt("Dodgeball.Difficulty", 1));
+        out += ",\"sound\":" + std::to_string(preferences.GetInt("dodgeball.sound", 1));
+        out += ",\"haptics\":" + std::to_string(preferences.GetInt("dodgeball.haptics", 1)) + "}";
         out += ",\"uiVertices\":" + std::to_string(shell->Canvas().DrawList().Vertices.size());
         const DodgeballGame* game = FindGame(*shell);
         out += ",\"game\":";

@@ -135,7 +135,7 @@ const origin = `http://127.0.0.1:${server.address().port}`;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dodgeball-chromium-'));
 const commonArgs = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-  '--disable-background-timer-throttling', '--disable-renderer-backgrounding', '--autoplay-policy=user-gesture-required',
+  '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
   '--ignore-gpu-blocklist',
 ];
 if (typeof process.getuid === 'function' && process.getuid() === 0) commonArgs.push('--no-sandbox');
@@ -186,7 +186,10 @@ try {
     let last;
     while (Date.now() < until) {
       last = await state();
-      if (predicate(last)) return last;
+      if (predicate(last)) {
+        check(what, true);
+        return last;
+      }
       await sleep(100);
     }
     check(what, false, `timed out after ${timeoutMs} ms; last state ${JSON.stringify(last)}`);
@@ -220,6 +223,16 @@ try {
     return true;
   };
 
+  // Stored preferences from an earlier visit, in local storage before the first load only.
+  const SeededPreferences = { 'Dodgeball.Difficulty': 0, 'dodgeball.sound': 0, 'dodgeball.haptics': 1 };
+  await browser.addInitScript((seed) => {
+    if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('dodgeball.preferences', JSON.stringify(seed));
+    }
+  }, SeededPreferences);
+  const storedPreferences = async () => JSON.parse(await page.evaluate(() => localStorage.getItem('dodgeball.preferences')) ?? 'null');
+
   // 1. Loading: the page, the WebGL2 probe, the module and the first frame.
   const t0 = Date.now();
   await page.goto(`${origin}/index.html`, { waitUntil: 'load' });
@@ -244,6 +257,8 @@ try {
   check('drawable follows the pixel ratio', s.devicePixelRatio === PixelRatio && s.width === Math.round(Viewport.width * 2) &&
         s.height === Math.round(Viewport.height * 2), `${s.width}x${s.height} at DPR ${s.devicePixelRatio}`);
   check('the HUD draws', s.uiVertices > 0, `${s.uiVertices} UI vertices`);
+  check('preferences come from local storage', s.preferences && s.preferences.difficulty === 0 && s.preferences.sound === 0 &&
+        s.preferences.haptics === 1, JSON.stringify(s.preferences));
   const scrollable = await page.evaluate(() => ({ x: document.documentElement.scrollWidth - innerWidth,
                                                   y: document.documentElement.scrollHeight - innerHeight }));
   check('the page cannot scroll', scrollable.x <= 0 && scrollable.y <= 0, JSON.stringify(scrollable));
@@ -267,12 +282,17 @@ try {
         `${first.colours} colours, ${(first.drawnShare * 100).toFixed(0)}% drawn`);
 
   // 3. A touch reaches the game, in drawable pixels at the right place.
+  // Headless Chromium lets pages play sound untouched, so suspend the sound as a phone's browser would have.
+  await page.evaluate(() => window.Module.dodgeballAudio && window.Module.dodgeballAudio.context.suspend());
+  await waitFor('the sound can be suspended', (st) => st.audio === 'suspended', 3000);
   const probe = [120, 700];
   const downs = s.pointerDowns;
   await tap(probe[0], probe[1]);
   s = await waitFor('the touch reached the game', (st) => st.pointerDowns > downs && st.pointerUps > 0, 3000);
   if (s) check('the touch landed where the finger was', Math.abs(s.lastPointer[0] - probe[0] * 2) < 2 &&
                Math.abs(s.lastPointer[1] - probe[1] * 2) < 2, `at ${s.lastPointer}`);
+  s = await waitFor('a touch starts the sound', (st) => st.audio === 'running', 3000);
+  report.audio = s ? `${s.audio} at ${s.audioRate} Hz` : 'not running';
 
   // 4. The game: menu in Arabic, a tap starts a match, a swipe throws, the pause button pauses.
   s = await state();
@@ -289,7 +309,6 @@ try {
 
     if (await tapElement('Start match')) {
       s = await waitFor('a tap on the start button begins a match', (st) => st.session === 'Match', 5000);
-      if (s) check('the match begins', s.session === 'Match', s.session);
       s = await waitFor('play starts after the ready countdown', (st) => st.phase === 'Playing', 15000);
       report.matchPicture = await shot('03-match.png');
     }
@@ -301,7 +320,7 @@ try {
         const throws = s.throwsMade;
         await swipe(Viewport.width / 2, Viewport.height * 0.72, Viewport.width / 2 + 10, Viewport.height * 0.42);
         s = await waitFor('a swipe up throws a ball', (st) => st.throwsMade > throws, 3000);
-        if (s) check('a swipe up throws a ball', s.throwsMade === throws + 1, `${throws} -> ${s.throwsMade}`);
+        if (s) check('one swipe makes one throw', s.throwsMade === throws + 1, `${throws} -> ${s.throwsMade}`);
         await sleep(300);
         report.throwPicture = await shot('04-throw.png');
       }
