@@ -28,6 +28,10 @@ function(dodgeball_tests folder)
     add_executable(${exe} ${srcs})
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${exe} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # Test code itself needs no heavy optimisation (the game code it calls keeps it), and the test framework's
+    # headers are the same in every file: both keep the build short on small machines.
+    target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:-O1>)
+    target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <memory>)
     target_compile_definitions(${exe} PRIVATE
         DODGEBALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" DODGEBALL_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
