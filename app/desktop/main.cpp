@@ -1,8 +1,10 @@
-// The desktop entry point: a portrait window showing the arena from the game camera until closed or Escape;
-// --screenshot FILE.png [--size WxH] renders one frame headless and writes it as a PNG; --seed N fixes the random
-// source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h).
+// The desktop entry point: the game in a portrait window until it is closed, the mouse as a finger and the keyboard
+// as extra controls; --screenshot FILE.png [--size WxH] [--screenshot-state menu|match|pause|results|tutorial]
+// renders one frame headless (after driving the game into that state) and writes it as a PNG; --seed N fixes the
+// random source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h).
 #include "GameShell.h"
 #include "PoseSheet.h"
+#include "hud/MobileHud.h"
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/backend/sdl2/SdlAudioDevice.h"
 #include "platform/backend/sdl2/SdlWindow.h"
@@ -14,6 +16,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -23,12 +26,17 @@ using namespace Dodgeball;
 
 namespace {
 
+// The keys a desktop player reaches for, told once on the main menu.
+constexpr std::string_view KeyboardHelp = "المفاتيح: WASD أو الأسهم للحركة · المسافة للرمي نحو الهدف · C للمسك\n"
+                                          "Q و E للمراوغة يسارًا ويمينًا · Tab لتبديل اللاعب · Esc للإيقاف المؤقت";
+
 constexpr int OffscreenFrames = 5;
 constexpr int ScreenshotWarmupFrames = 3;
 
 struct Arguments {
     std::string Screenshot;
     std::string PoseSheet;
+    std::string State = "menu";
     int Width = 720;
     int Height = 1280;
     bool HasSeed = false;
@@ -53,6 +61,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
         const bool hasValue = i + 1 < argc;
         if (a == "--screenshot" && hasValue) {
             args.Screenshot = argv[++i];
+        } else if (a == "--screenshot-state" && hasValue) {
+            args.State = argv[++i];
         } else if (a == "--pose-sheet" && hasValue) {
             args.PoseSheet = argv[++i];
         } else if (a == "--size" && hasValue) {
@@ -69,7 +79,9 @@ bool Parse(int argc, char** argv, Arguments& args) {
                 return false;
             }
         } else {
-            std::fprintf(stderr, "usage: dodgeball [--screenshot FILE.png [--size WxH]] [--pose-sheet FILE.png] [--seed N]\n");
+            std::fprintf(stderr, "usage: dodgeball [--screenshot FILE.png [--size WxH] [--screenshot-state STATE]] "
+                                 "[--pose-sheet FILE.png] [--seed N]\n"
+                                 "       STATE: menu, match, pause, results or tutorial\n");
             return false;
         }
     }
@@ -106,10 +118,17 @@ int Screenshot(const Arguments& args) {
     SdlWindow window(options);
     FindAssets();
     GameShell shell(ShellOptions(args));
+    shell.Hud().SetKeyboardHelp(KeyboardHelp);
     shell.Resize(args.Width, args.Height);
     // A few frames so the first-frame start-up has run and the HUD has laid itself out.
     for (int i = 0; i < ScreenshotWarmupFrames; ++i)
         shell.Frame(1.0f / 60.0f);
+    if (!shell.DriveTo(args.State)) {
+        std::fprintf(stderr, "dodgeball: could not reach the state \"%s\"\n", args.State.c_str());
+        return 1;
+    }
+    // Two renders: the first one uploads meshes and glyph pages.
+    shell.Render();
     shell.Render();
     std::vector<std::uint8_t> pixels;
     shell.ReadPixels(pixels);
@@ -121,6 +140,45 @@ int Screenshot(const Arguments& args) {
     std::printf("Wrote %s (%dx%d, %d draw calls, %lld triangles)\n", args.Screenshot.c_str(), args.Width, args.Height,
                 stats.DrawCalls, static_cast<long long>(stats.Triangles));
     return 0;
+}
+
+// The keys raise the HUD's own events, under the same gate as the touch controls. Escape pauses and resumes;
+// closing the window quits.
+void HandleKey(GameShell& shell, const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return;
+    MobileHud& hud = shell.Hud();
+    switch (event.key.keysym.sym) {
+    case SDLK_ESCAPE:
+        hud.KeyPause();
+        break;
+    case SDLK_SPACE:
+        hud.KeyThrow();
+        break;
+    case SDLK_c:
+    case SDLK_k:
+        hud.KeyCatch();
+        break;
+    case SDLK_q:
+        hud.KeyDodge(-1.0f);
+        break;
+    case SDLK_e:
+        hud.KeyDodge(1.0f);
+        break;
+    case SDLK_TAB:
+        hud.KeySwitch();
+        break;
+    default:
+        break;
+    }
+}
+
+// WASD or the arrows as the stick, read from the keys held down this frame.
+void UpdateKeyStick(GameShell& shell) {
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    const auto held = [keys](SDL_Scancode a, SDL_Scancode b) { return keys[a] || keys[b] ? 1.0f : 0.0f; };
+    const float x = held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) - held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT);
+    const float y = held(SDL_SCANCODE_W, SDL_SCANCODE_UP) - held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN);
+    shell.Hud().SetKeyStick({x, y});
 }
 
 // Mouse and touch both become pointers; the mouse is one finger.
@@ -166,6 +224,7 @@ int Run(const Arguments& args) {
     SdlWindow window(SdlWindow::Options{});
     FindAssets();
     GameShell shell(ShellOptions(args));
+    shell.Hud().SetKeyboardHelp(KeyboardHelp);
     SdlAudioDevice audio(shell.Mixer());
     bool running = true, minimised = false;
     int frames = 0;
@@ -174,7 +233,7 @@ int Run(const Arguments& args) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) running = false;
-            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) running = false;
+            HandleKey(shell, event);
             if (event.type == SDL_WINDOWEVENT) {
                 switch (event.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
@@ -213,6 +272,7 @@ int Run(const Arguments& args) {
             continue;
         }
         shell.Resize(width, height);
+        UpdateKeyStick(shell);
         shell.Frame(delta);
         shell.Render();
         shell.Present(width, height);

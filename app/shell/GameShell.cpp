@@ -1,7 +1,8 @@
-// The window-system-free game shell shared by the desktop and web entry points.
+// The window-system-free game shell shared by the desktop and web entry points: the game with its arena, camera
+// and feedback, the phone HUD behind it, the renderer with the HUD drawn over the scene, and the sound mixer.
 #include "GameShell.h"
 
-#include "arena/ArenaView.h"
+#include "control/MobileGameHud.h"
 #include "hud/MobileHud.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/backend/gles3/GlRenderer.h"
@@ -10,6 +11,8 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiElement.h"
+#include "simulation/DodgeballGame.h"
 
 #include <algorithm>
 
@@ -20,10 +23,17 @@ GameShell::GameShell(const Options& options)
       canvas(std::make_unique<UiCanvas>()), renderer(std::make_unique<GlRenderer>()),
       uiRenderer(std::make_unique<UiRenderer>()) {
     if (options.Seed) Random::Shared().Seed(*options.Seed);
-    ArenaView::Build(*scene);
-    camera = &ArenaView::CreateCamera(*scene);
     canvas->SetScreen(width, height);
     hud = &MobileHud::Create(*canvas);
+    DodgeballGame::Setup setup;
+    setup.Presentation = true;
+    setup.Seed = options.Seed;
+    setup.Mixer = mixer.get();
+    game = &DodgeballGame::Create(*scene, setup);
+    gameHud = std::make_unique<MobileGameHud>(*hud, *game);
+    // Built now rather than on the first frame, so the camera exists before anything is drawn.
+    game->Initialize();
+    camera = game->GameCamera();
     renderer->SetOverlay([this](int w, int h) { uiRenderer->Draw(canvas->BuildDrawList(), w, h); });
 }
 
@@ -37,6 +47,8 @@ void GameShell::Resize(int w, int h, float safeLeft, float safeBottom, float saf
     width = std::max(w, 1);
     height = std::max(h, 1);
     canvas->SetScreen(width, height, UiRectangle{safeLeft, safeBottom, safeWidth, safeHeight});
+    // The swipe aim and the threat warning project through the camera at the picture's own size.
+    if (camera) camera->SetPixelSize(width, height);
 }
 
 void GameShell::Frame(float deltaSeconds) {
@@ -63,7 +75,37 @@ void GameShell::PointerUp(std::int32_t id, float x, float y) {
 }
 void GameShell::PointerCancel(std::int32_t id) { canvas->PointerCancel(id); }
 
-void GameShell::ApplicationPause(bool paused) { scene->Pause(paused); }
-void GameShell::ApplicationFocus(bool focused) { scene->Focus(focused); }
+void GameShell::ApplicationPause(bool paused) {
+    canvas->ApplicationPause(paused);
+    scene->Pause(paused);
+}
+
+void GameShell::ApplicationFocus(bool focused) {
+    canvas->ApplicationFocus(focused);
+    scene->Focus(focused);
+}
+
+GameShell::ShellState GameShell::State() const {
+    ShellState s;
+    s.Session = game->Session;
+    s.Phase = game->Rules().Phase();
+    s.Paused = game->Paused;
+    s.TutorialStep = game->TutorialStep();
+    s.ThrowsMade = game->ThrowsMade;
+    s.BlueScore = game->Rules().Score(TeamSide::Blue);
+    s.CoralScore = game->Rules().Score(TeamSide::Coral);
+    return s;
+}
+
+bool GameShell::Tap(std::string_view elementName) {
+    canvas->Layout();
+    UiElement* e = canvas->Root().FindDescendant(elementName);
+    if (!e || !e->ActiveInHierarchy()) return false;
+    const glm::vec2 centre = e->ScreenRect().Centre();
+    constexpr std::int32_t TapPointer = 9001;
+    canvas->PointerDown(TapPointer, centre);
+    canvas->PointerUp(TapPointer, centre);
+    return true;
+}
 
 } // namespace Dodgeball

@@ -1,14 +1,20 @@
 #pragma once
+#include "common/MatchPhase.h"
+#include "common/SessionPhase.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace Dodgeball {
 
 class AudioMixer;
 class Camera;
+class DodgeballGame;
 class GlRenderer;
+class MobileGameHud;
 class MobileHud;
 class Scene;
 class UiCanvas;
@@ -22,6 +28,17 @@ public:
     struct Options {
         std::optional<std::uint64_t> Seed;
         int MixerRateHz = 22050;
+    };
+
+    // What tests and the web test hook read of the running game.
+    struct ShellState {
+        SessionPhase Session = SessionPhase::MainMenu;
+        MatchPhase Phase = MatchPhase::Ready;
+        bool Paused = false;
+        int TutorialStep = -1;
+        int ThrowsMade = 0;
+        int BlueScore = 0;
+        int CoralScore = 0;
     };
 
     // Needs a current OpenGL ES 3.0 (or WebGL2) context.
@@ -47,15 +64,25 @@ public:
     void PointerUp(std::int32_t id, float x, float y);
     void PointerCancel(std::int32_t id);
 
-    // The application was sent to the background (true) or came back (false).
+    // The application was sent to the background (true) or came back (false). Going to the background pauses
+    // the game; coming back leaves it paused until the player resumes.
     void ApplicationPause(bool paused);
     void ApplicationFocus(bool focused);
+
+    ShellState State() const;
+    // Presses the HUD control of that name with a pointer, as a finger would (down and up at its centre); false
+    // when no such control is shown.
+    bool Tap(std::string_view elementName);
+    // Drives the game headless into one of the states worth a screenshot: "menu", "match" (a match in play),
+    // "pause", "results" or "tutorial" (the first lesson). False for an unknown name.
+    bool DriveTo(std::string_view state);
 
     AudioMixer& Mixer() { return *mixer; }
     Scene& World() { return *scene; }
     UiCanvas& Canvas() { return *canvas; }
     MobileHud& Hud() { return *hud; }
     Camera& GameCamera() { return *camera; }
+    DodgeballGame& Game() { return *game; }
     GlRenderer& Renderer() { return *renderer; }
     int Width() const { return width; }
     int Height() const { return height; }
@@ -67,7 +94,10 @@ private:
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<UiRenderer> uiRenderer;
     MobileHud* hud = nullptr;
+    DodgeballGame* game = nullptr;
     Camera* camera = nullptr;
+    // Last: it unbinds from the HUD and unplugs from the game before either goes.
+    std::unique_ptr<MobileGameHud> gameHud;
     int width = 1;
     int height = 1;
 };

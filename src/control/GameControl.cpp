@@ -1,18 +1,12 @@
-// DodgeballGame control and sessions: taking control of an athlete, keeping the target, switching, the catch
-// button, difficulty, and the session steps the match needs (menu, match, results). The swipe commands, the
-// threat indicator and the tutorial lessons plug in here later.
+// DodgeballGame control: taking control of an athlete, keeping the target, switching athletes, the catch button
+// and the sound and haptics toggles of the pause card.
 #include "athlete/AthleteView.h"
 #include "feedback/MatchFeedback.h"
-#include "platform/device/Preferences.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>
 
 namespace Dodgeball {
-
-namespace {
-constexpr const char* DifficultyKey = "Dodgeball.Difficulty";
-}
 
 void DodgeballGame::Control(Athlete* athlete) {
     // The first court preparation has nobody to hand over from.
@@ -61,68 +55,16 @@ void DodgeballGame::PlayerCatch() {
     BeginCatch(*controlled);
 }
 
-void DodgeballGame::InitializeSession() {
-    // A headless game leaves the player's stored choice alone; its owner sets the difficulty.
-    if (setup.Presentation)
-        SetDifficulty(static_cast<GameDifficulty>(std::clamp(Preferences::Shared().GetInt(DifficultyKey, 1), 0, 2)));
-    if (feedback) feedback->SetPaused(true);
-    BeginSessionCounters();
+void DodgeballGame::ToggleSound() {
+    if (!feedback) return;
+    feedback->ToggleSound();
+    hud->SetFeedbackPreferences(feedback->SoundEnabled(), feedback->HapticsEnabled());
 }
 
-void DodgeballGame::BeginSessionCounters() {
-    sessionThrows = ThrowsMade;
-    sessionCatches = CatchesMade;
-    sessionDodges = DodgesMade;
-    sessionPasses = PassesMade;
-    eliminationReasons.fill({});
-    lastOutReason = {};
-}
-
-void DodgeballGame::StartMatch() {
-    Restart();
-}
-
-void DodgeballGame::ReturnToMenu() {
-    Session = SessionPhase::MainMenu;
-    Paused = false;
-    tutorialStep = -1;
-    rules->ResetMatch();
-    PrepareCourt(true);
-    BeginSessionCounters();
-    message = {};
-    messageUntil = 0.0f;
-    if (feedback) feedback->SetPaused(true);
-    RefreshHud();
-}
-
-void DodgeballGame::SetDifficulty(int value) {
-    SetDifficulty(static_cast<GameDifficulty>(std::clamp(value, 0, 2)));
-    if (setup.Presentation) {
-        Preferences::Shared().SetInt(DifficultyKey, static_cast<int>(Difficulty));
-        Preferences::Shared().Save();
-    }
-    RefreshHud();
-}
-
-void DodgeballGame::SetDifficulty(GameDifficulty difficulty) {
-    Difficulty = static_cast<GameDifficulty>(std::clamp(static_cast<int>(difficulty), 0, 2));
-}
-
-void DodgeballGame::SetTeamDifficulty(TeamSide team, std::optional<GameDifficulty> difficulty) {
-    teamDifficulty[ToIndex(team)] = difficulty;
-}
-
-GameDifficulty DodgeballGame::DifficultyOf(TeamSide team) const {
-    return teamDifficulty[ToIndex(team)].value_or(Difficulty);
-}
-
-void DodgeballGame::UpdateSession() {
-    if (Session == SessionPhase::Match && rules->MatchComplete()) {
-        Session = SessionPhase::Results;
-        if (feedback) feedback->SetPaused(true);
-        RefreshHud();
-    }
-    // The tutorial's lessons run here once the tutorial session is built.
+void DodgeballGame::ToggleHaptics() {
+    if (!feedback) return;
+    feedback->ToggleHaptics();
+    hud->SetFeedbackPreferences(feedback->SoundEnabled(), feedback->HapticsEnabled());
 }
 
 } // namespace Dodgeball

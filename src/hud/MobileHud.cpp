@@ -487,7 +487,56 @@ void MobileHud::RaiseContinue() {
 
 glm::vec2 MobileHud::Movement() const {
     if (!joystick || !GameplayInputAllowed()) return {0, 0};
+    if (!joystick->HasPointer() && (keyStick.x != 0 || keyStick.y != 0)) return keyStick;
     return joystick->Value();
+}
+
+// --- Keyboard ------------------------------------------------------------------------------
+
+void MobileHud::SetKeyStick(glm::vec2 value) {
+    if (!std::isfinite(value.x) || !std::isfinite(value.y)) value = {0, 0};
+    const float length = std::sqrt(value.x * value.x + value.y * value.y);
+    keyStick = length > 1 ? value / length : value;
+}
+
+void MobileHud::KeyThrow() {
+    if (sessionBlocked || paused || !readyThrow) return;
+    if (matchContextEnabled && (!matchControlsAllowed || inactiveHeld)) return;
+    ThrowPressed.Invoke();
+}
+
+void MobileHud::KeyCatch() {
+    if (!GameplayInputAllowed() || !readyCatch) return;
+    CatchPressed.Invoke();
+}
+
+void MobileHud::KeyDodge(float side) {
+    if (!std::isfinite(side) || side == 0) return;
+    RaiseDodge(side > 0 ? 1.0f : -1.0f);
+}
+
+void MobileHud::KeySwitch() {
+    if (GameplayInputAllowed()) SwitchPressed.Invoke();
+}
+
+void MobileHud::KeyPause() {
+    if (!sessionBlocked) PausePressed.Invoke();
+}
+
+void MobileHud::SetKeyboardHelp(std::string_view text) {
+    keyboardHelpWanted = !text.empty();
+    // Built on first use: only an entry point with a keyboard asks for it.
+    UiElement* card = sessionOverlay ? sessionOverlay->Find("Session card") : nullptr;
+    if (!keyboardHelp && keyboardHelpWanted && card) {
+        Builder b(*this);
+        keyboardHelp = &b.Label("Keyboard help", *card, {0, -384}, {780, 66}, "", 19);
+        keyboardHelp->Colour = {0.78f, 0.86f, 0.97f, 1};
+        keyboardHelpElement = Builder::Owner(*card, "Keyboard help");
+        labels.push_back(keyboardHelp);
+    }
+    Show(keyboardHelp, text);
+    if (keyboardHelpElement && keyboardHelpElement->ActiveSelf() != (keyboardHelpWanted && sessionBlocked && !sessionResults))
+        keyboardHelpElement->SetActive(keyboardHelpWanted && sessionBlocked && !sessionResults);
 }
 
 bool MobileHud::GameplayInputAllowed() const { return !sessionBlocked && !paused && MatchControlsGate(); }

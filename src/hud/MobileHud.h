@@ -89,6 +89,8 @@ public:
     UiEvent<int> DifficultySelected;
     UiEvent<glm::vec2> ThrowSwiped;
     UiEvent<float> DodgeSwiped;
+    // A throw at the kept target: raised only by a keyboard (desktop), never by a touch control.
+    UiEvent<> ThrowPressed;
 
     // Builds the HUD as "Mobile HUD", stretched over the canvas, and returns it (owned by the tree).
     // Throws std::runtime_error(MissingFontMessage) when the Arabic UI font cannot be loaded.
@@ -100,6 +102,20 @@ public:
     bool GameplayInputAllowed() const;
     // Releases every touch control at once.
     void ResetInput();
+
+    // --- Keyboard (desktop) ------------------------------------------------------------------
+    // A keyboard's keys raise the same events as the touch controls, under the same gate: a key does nothing
+    // where its control would not take a touch.
+    // The stick's value while no finger holds the stick (length clamped to 1; zero releases it).
+    void SetKeyStick(glm::vec2 value);
+    void KeyThrow();
+    void KeyCatch();
+    void KeyDodge(float side);
+    void KeySwitch();
+    // Pauses, or resumes from the pause card; nothing on the menu and results screens.
+    void KeyPause();
+    // A help line for the keyboard shown on the main menu only; empty hides it.
+    void SetKeyboardHelp(std::string_view text);
 
     // --- Per-frame refresh, in this order: Refresh, RefreshMatch, RefreshSession, RefreshThreat ---
     // Scores, pips, timer, context message, selection, readiness and the pause overlay.
@@ -235,6 +251,10 @@ private:
     HudPointerButton* sessionMenuControl = nullptr;
     HudPointerButton* tutorialSkipControl = nullptr;
     HudPointerButton* tutorialMenuControl = nullptr;
+    UiText* keyboardHelp = nullptr;
+    UiElement* keyboardHelpElement = nullptr;
+    bool keyboardHelpWanted = false;
+    glm::vec2 keyStick{0, 0};
 
     // State, written by the per-frame refresh.
     bool sessionBlocked = false;

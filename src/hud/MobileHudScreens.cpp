@@ -83,6 +83,7 @@ void MobileHud::RefreshSession(bool menu, bool tutorial, bool results, int diffi
     SetActive(tutorialPanel, tutorial && !blocked);
     SetActive(menuActions, menu && !results);
     SetActive(difficultyPanel, menu && !results);
+    SetActive(keyboardHelpElement, keyboardHelpWanted && menu && !results);
     SetActive(resultActions, results);
     SetActive(resultStatsElement, results);
 

@@ -1,7 +1,8 @@
 #pragma once
 // DodgeballGame: the one game component, its shared records and state. Its operations are spread over sources by
 // concern: GameLoop.cpp, GameMovement.cpp, GameActions.cpp, GameEliminations.cpp, GameBalls.cpp (simulation/),
-// GameControl.cpp, GameOpponents.cpp, GameTactics.cpp, GameRetrievers.cpp (control/).
+// GameControl.cpp, GamePlayerCommands.cpp, GameSessions.cpp, GameTutorial.cpp, GameOpponents.cpp, GameTactics.cpp,
+// GameRetrievers.cpp (control/).
 #include "common/BallResetReason.h"
 #include "common/GameDifficulty.h"
 #include "common/PlayerMask.h"
@@ -24,10 +25,12 @@
 namespace Dodgeball {
 
 class AthleteView;
+class AudioMixer;
 class BallRetrieverAgent;
 class Camera;
 class LineLoop;
 class MatchFeedback;
+class Preferences;
 class Scene;
 class SceneObject;
 class Trail;
@@ -132,6 +135,13 @@ public:
         bool Presentation = true;
         // The random source's seed; absent: seeded from the clock.
         std::optional<std::uint64_t> Seed;
+        // Where the feedback plays its sounds; none: silence.
+        AudioMixer* Mixer = nullptr;
+        // The player's stored choices (difficulty, sound, haptics). None: the shared store with the presentation,
+        // and no stored choices at all without it.
+        Preferences* Store = nullptr;
+        // A headless game that still gets the game camera (swipe aim and the threat warning project through it).
+        bool HeadlessCamera = false;
     };
 
     // ---- Constants ------------------------------------------------------------------------------------------
@@ -224,11 +234,32 @@ public:
     void Land(Ball& ball);
     void Disarm(Athlete& player, Ball& incoming);
 
-    // ---- Player control and sessions (control/GameControl.cpp) ----------------------------------------------
+    // ---- Player control (control/GameControl.cpp, control/GamePlayerCommands.cpp) ---------------------------
+    void PlayerThrowSwipe(glm::vec2 screenDirection);
+    bool TryGetSwipeThrowAim(glm::vec2 screenDirection, glm::vec3& aim) const;
+    void PlayerDodgeSwipe(float directionSign);
+    void PlayerThrow();
+    void PlayerDodge();
+    bool TryGetIncomingThreat(float& screenX, float& seconds) const;
+    void ToggleSound();
+    void ToggleHaptics();
+
+    // ---- Sessions and tutorial (control/GameSessions.cpp, control/GameTutorial.cpp) -------------------------
     void StartMatch();
+    void StartTutorial();
     void ReturnToMenu();
+    void AdvanceTutorial();
     void SetDifficulty(int value);
     void SetDifficulty(GameDifficulty difficulty);
+    int SessionThrows() const { return ThrowsMade - sessionThrows; }
+    int SessionCatches() const { return CatchesMade - sessionCatches; }
+    int SessionDodges() const { return DodgesMade - sessionDodges; }
+    int SessionPasses() const { return PassesMade - sessionPasses; }
+    int TutorialStep() const { return tutorialStep; }
+    int TutorialSuccessMask() const { return tutorialSuccessMask; }
+    bool TutorialCompleted() const { return tutorialSuccessMask == 15; }
+    const Ball* TutorialIncoming() const { return tutorialIncoming; }
+    static constexpr const char* DifficultyPreferenceKey = "Dodgeball.Difficulty";
     // Gives one team a difficulty of its own (the simulation tool pits levels against each other); absent
     // follows the game's one setting.
     void SetTeamDifficulty(TeamSide team, std::optional<GameDifficulty> difficulty);
@@ -298,6 +329,7 @@ public:
 private:
     friend class BallRetrieverAgent;
     friend struct DodgeballGameTestAccess;
+    friend struct DodgeballGameControlAccess;
 
     // Loop helpers.
     void RefreshHud();
@@ -307,6 +339,10 @@ private:
     void BuildBall(int id);
     void Control(Athlete* athlete);
     void KeepTarget();
+    static bool FiniteSwipe(glm::vec2 v);
+    void PrepareTutorialLesson(int step);
+    void LaunchTutorialBall();
+    void UpdateTutorial();
     void ShowBall(Ball& ball, bool shown);
     void StopTrail(Ball& ball, bool clear);
     void SetBallPosition(Ball& ball, glm::vec3 p);
@@ -357,6 +393,12 @@ private:
     std::string_view lastOutReason;
     int sessionThrows = 0, sessionCatches = 0, sessionDodges = 0, sessionPasses = 0;
     int tutorialStep = -1;
+    int tutorialSuccessMask = 0;
+    int lessonThrows = 0, lessonCatches = 0, lessonDodges = 0;
+    glm::vec3 lessonOrigin{0.0f};
+    float tutorialNextBallAt = 0.0f;
+    Ball* tutorialIncoming = nullptr;
+    Preferences* store = nullptr;
     // Reasons by roster slot; empty = none stored.
     std::array<std::string_view, 12> eliminationReasons{};
     std::array<std::optional<SwipeShot>, 12> swipeShots{};

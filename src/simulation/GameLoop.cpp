@@ -6,6 +6,7 @@
 #include "common/Math.h"
 #include "control/BallRetrieverAgent.h"
 #include "feedback/MatchFeedback.h"
+#include "platform/device/Preferences.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineLoop.h"
 #include "platform/render/MeshRenderer.h"
@@ -57,11 +58,15 @@ void DodgeballGame::Initialize() {
     // The 60 Hz target and the portrait lock are the app's, asked for by its entry point before the first frame.
     rules = std::make_unique<MatchRules>();
     Scene& scene = Owner().OwnerScene();
+    store = setup.Store ? setup.Store : setup.Presentation ? &Preferences::Shared() : nullptr;
     if (setup.Presentation) {
         ArenaView::Build(scene);
         camera = &ArenaView::CreateCamera(scene);
         baseCameraFieldOfView = camera->FieldOfView;
-        feedback = &MatchFeedback::Create(scene, camera);
+        feedback = &MatchFeedback::Create(scene, camera, MatchFeedback::Services{setup.Mixer, nullptr, store});
+    } else if (setup.HeadlessCamera) {
+        camera = &ArenaView::CreateCamera(scene);
+        baseCameraFieldOfView = camera->FieldOfView;
     }
     for (TeamSide team : {TeamSide::Blue, TeamSide::Coral}) {
         for (int i = 0; i < 6; ++i) {

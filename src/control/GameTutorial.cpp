@@ -1,0 +1,145 @@
+// DodgeballGame tutorial: the four lessons (move, throw, catch, dodge), how each sets up the court, what passes
+// it, and the practice balls thrown at the player in the catch and dodge lessons.
+#include "athlete/AthleteView.h"
+#include "platform/render/Trail.h"
+#include "platform/scene/SceneObject.h"
+#include "simulation/DodgeballGame.h"
+
+#include <limits>
+
+namespace Dodgeball {
+
+namespace {
+
+// The player's athlete in every lesson: Blue 4.
+constexpr int LessonAthlete = 4;
+constexpr int LessonTarget = 10;
+// Who holds which ball when a lesson starts: Blue 0, 4, 5 and Coral 0, 4, 5.
+constexpr int LessonHolders[6] = {0, 4, 5, 6, 10, 11};
+constexpr int PracticeBall = 3;
+constexpr int PracticeThrower = 6;
+constexpr float FirstBallSeconds = 1.3f;
+constexpr float BallIntervalSeconds = 2.7f;
+constexpr float PracticeFlightSeconds = 0.8f;
+constexpr float DodgePassedAirSeconds = 0.86f;
+
+} // namespace
+
+void DodgeballGame::PrepareTutorialLesson(int step) {
+    tutorialStep = step;
+    rules->ResetMatch();
+    PrepareCourt(true);
+    StartWhistle();
+    ingressUntil = now;
+    // The lesson's balls would give one side a majority (a missed practice ball comes to rest on Blue's half) and
+    // its burden clock would forfeit them in the middle of a lesson; nobody is on the clock while learning.
+    rules->PauseBurden(true);
+
+    constexpr float Never = std::numeric_limits<float>::max();
+    auto standAtHome = [&](Athlete& a) {
+        a.View->Owner().SetPosition(a.Home);
+        a.View->ResetPose();
+        a.Velocity = glm::vec3(0.0f);
+        a.ThinkAt = Never;
+    };
+    for (Athlete& a : players)
+        standAtHome(a);
+    for (int i = 0; i < 6; ++i) {
+        Athlete& holder = players[LessonHolders[i]];
+        // Taken behind the attack line so the ball counts as activated.
+        holder.View->Owner().SetPosition({holder.Home.x, 0.0f, -6.5f * Direction(holder.Team)});
+        holder.View->ResetPose();
+        Ball& ball = balls[i];
+        SetBallPosition(ball, Hand(holder));
+        ball.PreviousPosition = ball.Position();
+        Give(holder, ball);
+    }
+    for (Athlete& a : players)
+        standAtHome(a);
+
+    Athlete& player = players[LessonAthlete];
+    Control(&player);
+    target = &players[LessonTarget];
+    if (step > 1) {
+        // The catch and dodge lessons start empty-handed; the ball waits out of the way.
+        Ball* own = player.Held;
+        Drop(player);
+        if (own) {
+            SetBallPosition(*own, {3.7f, RestingBallHeight, -8.0f});
+            own->PreviousPosition = own->Position();
+        }
+    }
+    lessonOrigin = player.Position();
+    lessonThrows = ThrowsMade;
+    lessonCatches = CatchesMade;
+    lessonDodges = DodgesMade;
+    tutorialIncoming = nullptr;
+    message = {};
+    messageUntil = 0.0f;
+    tutorialNextBallAt = now + FirstBallSeconds;
+    if (step == 4) Say("TRAINING COMPLETE", 2.0f);
+    RefreshHud();
+}
+
+void DodgeballGame::UpdateTutorial() {
+    if (tutorialStep < 0 || tutorialStep > 3) return;
+    Athlete& player = players[LessonAthlete];
+    // Being hit, or play stopping, repeats the lesson from a fresh court.
+    if (!Alive(player) || rules->Phase() != MatchPhase::Playing) {
+        PrepareTutorialLesson(tutorialStep);
+        return;
+    }
+    rules->PauseBurden(true);
+    bool passed = false;
+    switch (tutorialStep) {
+    case 0:
+        passed = glm::length(player.Position() - lessonOrigin) >= 1.1f;
+        break;
+    case 1:
+        passed = ThrowsMade > lessonThrows;
+        break;
+    case 2:
+        passed = CatchesMade > lessonCatches;
+        break;
+    default:
+        // A dodge counts once the practice ball has gone by without hitting.
+        passed = DodgesMade > lessonDodges && tutorialIncoming && tutorialIncoming->AirTime >= DodgePassedAirSeconds &&
+                 !tutorialIncoming->IsPending(player) && !HasPendingHit(player);
+        break;
+    }
+    if (passed) {
+        tutorialSuccessMask |= 1 << tutorialStep;
+        PrepareTutorialLesson(tutorialStep + 1);
+        return;
+    }
+    if (tutorialStep >= 2 && now >= tutorialNextBallAt) {
+        LaunchTutorialBall();
+        tutorialNextBallAt = now + BallIntervalSeconds;
+    }
+}
+
+void DodgeballGame::LaunchTutorialBall() {
+    Ball& ball = balls[PracticeBall];
+    if (ball.Holder) Drop(*ball.Holder);
+    ClearBall(ball);
+    Athlete& player = players[LessonAthlete];
+    glm::vec3 facing = player.View->Owner().Forward();
+    facing.y = 0.0f;
+    facing = glm::length(facing) > 0.00001f ? glm::normalize(facing) : glm::vec3(0.0f, 0.0f, Direction(player.Team));
+    const glm::vec3 aim = player.View->BodyWorldPosition() + 0.36f * facing;
+    const glm::vec3 start = aim + 4.8f * facing;
+    ball.Team = TeamSide::Coral;
+    ball.Thrower = &players[PracticeThrower];
+    ball.InFlight = true;
+    ball.Live = true;
+    SetBallPosition(ball, start);
+    ball.PreviousPosition = start;
+    ball.AirTime = 0.0f;
+    // Reaches the aim point after 0.8 s at the height it started from.
+    ball.Velocity = (aim - start) / PracticeFlightSeconds + glm::vec3(0.0f, 0.5f * Gravity * PracticeFlightSeconds, 0.0f);
+    ball.BallTrail->Emitting = true;
+    tutorialIncoming = &ball;
+    if (tutorialStep == 3) Say("DODGE THE INCOMING BALL", 1.0f);
+}
+
+} // namespace Dodgeball
