@@ -27,21 +27,27 @@ void AthleteRig::Capture(SceneObject& top) {
     Clear();
     Append(nodes, top, -1);
     parents.resize(nodes.size());
+    ends.resize(nodes.size());
     locals.resize(nodes.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         parents[i] = nodes[i].Parent;
+        ends[i] = nodes[i].End;
         locals[i].Position = nodes[i].BindPosition;
         locals[i].Rotation = nodes[i].BindRotation;
         locals[i].Scale = nodes[i].Object->LocalScale();
     }
     flags.assign(nodes.size(), 0);
     frames.assign(nodes.size(), Transform{});
-    valid.assign(nodes.size(), 0);
+    valid.assign((nodes.size() + 63) / 64, 0);
+    writes.clear();
+    writes.reserve(nodes.size());
 }
 
 void AthleteRig::Clear() {
     nodes.clear();
     parents.clear();
+    ends.clear();
+    writes.clear();
     locals.clear();
     flags.clear();
     frames.clear();
@@ -62,18 +68,20 @@ void AthleteRig::ResetToBind() {
         locals[i].Rotation = nodes[i].BindRotation;
         flags[i] = Changed;
     }
-    std::fill(valid.begin(), valid.end(), 0);
+    std::fill(valid.begin(), valid.end(), std::uint64_t{0});
 }
 
 void AthleteRig::WriteBack() {
     const int count = Count();
+    writes.clear();
     for (int i = 0; i < count; ++i) {
-        // The scene nodes lie far apart in memory: ask for the next ones early.
-        if (i + 3 < count) __builtin_prefetch(nodes[i + 3].Object);
         if (!(flags[i] & Changed) || !nodes[i].Posed) continue;
-        nodes[i].Object->SetLocalPositionAndRotation(locals[i].Position, locals[i].Rotation);
+        writes.push_back({nodes[i].Object, locals[i].Position, locals[i].Rotation});
         flags[i] &= static_cast<std::uint8_t>(~Changed);
     }
+    // Every node lies under the top node; the rig's rotations stay unit length (products of unit turns, reset to
+    // the bind pose every pose), so the scene takes them as they are.
+    if (!writes.empty()) SceneObject::SetLocalPoses(*nodes[0].Object, writes);
 }
 
 void AthleteRig::Refresh(int i) const {
@@ -81,11 +89,11 @@ void AthleteRig::Refresh(int i) const {
     int chain[64];
     int depth = 0;
     int k = i;
-    while (k >= 0 && !valid[k] && depth < 64) {
+    while (k >= 0 && !IsValid(k) && depth < 64) {
         chain[depth++] = k;
         k = parents[k];
     }
-    if (k >= 0 && !valid[k]) Refresh(k); // deeper than the chain buffer: finish the top part first
+    if (k >= 0 && !IsValid(k)) Refresh(k); // deeper than the chain buffer: finish the top part first
     while (depth > 0) {
         const int n = chain[--depth];
         const Local& l = locals[n];
@@ -101,7 +109,7 @@ void AthleteRig::Refresh(int i) const {
             f.Rotation = pf.Rotation * l.Rotation;
             f.Scale = pf.Scale * l.Scale;
         }
-        valid[n] = 1;
+        valid[n >> 6] |= std::uint64_t{1} << (n & 63);
     }
 }
 
@@ -109,9 +117,9 @@ void AthleteRig::MoveTop(glm::vec3 localPosition) {
     const glm::vec3 shift = localPosition - locals[0].Position;
     locals[0].Position = localPosition;
     Touch(0);
-    const int count = Count();
-    for (int k = 0; k < count; ++k)
-        if (valid[k]) frames[k].Position += shift;
+    for (std::size_t w = 0; w < valid.size(); ++w)
+        for (std::uint64_t bits = valid[w]; bits != 0; bits &= bits - 1)
+            frames[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))].Position += shift;
 }
 
 void AthleteRig::SetPosition(int i, glm::vec3 rootPosition) {

@@ -4,9 +4,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
 
-namespace Dodgeball {
+#include "platform/scene/SceneObject.h"
 
-class SceneObject;
+namespace Dodgeball {
 
 // A flat copy of one character model instance: every node under the model's top node in hierarchy order
 // (parents before children), with its local transform and a lazily refreshed transform in the athlete root's
@@ -109,15 +109,23 @@ private:
         glm::vec3 Position{0.0f};
         glm::vec3 Scale{1.0f};
     };
-    // Marks the cached transforms of nodes from..End(i) stale.
+    // Marks the cached transforms of nodes from..End(i) stale: a few word operations, however big the subtree.
     void Invalidate(int i, int from) {
-        const int end = nodes[i].End;
-        for (int k = from; k < end; ++k)
-            valid[k] = 0;
+        const int end = ends[i];
+        if (from >= end) return;
+        int w = from >> 6;
+        const int last = (end - 1) >> 6;
+        std::uint64_t mask = ~std::uint64_t{0} << (from & 63);
+        for (; w < last; ++w) {
+            valid[w] &= ~mask;
+            mask = ~std::uint64_t{0};
+        }
+        valid[w] &= ~(mask & (~std::uint64_t{0} >> (63 - ((end - 1) & 63))));
     }
+    bool IsValid(int i) const { return (valid[i >> 6] >> (i & 63)) & 1u; }
     void Touch(int i) { flags[i] |= OffBind | Changed; }
     Transform& Frame(int i) const {
-        if (!valid[i]) Refresh(i);
+        if (!IsValid(i)) Refresh(i);
         return frames[i];
     }
     // A valid node's ancestors are valid, so its parent's frame is at hand.
@@ -134,12 +142,16 @@ private:
 
     std::vector<Node> nodes;
     std::vector<int> parents;
+    std::vector<int> ends;
     std::vector<Local> locals;
     // OffBind: the local differs from the bind pose; Changed: it differs from what the scene node last received.
     static constexpr std::uint8_t OffBind = 1, Changed = 2;
     std::vector<std::uint8_t> flags;
     mutable std::vector<Transform> frames;
-    mutable std::vector<std::uint8_t> valid;
+    // Scratch list for the write-back, sized once at capture.
+    std::vector<SceneObject::LocalPose> writes;
+    // One bit per node: its cached root-frame transform is current.
+    mutable std::vector<std::uint64_t> valid;
 };
 
 } // namespace Dodgeball

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -82,6 +83,15 @@ public:
     void SetLocalScale(glm::vec3 value);
     void SetLocalScale(float uniform) { SetLocalScale(glm::vec3(uniform)); }
     void SetLocalPositionAndRotation(glm::vec3 position, glm::quat rotation);
+    // Fast path for posing many objects of one subtree at once (a character rig every step).
+    struct LocalPose {
+        SceneObject* Object = nullptr;
+        glm::vec3 Position{0.0f};
+        glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f}; // unit length already: stored as given
+    };
+    // Sets the local position and rotation of every pose's object (top itself or one of its descendants) and
+    // invalidates top's subtree once, instead of normalising and invalidating object by object.
+    static void SetLocalPoses(SceneObject& top, std::span<const LocalPose> poses);
     // Euler angles in degrees (applied z, x, y), as Math::Euler / Math::EulerAngles.
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(glm::vec3 degrees);
