@@ -29,12 +29,15 @@ void AthleteRig::Capture(SceneObject& top) {
     parents.resize(nodes.size());
     ends.resize(nodes.size());
     locals.resize(nodes.size());
+    localScales.resize(nodes.size());
+    scales.resize(nodes.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         parents[i] = nodes[i].Parent;
         ends[i] = nodes[i].End;
         locals[i].Position = nodes[i].BindPosition;
         locals[i].Rotation = nodes[i].BindRotation;
-        locals[i].Scale = nodes[i].Object->LocalScale();
+        localScales[i] = nodes[i].Object->LocalScale();
+        scales[i] = parents[i] < 0 ? localScales[i] : scales[parents[i]] * localScales[i];
     }
     flags.assign(nodes.size(), 0);
     frames.assign(nodes.size(), Transform{});
@@ -49,6 +52,8 @@ void AthleteRig::Clear() {
     ends.clear();
     writes.clear();
     locals.clear();
+    localScales.clear();
+    scales.clear();
     flags.clear();
     frames.clear();
     valid.clear();
@@ -89,27 +94,30 @@ void AthleteRig::Refresh(int i) const {
     int chain[64];
     int depth = 0;
     int k = i;
+    const int* parent = parents.data();
     while (k >= 0 && !IsValid(k) && depth < 64) {
         chain[depth++] = k;
-        k = parents[k];
+        k = parent[k];
     }
     if (k >= 0 && !IsValid(k)) Refresh(k); // deeper than the chain buffer: finish the top part first
+    const Local* local = locals.data();
+    const glm::vec3* scale = scales.data();
+    Transform* frame = frames.data();
+    std::uint64_t* bits = valid.data();
     while (depth > 0) {
         const int n = chain[--depth];
-        const Local& l = locals[n];
-        Transform& f = frames[n];
-        const int p = parents[n];
+        const Local& l = local[n];
+        Transform& f = frame[n];
+        const int p = parent[n];
         if (p < 0) {
             f.Position = l.Position;
             f.Rotation = l.Rotation;
-            f.Scale = l.Scale;
         } else {
-            const Transform& pf = frames[p];
-            f.Position = pf.Position + pf.Rotation * (pf.Scale * l.Position);
+            const Transform& pf = frame[p];
+            f.Position = pf.Position + pf.Rotation * (scale[p] * l.Position);
             f.Rotation = pf.Rotation * l.Rotation;
-            f.Scale = pf.Scale * l.Scale;
         }
-        valid[n >> 6] |= std::uint64_t{1} << (n & 63);
+        bits[n >> 6] |= std::uint64_t{1} << (n & 63);
     }
 }
 

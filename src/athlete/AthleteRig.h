@@ -61,7 +61,18 @@ public:
     // Root-frame transform of node i.
     glm::vec3 Position(int i) const { return Frame(i).Position; }
     glm::quat Rotation(int i) const { return Frame(i).Rotation; }
-    glm::vec3 Scale(int i) const { return Frame(i).Scale; }
+    // Scales never change once captured, so the root-frame scale needs no refresh.
+    glm::vec3 Scale(int i) const { return scales[i]; }
+    // Root-frame distance from a node's parent to the node (no refresh: rotations keep lengths).
+    float BoneLength(int child) const {
+        const int p = parents[child];
+        return glm::length(p < 0 ? locals[child].Position : scales[p] * locals[child].Position);
+    }
+    // Root-frame vector from a node's parent to the node: needs only the parent's transform.
+    glm::vec3 ChildOffset(int child) const {
+        const int p = parents[child];
+        return p < 0 ? locals[child].Position : TransformVector(p, locals[child].Position);
+    }
     void SetRotation(int i, glm::quat rootRotation) {
         Transform& f = Frame(i);
         SetFrameRotation(i, f, rootRotation);
@@ -73,7 +84,7 @@ public:
         SetFrameRotation(i, f, turn * f.Rotation);
     }
     int Parent(int i) const { return parents[i]; }
-    glm::vec3 LocalScale(int i) const { return locals[i].Scale; }
+    glm::vec3 LocalScale(int i) const { return localScales[i]; }
     // Turns node i by a rotation given in its parent's frame: local rotation = turn * local rotation.
     void TurnLocal(int i, glm::quat parentTurn) {
         locals[i].Rotation = parentTurn * locals[i].Rotation;
@@ -83,11 +94,11 @@ public:
     // Root-frame point of a point in node i's local space, and back.
     glm::vec3 TransformPoint(int i, glm::vec3 local) const {
         const Transform& f = Frame(i);
-        return f.Position + f.Rotation * (f.Scale * local);
+        return f.Position + f.Rotation * (scales[i] * local);
     }
     glm::vec3 TransformVector(int i, glm::vec3 local) const {
         const Transform& f = Frame(i);
-        return f.Rotation * (f.Scale * local);
+        return f.Rotation * (scales[i] * local);
     }
     glm::vec3 InverseTransformPoint(int i, glm::vec3 rootPoint) const {
         return InverseTransformVector(i, rootPoint - Position(i));
@@ -95,19 +106,17 @@ public:
     glm::vec3 InverseTransformVector(int i, glm::vec3 rootVector) const {
         const Transform& f = Frame(i);
         // Rotations stay unit, so the conjugate is the inverse.
-        return (glm::conjugate(f.Rotation) * rootVector) / f.Scale;
+        return (glm::conjugate(f.Rotation) * rootVector) / scales[i];
     }
 
 private:
     struct Local {
         glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 Position{0.0f};
-        glm::vec3 Scale{1.0f};
     };
     struct Transform {
         glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 Position{0.0f};
-        glm::vec3 Scale{1.0f};
     };
     // Marks the cached transforms of nodes from..End(i) stale: a few word operations, however big the subtree.
     void Invalidate(int i, int from) {
@@ -144,6 +153,9 @@ private:
     std::vector<int> parents;
     std::vector<int> ends;
     std::vector<Local> locals;
+    std::vector<glm::vec3> localScales;
+    // Root-frame scale of every node, composed once at capture.
+    std::vector<glm::vec3> scales;
     // OffBind: the local differs from the bind pose; Changed: it differs from what the scene node last received.
     static constexpr std::uint8_t OffBind = 1, Changed = 2;
     std::vector<std::uint8_t> flags;

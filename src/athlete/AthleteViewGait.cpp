@@ -14,9 +14,16 @@ namespace Dodgeball {
 float AthleteView::RequiredPelvisDropRoot(const Side& side, glm::vec3 ankle, const RootFrame& root) const {
     const glm::vec3 thigh = rig.Position(side.thigh);
     const glm::vec3 hipWorld = root.ToWorldPoint(thigh);
-    const float length = (glm::length(root.ToWorldVector(thigh - rig.Position(side.shin))) +
-                          glm::length(root.ToWorldVector(rig.Position(side.shin) - rig.Position(side.foot)))) *
-                         0.995f;
+    float length;
+    if (root.scale.x == root.scale.y && root.scale.x == root.scale.z && rig.Parent(side.shin) == side.thigh &&
+        rig.Parent(side.foot) == side.shin) {
+        // A plain leg under a uniformly scaled root: the bone lengths come from the locals, with no refresh.
+        length = std::abs(root.scale.x) * (rig.BoneLength(side.shin) + rig.BoneLength(side.foot)) * 0.995f;
+    } else {
+        length = (glm::length(root.ToWorldVector(thigh - rig.Position(side.shin))) +
+                  glm::length(root.ToWorldVector(rig.Position(side.shin) - rig.Position(side.foot)))) *
+                 0.995f;
+    }
     const float gx = ankle.x - hipWorld.x;
     const float gz = ankle.z - hipWorld.z;
     const float g2 = gx * gx + gz * gz;

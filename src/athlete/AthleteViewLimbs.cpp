@@ -79,7 +79,8 @@ glm::vec3 AthleteView::ModelPoint(glm::vec3 point) const {
 
 void AthleteView::AimIndex(int start, int child, glm::vec3 rootTarget) {
     const glm::vec3 s = rig.Position(start);
-    const glm::vec3 d = rig.Position(child) - s;
+    // A direct child's offset follows from the start bone alone, so the child is not recomputed just to be turned.
+    const glm::vec3 d = rig.Parent(child) == start ? rig.ChildOffset(child) : rig.Position(child) - s;
     const glm::vec3 t = rootTarget - s;
     if (glm::dot(d, d) <= 0.000001f || glm::dot(t, t) <= 0.000001f) return;
     rig.Turn(start, ShortestTurn(d, t));
@@ -95,9 +96,10 @@ void AthleteView::Aim(const std::string& startBone, const std::string& childBone
 
 void AthleteView::SolveTwoBoneIndex(int start, int middle, int end, glm::vec3 rootTarget, glm::vec3 rootBend) {
     const glm::vec3 s = rig.Position(start);
-    const glm::vec3 m = rig.Position(middle);
-    const float l1 = glm::length(s - m);
-    const float l2 = glm::length(m - rig.Position(end));
+    // A plain chain has its bone lengths in the locals: the middle and end bones need no refresh before the aims.
+    const bool chain = rig.Parent(middle) == start && rig.Parent(end) == middle;
+    const float l1 = chain ? rig.BoneLength(middle) : glm::length(s - rig.Position(middle));
+    const float l2 = chain ? rig.BoneLength(end) : glm::length(rig.Position(middle) - rig.Position(end));
     if (l1 < 0.0001f || l2 < 0.0001f) return;
     const glm::vec3 t = rootTarget - s;
     float dist = glm::length(t);
