@@ -1,6 +1,7 @@
 #include "CharacterBuilder.h"
 
 #include "BodySdf.h"
+#include "MeshSimplifier.h"
 #include "SurfaceNets.h"
 
 #include <algorithm>
@@ -129,7 +130,6 @@ private:
     glm::vec3 shoulder, elbow, wrist, armDir, hipJoint, knee, ankle, toe;
     glm::vec3 palmNormal, thumbSide; // right hand frame
     glm::vec3 headCenter, headRadii;
-    float hairPonytailY = 0.0f;
 
     int AddBone(const std::string& name, int parent, glm::vec3 position, glm::vec3 tail) {
         model.Bones.push_back({name, parent, position, tail});
@@ -142,6 +142,8 @@ private:
         const char* Name;
         float Along, Across, Fan, Proximal, Distal;
     };
+    // From the ponytail's tie to its tip: the length and direction of the game's ponytail hit capsule.
+    static constexpr glm::vec3 PonytailReach{0.0f, -0.23f, -0.25f};
     static constexpr std::array<FingerSpec, 4> Fingers = {{{"Index", 0.086f, 0.037f, 0.12f, 0.048f, 0.044f},
                                                            {"Middle", 0.091f, 0.0125f, 0.035f, 0.052f, 0.048f},
                                                            {"Ring", 0.087f, -0.0125f, -0.05f, 0.048f, 0.044f},
@@ -159,12 +161,13 @@ private:
         headCenter = glm::vec3(0, 1.8f + 0.222f * r.HeadScale, 0.004f);
         headRadii = glm::vec3(0.165f, 0.225f, 0.19f) * r.HeadScale;
         if (r.PonytailBone) {
-            glm::vec3 p(0, 2.03f, -0.19f);
-            if (r.Hair == HairStyle::HighPonytail) p = glm::vec3(0, 2.2f, -0.16f);
-            if (r.Hair == HairStyle::MidPonytail) p = glm::vec3(0, 2.12f, -0.185f);
+            // The tie sits on the back of the hair; the bone runs where the tail hangs, which is also where the
+            // game hangs the tail's hit capsule (PonytailReach from the tie).
+            glm::vec3 p(0, 2.03f, -0.195f);
+            if (r.Hair == HairStyle::HighPonytail) p = glm::vec3(0, 2.15f, -0.165f);
+            if (r.Hair == HairStyle::MidPonytail) p = glm::vec3(0, 2.09f, -0.19f);
             if (r.Hair == HairStyle::Locs) p = glm::vec3(0, 2.06f, -0.19f);
-            hairPonytailY = p.y;
-            AddBone("Ponytail", head, p, p + glm::vec3(0, -0.23f, -0.25f));
+            AddBone("Ponytail", head, p, p + PonytailReach);
         }
 
         shoulder = glm::vec3(r.Shoulder, 1.56f, -0.005f);
@@ -317,7 +320,9 @@ private:
 
     // --- Hair -------------------------------------------------------------------------------------------------
     BodyShape Cap(float thickness, float frontY, float backY, int bone) const {
-        BodyShape cap = Ellipsoid(headCenter + glm::vec3(0, 0.008f, -0.012f), headRadii + glm::vec3(thickness), 0.015f,
+        // The wide join fills the step under the hair's edge: a lip thinner than the body grid folds the surface
+        // there, which shows as a hole at the hairline.
+        BodyShape cap = Ellipsoid(headCenter + glm::vec3(0, 0.008f, -0.012f), headRadii + glm::vec3(thickness), 0.03f,
                                   bone, SlotHair);
         const float zf = headRadii.z * 0.9f, zb = -headRadii.z;
         const float slope = (frontY - backY) / (zf - zb);
@@ -325,11 +330,23 @@ private:
         return cap;
     }
 
-    void Ponytail(glm::vec3 tie, glm::vec3 mid, glm::vec3 end, float radius) {
-        const int bone = Bone("Ponytail") >= 0 ? Bone("Ponytail") : Bone("Head");
-        body.Shapes.push_back(Ellipsoid(tie, glm::vec3(0.045f), 0.02f, bone, SlotHair));
-        body.Shapes.push_back(Capsule(tie, mid, radius * 0.8f, radius, 0.03f, bone, SlotHair));
-        body.Shapes.push_back(Capsule(mid, end, radius, radius * 0.35f, 0.03f, bone, SlotHair));
+    // A tail from the Ponytail bone's tie to the tip of its reach, skinned to that bone so it swings. It droops
+    // a little below the straight line, as hair does, but stays inside the game's hit capsule, and is full for
+    // most of its length so it still reads from behind; a band in the team colour marks the tie, so dark
+    // hair shows where the tail starts against the head.
+    void Ponytail(float radius) {
+        const int bone = Bone("Ponytail");
+        const glm::vec3 tie = model.Bones[bone].Position;
+        const glm::vec3 reach = model.Bones[bone].Tail - tie;
+        const glm::vec3 down = glm::normalize(glm::vec3(0.0f, reach.z, -reach.y)); // across the tail, downward
+        auto along = [&](float t, float droop) { return tie + reach * t + down * droop; };
+        body.Shapes.push_back(Ellipsoid(tie, glm::vec3(0.042f), 0.02f, bone, SlotHair));
+        const glm::vec3 a = along(0.1f, 0.0f), b = along(0.4f, 0.016f), c = along(0.72f, 0.034f),
+                        tip = along(0.93f, 0.05f);
+        body.Shapes.push_back(Capsule(a, b, radius * 0.62f, radius, 0.03f, bone, SlotHair));
+        body.Shapes.push_back(Capsule(b, c, radius, radius * 0.86f, 0.03f, bone, SlotHair));
+        body.Shapes.push_back(Capsule(c, tip, radius * 0.86f, radius * 0.5f, 0.03f, bone, SlotHair));
+        body.Shapes.push_back(Capsule(along(0.07f, 0.0f), along(0.12f, 0.0f), 0.047f, 0.047f, 0.006f, bone, SlotTeam));
     }
 
     void BuildHair() {
@@ -380,20 +397,17 @@ private:
             break;
         case HairStyle::LowPonytail: {
             body.Shapes.push_back(Cap(0.022f, 2.14f, 1.92f, head));
-            const glm::vec3 tie(0, hairPonytailY, -0.2f);
-            Ponytail(tie, tie + glm::vec3(0, -0.13f, -0.12f), tie + glm::vec3(0, -0.27f, -0.21f), 0.068f);
+            Ponytail(0.066f);
             break;
         }
         case HairStyle::HighPonytail: {
             body.Shapes.push_back(Cap(0.022f, 2.14f, 1.92f, head));
-            const glm::vec3 tie(0, hairPonytailY, -0.17f);
-            Ponytail(tie, tie + glm::vec3(0, -0.1f, -0.14f), tie + glm::vec3(0, -0.25f, -0.22f), 0.062f);
+            Ponytail(0.062f);
             break;
         }
         case HairStyle::MidPonytail: {
             body.Shapes.push_back(Cap(0.022f, 2.14f, 1.92f, head));
-            const glm::vec3 tie(0, hairPonytailY, -0.195f);
-            Ponytail(tie, tie + glm::vec3(0, -0.12f, -0.13f), tie + glm::vec3(0, -0.22f, -0.2f), 0.06f);
+            Ponytail(0.06f);
             break;
         }
         case HairStyle::Locs: {
@@ -520,8 +534,10 @@ private:
     std::vector<int> Candidates(int bone) const {
         std::vector<int> c{bone};
         if (model.Bones[bone].Parent >= 0) c.push_back(model.Bones[bone].Parent);
+        // The ponytail hangs from the head but must not pull the skull along when it swings: only the tail's own
+        // shapes are skinned to it (the weight smoothing still blends the seam at the tie).
         for (std::size_t i = 0; i < model.Bones.size(); ++i)
-            if (model.Bones[i].Parent == bone) c.push_back(static_cast<int>(i));
+            if (model.Bones[i].Parent == bone && model.Bones[i].Name != "Ponytail") c.push_back(static_cast<int>(i));
         return c;
     }
 
@@ -570,6 +586,18 @@ private:
             std::vector<std::pair<int, std::vector<std::uint32_t>>> triangles;
             if (piece.Field) {
                 RefineSlots(piece, w, boneCount, triangles);
+                if (piece.Field == &body) {
+                    // The head and hair keep the full grid: that is where the eye goes first.
+                    std::vector<bool> keep(piece.Mesh.Positions.size());
+                    const int head = Bone("Head"), ponytail = Bone("Ponytail");
+                    for (std::size_t v = 0; v < keep.size(); ++v) {
+                        const int bone = body.Shapes[body.Nearest(piece.Mesh.Positions[v])].Bone;
+                        keep[v] = bone == head || (bone == ponytail && ponytail >= 0);
+                    }
+                    MeshSimplifier simplifier;
+                    simplifier.TargetTriangles = settings.BodyTriangles;
+                    simplifier.Simplify(piece.Mesh.Positions, piece.Mesh.Normals, w, boneCount, triangles, keep);
+                }
             } else {
                 triangles.push_back({piece.Slot, piece.Mesh.Triangles});
             }

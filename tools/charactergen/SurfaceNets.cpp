@@ -73,8 +73,17 @@ SurfaceMesh PolygoniseSurfaceNets(const BodySdf& field, glm::vec3 lo, glm::vec3 
             std::swap(b, d);
         }
         const glm::vec3 qb = mesh.Positions[b], qd = mesh.Positions[d];
-        // Split along the shorter diagonal for better-shaped triangles.
-        if (glm::dot(pc - pa, pc - pa) <= glm::dot(qd - qb, qd - qb)) {
+        // Of the two ways to split the quad, take one whose triangles both face the way the surface does (a
+        // fold shows as a hole from outside), then the one along the shorter diagonal for better shapes.
+        auto faces = [&](std::int32_t x, std::int32_t y, std::int32_t z) {
+            const glm::vec3 f =
+                glm::cross(mesh.Positions[y] - mesh.Positions[x], mesh.Positions[z] - mesh.Positions[x]);
+            return glm::dot(f, mesh.Normals[x] + mesh.Normals[y] + mesh.Normals[z]) > 0.0f ? 1 : 0;
+        };
+        const int alongAc = faces(a, b, c) + faces(a, c, d), alongBd = faces(a, b, d) + faces(b, c, d);
+        const bool splitAc =
+            alongAc != alongBd ? alongAc > alongBd : glm::dot(pc - pa, pc - pa) <= glm::dot(qd - qb, qd - qb);
+        if (splitAc) {
             mesh.Triangles.insert(mesh.Triangles.end(), {std::uint32_t(a), std::uint32_t(b), std::uint32_t(c),
                                                          std::uint32_t(a), std::uint32_t(c), std::uint32_t(d)});
         } else {

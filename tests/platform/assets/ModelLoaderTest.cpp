@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,17 +24,18 @@ struct ModelCase {
     const char* Path;
     const char* Role; // decides the game's model scale and sole width
     bool Ponytail;
+    bool LongTail = false; // the appearance gives the ponytail its own hit capsule
 };
 
 const ModelCase Models[] = {
     {"Characters/Reference/BluePower3", "PowerAthlete", false},
     {"Characters/Reference/CoralPower3", "PowerAthlete", false},
-    {"Characters/Reference/BlueBlonde4", "PonytailAthlete", true},
+    {"Characters/Reference/BlueBlonde4", "PonytailAthlete", true, true},
     {"Characters/Reference/CoralBun4", "PonytailAthlete", false},
-    {"Characters/Reference/BluePony6", "PonytailAthlete", true},
+    {"Characters/Reference/BluePony6", "PonytailAthlete", true, true},
     {"Characters/Reference/CoralLocs6", "PonytailAthlete", true},
     {"Characters/Reference/BlueGuard8", "HeroAthlete", false},
-    {"Characters/Reference/CoralPony8", "PonytailAthlete", true},
+    {"Characters/Reference/CoralPony8", "PonytailAthlete", true, true},
     {"Characters/Reference/BlueCaptain7", "HeroAthlete", false},
     {"Characters/Reference/CoralCaptain7", "HeroAthlete", false},
     {"Characters/HeroAthlete", "HeroAthlete", false},
@@ -207,10 +209,49 @@ TEST_P(ModelLoaderTest, SkinWeightsAreNormalisedAndSkinningReproducesTheBindPose
     EXPECT_EQ(movedRight, nearRight);
 }
 
+// The models with a Ponytail bone.
+class PonytailModelTest : public ModelLoaderTest {};
+
+TEST_P(PonytailModelTest, TailFillsItsHitCapsuleAndSwingsAloneWithItsBone) {
+    const Mesh& mesh = MeshData();
+    const SkinnedMeshRenderer& r = Renderer();
+    // The game hangs the tail's hit capsule (radius 0.105) from the bone's tie to this offset.
+    const glm::vec3 tie = At("Ponytail"), reach(0.0f, -0.23f, -0.25f);
+    auto along = [&](const glm::vec3& v) { return glm::dot(v - tie, reach) / glm::dot(reach, reach); };
+    auto inCapsule = [&](const glm::vec3& v) {
+        return glm::length(v - (tie + reach * std::clamp(along(v), 0.0f, 1.0f))) < 0.11f;
+    };
+    float farthest = 0.0f;
+    for (const glm::vec3& v : mesh.Vertices)
+        if (inCapsule(v)) farthest = std::max(farthest, along(v));
+    if (GetParam().LongTail) EXPECT_GT(farthest, 0.9f) << "the tail must be as long as its hit capsule";
+
+    // Swinging the bone swings the tail's far end and leaves the face and the top of the head where they were.
+    std::vector<glm::mat4> matrices;
+    SceneObject& bone = BoneObject("Ponytail");
+    bone.SetRotation(glm::angleAxis(glm::radians(35.0f), glm::vec3(1, 0, 0)) * bone.Rotation());
+    r.ComputeBoneMatrices(matrices);
+    int tail = 0, swung = 0;
+    for (std::size_t v = 0; v < mesh.Vertices.size(); ++v) {
+        const glm::vec3 p = mesh.Vertices[v];
+        const float moved = glm::length(r.SkinVertex(matrices, v) - p);
+        const bool faceOrCrown = (p.z > 0.08f && p.y > 1.85f) || (p.y > 2.2f && glm::length(p - tie) > 0.12f);
+        if (faceOrCrown) EXPECT_LT(moved, 1e-4f) << "face or crown vertex " << v;
+        if (GetParam().LongTail && along(p) > 0.6f && inCapsule(p)) {
+            ++tail;
+            swung += moved > 0.08f;
+        }
+    }
+    if (GetParam().LongTail) {
+        EXPECT_GT(tail, 20);
+        EXPECT_EQ(swung, tail);
+    }
+}
+
 TEST_P(ModelLoaderTest, TrianglesFaceOutwardWithinBudget) {
     const Mesh& mesh = MeshData();
     EXPECT_GE(mesh.TriangleCount(), 3000u);
-    EXPECT_LE(mesh.TriangleCount(), 9000u);
+    EXPECT_LE(mesh.TriangleCount(), 6000u);
     std::size_t agree = 0, counted = 0;
     for (std::size_t t = 0; t + 2 < mesh.Triangles.size(); t += 3) {
         const glm::vec3 a = mesh.Vertices[mesh.Triangles[t]], b = mesh.Vertices[mesh.Triangles[t + 1]],
@@ -242,10 +283,21 @@ TEST_P(ModelLoaderTest, MaterialSlotsCarryTheTablePrefixesTeamFirst) {
             << prefix;
 }
 
-INSTANTIATE_TEST_SUITE_P(Characters, ModelLoaderTest, ::testing::ValuesIn(Models), [](const auto& info) {
+std::string CaseName(const ::testing::TestParamInfo<ModelCase>& info) {
     const std::string p = info.param.Path;
     return p.substr(p.find_last_of('/') + 1);
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, ModelLoaderTest, ::testing::ValuesIn(Models), CaseName);
+
+std::vector<ModelCase> PonytailModels() {
+    std::vector<ModelCase> out;
+    std::copy_if(std::begin(Models), std::end(Models), std::back_inserter(out),
+                 [](const ModelCase& c) { return c.Ponytail; });
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, PonytailModelTest, ::testing::ValuesIn(PonytailModels()), CaseName);
 
 class ModelLoaderCacheTest : public ::testing::Test {
 protected:
