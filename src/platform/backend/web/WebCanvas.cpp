@@ -46,6 +46,9 @@ WebCanvas::WebCanvas(std::string canvasSelector) : selector(std::move(canvasSele
     context = static_cast<int>(emscripten_webgl_create_context(selector.c_str(), &attributes));
     if (context <= 0) throw std::runtime_error("WebGL2 is not available on this canvas");
     MakeCurrent();
+    // The renderer reads the extension list, which names every extension the browser offers, but WebGL enables
+    // one only when asked; emscripten does not ask for this one by itself.
+    emscripten_webgl_enable_extension(context, "EXT_texture_filter_anisotropic");
     Refresh();
 }
 
