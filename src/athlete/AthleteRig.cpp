@@ -29,6 +29,7 @@ void AthleteRig::Capture(SceneObject& top) {
     parents.resize(nodes.size());
     ends.resize(nodes.size());
     locals.resize(nodes.size());
+    bindLocals.resize(nodes.size());
     localScales.resize(nodes.size());
     scales.resize(nodes.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -36,14 +37,16 @@ void AthleteRig::Capture(SceneObject& top) {
         ends[i] = nodes[i].End;
         locals[i].Position = nodes[i].BindPosition;
         locals[i].Rotation = nodes[i].BindRotation;
+        bindLocals[i] = locals[i];
         localScales[i] = nodes[i].Object->LocalScale();
         scales[i] = parents[i] < 0 ? localScales[i] : scales[parents[i]] * localScales[i];
     }
     flags.assign(nodes.size(), 0);
     frames.assign(nodes.size(), Transform{});
     valid.assign((nodes.size() + 63) / 64, 0);
-    writes.clear();
-    writes.reserve(nodes.size());
+    posed.clear();
+    posed.reserve(nodes.size());
+    writes.assign(nodes.size(), SceneObject::LocalPose{});
 }
 
 void AthleteRig::Clear() {
@@ -52,6 +55,8 @@ void AthleteRig::Clear() {
     ends.clear();
     writes.clear();
     locals.clear();
+    bindLocals.clear();
+    posed.clear();
     localScales.clear();
     scales.clear();
     flags.clear();
@@ -65,28 +70,31 @@ int AthleteRig::IndexOf(const SceneObject* object) const {
     return -1;
 }
 
+void AthleteRig::MarkPosed(int index) {
+    if (nodes[index].Posed) return;
+    nodes[index].Posed = true;
+    posed.insert(std::lower_bound(posed.begin(), posed.end(), index), index);
+}
+
 void AthleteRig::ResetToBind() {
-    const int count = Count();
-    for (int i = 0; i < count; ++i) {
-        if (!(flags[i] & OffBind) || !nodes[i].Posed) continue;
-        locals[i].Position = nodes[i].BindPosition;
-        locals[i].Rotation = nodes[i].BindRotation;
+    for (const int i : posed) {
+        if (!(flags[i] & OffBind)) continue;
+        locals[i] = bindLocals[i];
         flags[i] = Changed;
     }
     std::fill(valid.begin(), valid.end(), std::uint64_t{0});
 }
 
 void AthleteRig::WriteBack() {
-    const int count = Count();
-    writes.clear();
-    for (int i = 0; i < count; ++i) {
-        if (!(flags[i] & Changed) || !nodes[i].Posed) continue;
-        writes.push_back({nodes[i].Object, locals[i].Position, locals[i].Rotation});
+    std::size_t count = 0;
+    for (const int i : posed) {
+        if (!(flags[i] & Changed)) continue;
+        writes[count++] = {nodes[i].Object, locals[i].Position, locals[i].Rotation};
         flags[i] &= static_cast<std::uint8_t>(~Changed);
     }
     // Every node lies under the top node; the rig's rotations stay unit length (products of unit turns, reset to
     // the bind pose every pose), so the scene takes them as they are.
-    if (!writes.empty()) SceneObject::SetLocalPoses(*nodes[0].Object, writes);
+    if (count > 0) SceneObject::SetLocalPoses(*nodes[0].Object, {writes.data(), count});
 }
 
 void AthleteRig::Refresh(int i) const {

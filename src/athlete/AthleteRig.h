@@ -34,7 +34,7 @@ public:
     bool Empty() const { return nodes.empty(); }
     // Index of the node, or -1.
     int IndexOf(const SceneObject* object) const;
-    void MarkPosed(int index) { nodes[index].Posed = true; }
+    void MarkPosed(int index);
     const Node& At(int index) const { return nodes[index]; }
 
     // Every posed node back to its bind locals.
@@ -153,6 +153,9 @@ private:
     std::vector<int> parents;
     std::vector<int> ends;
     std::vector<Local> locals;
+    std::vector<Local> bindLocals;
+    // The posed nodes' indexes, ascending (parents before children).
+    std::vector<int> posed;
     std::vector<glm::vec3> localScales;
     // Root-frame scale of every node, composed once at capture.
     std::vector<glm::vec3> scales;
