@@ -320,8 +320,11 @@ public:
     int ThrowsMade = 0, CatchesMade = 0, HitsMade = 0, DodgesMade = 0;
     int PassesMade = 0, PassesCompleted = 0, CoordinatedAttacks = 0, DefensiveReactions = 0;
     int LineFaults = 0, Washes = 0, BallResets = 0, BurdenViolations = 0;
-    // Threats the computer saw and answered, per team (the answered share follows the difficulty).
+    // Threat reactions of the computer, per team. Seen: observations made; Decided: observations that lasted
+    // through the reaction delay to their one decision; Answered: decisions whose roll passed the reaction chance
+    // (Answered / Decided follows the difficulty); Reactions: catches and dodges actually started.
     std::array<int, 2> ThreatsSeen{}, ThreatsAnswered{};
+    std::array<int, 2> ThreatsDecided{}, ThreatReactions{};
     bool Paused = false;
     SessionPhase Session = SessionPhase::MainMenu;
     GameDifficulty Difficulty = GameDifficulty::Normal;
