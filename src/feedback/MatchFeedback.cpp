@@ -120,9 +120,10 @@ void MatchFeedback::Build() {
         auto* renderer = node.GetComponent<MeshRenderer>();
         renderer->CastShadows = false;
         renderer->ReceiveShadows = false;
-        // Each glint fades on its own: it draws with its own copy of the shared sprite material (same
-        // texture, own colour).
-        renderer->Materials.assign(1, std::make_shared<Material>(*glintMaterial));
+        // All glints draw with the one shared sprite material; each fades on its own through its renderer's
+        // colour override.
+        renderer->Materials.assign(1, glintMaterial);
+        renderer->ColorOverride = glm::vec4(0.0f);
         node.SetActive(false);
         pulse.Node = &node;
         pulse.Renderer = renderer;
@@ -239,7 +240,7 @@ void MatchFeedback::Pose(Pulse& pulse, float a) {
         pulse.Node->SetRotation(view->Owner().Rotation());
     pulse.Node->SetLocalScale(pulse.Size * (pulse.Ground ? 1.0f + 2.0f * a : 1.0f - 0.5f * a));
     const float fade = (1.0f - a) * (1.0f - a);
-    pulse.Renderer->Materials[0]->Color = {pulse.Color.r, pulse.Color.g, pulse.Color.b, fade * pulse.Color.a};
+    pulse.Renderer->ColorOverride = glm::vec4(pulse.Color.r, pulse.Color.g, pulse.Color.b, fade * pulse.Color.a);
 }
 
 float MatchFeedback::CurrentAmbienceVolume() const {

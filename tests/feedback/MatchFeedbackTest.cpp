@@ -95,7 +95,8 @@ TEST_F(MatchFeedbackTest, BuildsTheObjectThePoolAndTheAmbience) {
         EXPECT_FALSE(pulse.Node->ActiveSelf());
         EXPECT_FALSE(pulse.Renderer->CastShadows);
         EXPECT_FALSE(pulse.Renderer->ReceiveShadows);
-        EXPECT_EQ(pulse.Renderer->Materials[0]->MainTexture, feedback.GlintMaterial()->MainTexture);
+        ASSERT_EQ(pulse.Renderer->Materials.size(), 1u);
+        EXPECT_EQ(pulse.Renderer->Materials[0], feedback.GlintMaterial()) << "one material shared by the pool";
     }
     EXPECT_EQ(feedback.GlintMaterial()->Name, "Soft match glints");
     EXPECT_EQ(feedback.GlintMaterial()->Kind, ShaderKind::Sprite);
@@ -216,6 +217,7 @@ TEST_F(MatchFeedbackTest, GlintsTakeTheirPlacesColoursAndSizes) {
 TEST_F(MatchFeedbackTest, GlintsAnimateFadeAndRetire) {
     MatchFeedback& feedback = Make();
     cameraObject->SetRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0)));
+    const glm::vec4 sharedColor = feedback.GlintMaterial()->Color;
     feedback.Bounce({0, 0, 0});       // slot 0: ground ring, duration 0.16
     feedback.Block({0, 1, 0}, false); // slots 1-5: air, duration 0.2
     const auto& ring = feedback.Pulses()[0];
@@ -225,7 +227,15 @@ TEST_F(MatchFeedbackTest, GlintsAnimateFadeAndRetire) {
     float a = 0.04f / 0.16f;
     EXPECT_FLOAT_EQ(ring.Age, 0.04f);
     EXPECT_NEAR(ring.Node->LocalScale().x, ring.Size * (1 + 2 * a), 1e-5);
-    EXPECT_NEAR(ring.Renderer->Materials[0]->Color.a, (1 - a) * (1 - a) * 0.6f, 1e-5);
+    ASSERT_TRUE(ring.Renderer->ColorOverride.has_value());
+    EXPECT_NEAR(ring.Renderer->ColorOverride->a, (1 - a) * (1 - a) * 0.6f, 1e-5);
+    EXPECT_EQ(glm::vec3(*ring.Renderer->ColorOverride), glm::vec3(1, 0.86f, 0.3f));
+    // Glints of different colours and fades draw at once from the one material, which stays untouched.
+    ASSERT_TRUE(air.Renderer->ColorOverride.has_value());
+    EXPECT_EQ(glm::vec3(*air.Renderer->ColorOverride), glm::vec3(1, 0.96f, 0.58f));
+    EXPECT_NEAR(air.Renderer->ColorOverride->a, (1 - 0.2f) * (1 - 0.2f), 1e-5);
+    EXPECT_EQ(air.Renderer->Materials[0], ring.Renderer->Materials[0]);
+    EXPECT_EQ(feedback.GlintMaterial()->Color, sharedColor);
     EXPECT_NEAR(glm::abs(glm::dot(ring.Node->Rotation(), glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)))),
                 1.0f, 1e-5);
     a = 0.04f / 0.2f;
