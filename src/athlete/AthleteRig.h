@@ -54,6 +54,14 @@ public:
         Touch(i);
         Invalidate(i, i);
     }
+    // Sets a local rotation without marking anything stale: for turning several nodes of one subtree in a row,
+    // closed by one InvalidateBelow of their common ancestor before any transform is read.
+    void SetLocalRotationDeferred(int i, glm::quat value) {
+        locals[i].Rotation = value;
+        Touch(i);
+    }
+    // Marks every descendant of node i stale.
+    void InvalidateBelow(int i) { Invalidate(i, i + 1); }
     // Moves the top node to a new local position. Its rotation and scale stay, so every cached root-frame
     // position shifts by the same amount instead of being recomputed.
     void MoveTop(glm::vec3 localPosition);

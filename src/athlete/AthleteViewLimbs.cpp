@@ -40,6 +40,19 @@ glm::quat ShortestTurn(glm::vec3 a, glm::vec3 b) {
     return glm::normalize(glm::quat(lengths + ab, c.x, c.y, c.z));
 }
 
+// AngleAxis(SignedAngle(from, to, axis), axis) for a unit (or zero) axis, with the half-angle sine and cosine
+// taken from the angle's cosine instead of going through acos, degrees, sin and cos.
+glm::quat TurnAbout(glm::vec3 from, glm::vec3 to, glm::vec3 unitAxis) {
+    if (!(glm::length(unitAxis) > Math::Epsilon)) return {1.0f, 0.0f, 0.0f, 0.0f};
+    const float denom = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
+    if (!(denom > 1e-15f)) return {1.0f, 0.0f, 0.0f, 0.0f};
+    const float c = std::clamp(glm::dot(from, to) / denom, -1.0f, 1.0f);
+    const float ch = std::sqrt(0.5f * (1.0f + c));
+    float sh = std::sqrt(0.5f * (1.0f - c));
+    if (glm::dot(unitAxis, glm::cross(from, to)) < 0.0f) sh = -sh;
+    return {ch, unitAxis.x * sh, unitAxis.y * sh, unitAxis.z * sh};
+}
+
 // AngleAxis for an axis known to be unit length.
 glm::quat UnitAxisTurn(float degrees, glm::vec3 unitAxis) {
     const float half = 0.5f * Math::Deg2Rad * degrees;
@@ -161,7 +174,7 @@ void AthleteView::PoseHand(const Side& side, float palmSign, float catching, flo
         if (glm::dot(dm, dm) > 0.000001f && glm::dot(t, t) > 0.000001f) rotation = ShortestTurn(dm, t) * rotation;
         const glm::vec3 across = scale * (rig.LocalPosition(side.fingers[0]) - rig.LocalPosition(side.fingers[3]));
         const glm::vec3 n = NormalizeOrZero(rotation * glm::cross(toMiddle, across)) * palmSign;
-        if (glm::dot(n, n) > 0.01f) rotation = Math::AngleAxis(Math::SignedAngle(n, f, d), d) * rotation;
+        if (glm::dot(n, n) > 0.01f) rotation = TurnAbout(n, f, d) * rotation;
         rig.SetRotation(hand, rotation);
     } else {
         AimIndex(hand, middle, rig.Position(hand) + 0.2f * d);
@@ -202,12 +215,14 @@ void AthleteView::CurlFingers(const Side& side, glm::vec3 axis, float kappa) {
         if (finger >= 0) {
             const glm::quat local = rig.LocalRotation(finger);
             tipAxis = glm::conjugate(local) * handAxis;
-            rig.SetLocalRotation(finger, curl * local);
+            rig.SetLocalRotationDeferred(finger, curl * local);
         }
         if (tip >= 0)
-            rig.SetLocalRotation(tip, glm::quat(c2, tipAxis.x * s2, tipAxis.y * s2, tipAxis.z * s2) *
-                                          rig.LocalRotation(tip));
+            rig.SetLocalRotationDeferred(tip, glm::quat(c2, tipAxis.x * s2, tipAxis.y * s2, tipAxis.z * s2) *
+                                                  rig.LocalRotation(tip));
     }
+    // Fingers and tips all hang below the hand: one invalidation covers them.
+    rig.InvalidateBelow(side.hand);
 }
 
 void AthleteView::PoseArm(std::string_view side, glm::vec3 elbowBendPoint, glm::vec3 handTarget, float catching,
