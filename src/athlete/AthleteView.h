@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -198,8 +199,9 @@ private:
         glm::vec3 scale{1.0f};
         glm::vec3 ToWorldPoint(glm::vec3 p) const { return position + rotation * (scale * p); }
         glm::vec3 ToWorldVector(glm::vec3 v) const { return rotation * (scale * v); }
-        glm::vec3 ToRootPoint(glm::vec3 w) const { return (glm::inverse(rotation) * (w - position)) / scale; }
-        glm::vec3 ToRootVector(glm::vec3 w) const { return (glm::inverse(rotation) * w) / scale; }
+        // The scene keeps rotations unit length, so the conjugate is the inverse.
+        glm::vec3 ToRootPoint(glm::vec3 w) const { return (glm::conjugate(rotation) * (w - position)) / scale; }
+        glm::vec3 ToRootVector(glm::vec3 w) const { return (glm::conjugate(rotation) * w) / scale; }
     };
     RootFrame Root() const;
     // The root's transform as of the current operation (refreshed by every public entry point).
@@ -300,6 +302,8 @@ private:
     std::array<int, MaxHitCapsules> capsuleEndIndex{};
     std::array<glm::vec3, MaxHitCapsules> capsuleRootStart{};
     std::array<glm::vec3, MaxHitCapsules> capsuleRootEnd{};
+    // Capsule ends that sit on their bone (no offset to turn), one bit per capsule.
+    std::uint32_t capsuleStartOnBone = 0, capsuleEndOnBone = 0;
     SceneObject* hitHips = nullptr;
     SceneObject* hitChest = nullptr;
     SceneObject* catchLeftHand = nullptr;

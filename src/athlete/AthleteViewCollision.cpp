@@ -59,6 +59,11 @@ void AthleteView::CacheHitCapsules() {
             add(std::string(side) + row.start, std::string(side) + row.end, row);
     if (appearance.LongPonytail) add(Ponytail.start, Ponytail.end, Ponytail);
     hitCapsules = std::move(capsules);
+    capsuleStartOnBone = capsuleEndOnBone = 0;
+    for (std::size_t i = 0; i < hitCapsules.size(); ++i) {
+        if (hitCapsules[i].startOffset == glm::vec3(0.0f)) capsuleStartOnBone |= 1u << i;
+        if (hitCapsules[i].endOffset == glm::vec3(0.0f)) capsuleEndOnBone |= 1u << i;
+    }
     RefreshGeometry();
 }
 
@@ -66,12 +71,11 @@ void AthleteView::RefreshGeometry() {
     for (std::size_t i = 0; i < hitCapsules.size(); ++i) {
         // Most capsules end on their bones: those need no offset turned.
         const HitCapsule& capsule = hitCapsules[i];
-        capsuleRootStart[i] = capsule.startOffset == glm::vec3(0.0f)
+        capsuleRootStart[i] = (capsuleStartOnBone >> i) & 1u
                                   ? rig.Position(capsuleStartIndex[i])
                                   : rig.TransformPoint(capsuleStartIndex[i], capsule.startOffset);
-        capsuleRootEnd[i] = capsule.endOffset == glm::vec3(0.0f)
-                                ? rig.Position(capsuleEndIndex[i])
-                                : rig.TransformPoint(capsuleEndIndex[i], capsule.endOffset);
+        capsuleRootEnd[i] = (capsuleEndOnBone >> i) & 1u ? rig.Position(capsuleEndIndex[i])
+                                                         : rig.TransformPoint(capsuleEndIndex[i], capsule.endOffset);
     }
     if (hipsIndex >= 0) hipsRoot = rig.Position(hipsIndex);
     if (chestIndex >= 0) chestRoot = rig.Position(chestIndex);

@@ -17,6 +17,13 @@ constexpr glm::vec3 RootRight{1.0f, 0.0f, 0.0f};
 constexpr glm::vec3 RootUp{0.0f, 1.0f, 0.0f};
 constexpr glm::vec3 RootForward{0.0f, 0.0f, 1.0f};
 
+// AngleAxis about a unit axis.
+glm::quat UnitAxisTurn(float degrees, glm::vec3 unitAxis) {
+    const float half = 0.5f * Math::Deg2Rad * degrees;
+    const float s = std::sin(half);
+    return {std::cos(half), unitAxis.x * s, unitAxis.y * s, unitAxis.z * s};
+}
+
 float Approach(float k) {
     return std::clamp(1.0f - std::exp(-k), 0.0f, 1.0f);
 }
@@ -114,7 +121,8 @@ void AthleteView::ApplyPose(glm::vec3 velocity, float speed, float catching, flo
     const float pitch = 16.0f * d + 1.3f * lv.z + lean + 0.25f * std::clamp(localAcceleration.z, -8.0f, 8.0f);
     const float yaw = 1.4f * lv.x;
     const float roll = -1.1f * lv.x - 16.0f * d * dodgeDirection.x;
-    bodyPose = Math::Euler(pitch, yaw, roll);
+    // Math::Euler(pitch, yaw, roll) with its axes known to be unit length.
+    bodyPose = UnitAxisTurn(yaw, RootUp) * UnitAxisTurn(pitch, RootRight) * UnitAxisTurn(roll, RootForward);
     const float crouch = referenceAthlete ? 0.12f : 0.045f;
     bodyOffset.x = tb * p.weightShift.x + 0.025f * sigma * speed - 0.012f * lv.x + 0.11f * d * dodgeDirection.x;
     bodyOffset.y = 0.018f * std::abs(sphi) * speed + 0.008f * idle - crouch - 0.06f * speed - 0.24f * d +
@@ -255,11 +263,13 @@ void AthleteView::PoseLegs(const RootFrame& root) {
         const Side& side = i == 0 ? leftSide : rightSide;
         const AthleteGait::Foot& foot = i == 0 ? gait.left : gait.right;
         const float a = i == 0 ? -0.13f : 0.13f;
-        const glm::vec3 knee = root.ToRootVector(root.rotation * (RootForward + a * RootRight));
+        // The knee direction is given in the root's own axes: turning it out of the root frame and back in leaves
+        // only the scale.
+        const glm::vec3 knee = (RootForward + a * RootRight) / root.scale;
         SolveTwoBoneIndex(side.thigh, side.shin, side.foot, root.ToRootPoint(foot.position),
                           rig.Position(side.thigh) + knee);
         const glm::quat bind = i == 0 ? leftFootRootBindRotation : rightFootRootBindRotation;
-        rig.SetRotation(side.foot, Math::AngleAxis(foot.swingPitch, RootRight) * bind);
+        rig.SetRotation(side.foot, UnitAxisTurn(foot.swingPitch, RootRight) * bind);
     }
 }
 
