@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,8 @@ struct MatchResult {
     double Seconds = 0.0, WallSeconds = 0.0;
     int Throws = 0, Catches = 0, Hits = 0, Dodges = 0, PassesMade = 0, PassesCompleted = 0;
     int LineFaults = 0, Washes = 0, BallResets = 0, BurdenViolations = 0;
-    std::array<int, 2> ThreatsSeen{}, ThreatsAnswered{};
+    std::array<int, 2> ThreatsSeen{}, ThreatsDecided{}, ThreatsAnswered{}, ThreatReactions{};
+    int RetrieverReturns = 0, RetrieverHandOvers = 0;
 };
 
 const char* Name(GameDifficulty d) {
@@ -91,8 +93,19 @@ MatchResult RunMatch(int index, const Options& o) {
     game.SetTeamDifficulty(TeamSide::Blue, blue);
     game.SetTeamDifficulty(TeamSide::Coral, coral);
     game.StartMatch();
-    while (game.Session == SessionPhase::Match && game.SimulationTime() < o.MaxSeconds)
+    // Retriever returns are read off the balls: a fetched ball goes from the retriever's hand (stage 1) into its
+    // lob (stage 2), and the lob ends (stage 0) in an athlete's hands or on the floor.
+    std::array<int, 6> stage{};
+    while (game.Session == SessionPhase::Match && game.SimulationTime() < o.MaxSeconds) {
         game.StepSimulation(DodgeballGame::StepSeconds, true);
+        for (const DodgeballGame::Ball& b : game.Balls()) {
+            const int now = b.RetrievalStage;
+            int& before = stage[static_cast<std::size_t>(b.Id)];
+            if (before == 1 && now == 2) r.RetrieverReturns += 1;
+            if (before == 2 && now == 0 && b.Holder) r.RetrieverHandOvers += 1;
+            before = now;
+        }
+    }
     const MatchRules& rules = game.Rules();
     r.Complete = rules.MatchComplete();
     r.BlueScore = rules.Score(TeamSide::Blue);
@@ -110,7 +123,9 @@ MatchResult RunMatch(int index, const Options& o) {
     r.BallResets = game.BallResets;
     r.BurdenViolations = game.BurdenViolations;
     r.ThreatsSeen = game.ThreatsSeen;
+    r.ThreatsDecided = game.ThreatsDecided;
     r.ThreatsAnswered = game.ThreatsAnswered;
+    r.ThreatReactions = game.ThreatReactions;
     r.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     return r;
 }
@@ -136,8 +151,12 @@ nlohmann::json ToJson(const MatchResult& r) {
     j["washes"] = r.Washes;
     j["ballResets"] = r.BallResets;
     j["burdenViolations"] = r.BurdenViolations;
+    j["retrieverReturns"] = r.RetrieverReturns;
+    j["retrieverHandOvers"] = r.RetrieverHandOvers;
     j["threatsSeen"] = {{"blue", r.ThreatsSeen[0]}, {"coral", r.ThreatsSeen[1]}};
+    j["threatsDecided"] = {{"blue", r.ThreatsDecided[0]}, {"coral", r.ThreatsDecided[1]}};
     j["threatsAnswered"] = {{"blue", r.ThreatsAnswered[0]}, {"coral", r.ThreatsAnswered[1]}};
+    j["threatReactions"] = {{"blue", r.ThreatReactions[0]}, {"coral", r.ThreatReactions[1]}};
     j["wallSeconds"] = std::round(r.WallSeconds * 1000.0) / 1000.0;
     return j;
 }
@@ -240,17 +259,23 @@ int main(int argc, char** argv) {
         t.join();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    int complete = 0, blueWins = 0, coralWins = 0;
-    std::array<int, 3> levelWins{}, levelGames{};
+    int complete = 0, blueWins = 0, coralWins = 0, blueSets = 0, coralSets = 0;
+    double longest = 0.0;
+    std::array<int, 3> levelWins{}, levelGames{}, levelSets{}, levelSetsPlayed{};
     double seconds = 0.0, matchWall = 0.0;
     nlohmann::json totals = nlohmann::json::object();
     long throws = 0, catches = 0, hits = 0, dodges = 0, passes = 0, passesDone = 0, faults = 0, washes = 0, resets = 0,
-         burden = 0;
-    std::array<std::array<long, 2>, 3> threats{}; // per level: seen, answered
+         burden = 0, returns = 0, handOvers = 0;
+    std::array<std::array<long, 4>, 3> threats{}; // per level: seen, decided, answered, reactions
     for (const MatchResult& r : results) {
         complete += r.Complete;
         blueWins += r.BlueScore > r.CoralScore;
         coralWins += r.CoralScore > r.BlueScore;
+        blueSets += r.BlueScore;
+        coralSets += r.CoralScore;
+        longest = std::max(longest, r.Seconds);
+        returns += r.RetrieverReturns;
+        handOvers += r.RetrieverHandOvers;
         seconds += r.Seconds;
         matchWall += r.WallSeconds;
         throws += r.Throws;
@@ -270,9 +295,13 @@ int main(int argc, char** argv) {
             if (r.Blue != r.Coral) {
                 levelGames[l] += 1;
                 levelWins[l] += score[t] > score[1 - t];
+                levelSets[l] += score[t];
+                levelSetsPlayed[l] += score[0] + score[1];
             }
             threats[l][0] += r.ThreatsSeen[t];
-            threats[l][1] += r.ThreatsAnswered[t];
+            threats[l][1] += r.ThreatsDecided[t];
+            threats[l][2] += r.ThreatsAnswered[t];
+            threats[l][3] += r.ThreatReactions[t];
         }
     }
     nlohmann::json s;
@@ -281,6 +310,9 @@ int main(int argc, char** argv) {
     s["complete"] = complete;
     s["blueWins"] = blueWins;
     s["coralWins"] = coralWins;
+    s["blueSets"] = blueSets;
+    s["coralSets"] = coralSets;
+    s["longestMatchSeconds"] = std::round(longest);
     s["simulatedSeconds"] = std::round(seconds);
     s["wallSeconds"] = std::round(wall * 100.0) / 100.0;
     s["realTimeFactorPerCore"] = matchWall > 0.0 ? std::round(seconds / matchWall) : 0.0;
@@ -294,12 +326,34 @@ int main(int argc, char** argv) {
     s["washes"] = washes;
     s["ballResets"] = resets;
     s["burdenViolations"] = burden;
+    s["retrieverReturns"] = returns;
+    s["retrieverHandOvers"] = handOvers;
+    auto share = [](long part, long whole) {
+        return whole > 0 ? std::round(1000.0 * static_cast<double>(part) / static_cast<double>(whole)) / 1000.0
+                         : 0.0;
+    };
     for (int l = 0; l < 3; ++l) {
         const GameDifficulty d = static_cast<GameDifficulty>(l);
-        if (levelGames[l] > 0) s["winsAgainstOtherLevel"][Name(d)] = {{"wins", levelWins[l]}, {"of", levelGames[l]}};
-        if (threats[l][0] > 0)
-            s["threatsAnsweredShare"][Name(d)] =
-                std::round(1000.0 * static_cast<double>(threats[l][1]) / static_cast<double>(threats[l][0])) / 1000.0;
+        if (levelGames[l] > 0) {
+            // Two-sided p of the sets won under even chances (normal approximation of the binomial).
+            const double n = levelSetsPlayed[l], k = levelSets[l];
+            const double z = n > 0.0 ? (k - 0.5 * n) / std::sqrt(0.25 * n) : 0.0;
+            s["winsAgainstOtherLevel"][Name(d)] = {{"wins", levelWins[l]},
+                                                   {"of", levelGames[l]},
+                                                   {"sets", levelSets[l]},
+                                                   {"setsOf", levelSetsPlayed[l]},
+                                                   {"setsP", std::erfc(std::abs(z) / std::sqrt(2.0))}};
+        }
+        if (threats[l][0] > 0) {
+            // The reaction chance of the difficulty table is the answered share of decisions.
+            s["threatsAnsweredShare"][Name(d)] = share(threats[l][2], threats[l][1]);
+            s["threats"][Name(d)] = {{"seen", threats[l][0]},
+                                     {"decided", threats[l][1]},
+                                     {"answered", threats[l][2]},
+                                     {"reactions", threats[l][3]},
+                                     {"decidedOfSeen", share(threats[l][1], threats[l][0])},
+                                     {"reactionsOfDecided", share(threats[l][3], threats[l][1])}};
+        }
     }
     std::printf("%s\n", s.dump().c_str());
     return complete == o.Matches ? 0 : 1;

@@ -137,8 +137,13 @@ void DodgeballGame::ReactToObservedThreat(Athlete& player) {
     if (seen->Responded) return;
     if (now - seen->SeenAt < TacticalReactionSeconds(player.Team)) return;
     seen->Responded = true;
-    if (seen->DecisionRoll > TacticalReactionChance(player.Team) || player.QueuedBall) return;
+    // The reaction chance is the share of decisions that answer the ball. Observations that end before the delay
+    // (the ball hits first, goes dead or stops qualifying) never reach a decision, so they count only as seen.
+    ThreatsDecided[ToIndex(player.Team)] += 1;
+    if (seen->DecisionRoll > TacticalReactionChance(player.Team)) return;
     ThreatsAnswered[ToIndex(player.Team)] += 1;
+    // An answer can still find the athlete unable to act: winding up a throw, or (below) still recovering.
+    if (player.QueuedBall) return;
     if (!player.Held && now >= player.CatchReadyAt && now >= player.DodgeUntil && player.Index % 3 == 0) {
         BeginCatch(player);
     } else {
@@ -149,6 +154,7 @@ void DodgeballGame::ReactToObservedThreat(Athlete& player) {
         BeginDodge(player, {s, 0.0f, 0.0f});
     }
     DefensiveReactions += 1;
+    ThreatReactions[ToIndex(player.Team)] += 1;
 }
 
 bool DodgeballGame::TacticalAIEligible(const Athlete& player) const {
