@@ -23,7 +23,7 @@ glm::vec3 NormalizeOrZero(glm::vec3 v) {
 // Shortest turn from the direction of a to the direction of b (neither of zero length). Opposite directions turn
 // half a circle about the root's right axis made perpendicular to a, or about its forward when a runs along right,
 // so the answer never depends on rounding.
-glm::quat ShortestTurn(glm::vec3 a, glm::vec3 b) {
+[[gnu::always_inline]] inline glm::quat ShortestTurn(glm::vec3 a, glm::vec3 b) {
     const float lengths = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
     const float ab = glm::dot(a, b);
     const float d = ab / lengths;
