@@ -136,7 +136,8 @@ void DodgeballGame::LaunchTutorialBall() {
     ball.PreviousPosition = start;
     ball.AirTime = 0.0f;
     // Reaches the aim point after 0.8 s at the height it started from.
-    ball.Velocity = (aim - start) / PracticeFlightSeconds + glm::vec3(0.0f, 0.5f * Gravity * PracticeFlightSeconds, 0.0f);
+    ball.Velocity =
+        (aim - start) / PracticeFlightSeconds + glm::vec3(0.0f, 0.5f * Gravity * PracticeFlightSeconds, 0.0f);
     ball.BallTrail->Emitting = true;
     tutorialIncoming = &ball;
     if (tutorialStep == 3) Say("DODGE THE INCOMING BALL", 1.0f);

@@ -99,8 +99,8 @@ void MobileGameHud::RefreshHud(const DodgeballGame& g) {
     v.BlueAlive = rules.ActiveCount(TeamSide::Blue);
     v.CoralAlive = rules.ActiveCount(TeamSide::Coral);
     v.NoBlocking = rules.NoBlocking();
-    v.HasBall = rules.ThrowingAllowed() && c->Held && !c->QueuedBall && c->ThrowUntil <= now &&
-                c->CatchUntil <= now && c->DodgeUntil <= now;
+    v.HasBall = rules.ThrowingAllowed() && c->Held && !c->QueuedBall && c->ThrowUntil <= now && c->CatchUntil <= now &&
+                c->DodgeUntil <= now;
     v.Message = g.Message();
     // The scoreboard timer shows the half clock.
     v.SetSeconds = rules.HalfSecondsRemaining();

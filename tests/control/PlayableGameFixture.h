@@ -47,9 +47,9 @@ protected:
         gameHud.reset();
         scene.reset();
         canvas.reset();
-        const auto file = std::filesystem::path(DODGEBALL_BINARY_DIR) / "test-data" /
-                          (std::string("control-prefs-") +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+        const auto file =
+            std::filesystem::path(DODGEBALL_BINARY_DIR) / "test-data" /
+            (std::string("control-prefs-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
         std::filesystem::create_directories(file.parent_path());
         std::filesystem::remove(file);
         store = std::make_unique<Preferences>(file);

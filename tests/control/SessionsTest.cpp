@@ -105,15 +105,15 @@ TEST_F(Sessions, TheTutorialPassedLessonByLesson) {
     EXPECT_EQ(Blue(4).Held, nullptr) << "the catch lesson starts empty-handed";
 
     // 2: catch the practice ball, pressing the button as it comes.
-    ASSERT_TRUE(FramesUntil([&] { return game->TutorialIncoming() && game->TutorialIncoming()->AirTime >= 0.5f; },
-                            3.0f));
+    ASSERT_TRUE(
+        FramesUntil([&] { return game->TutorialIncoming() && game->TutorialIncoming()->AirTime >= 0.5f; }, 3.0f));
     Tap("Catch");
     ASSERT_TRUE(LessonPassed(2, 1.5f));
     ASSERT_EQ(game->TutorialStep(), 3);
 
     // 3: dodge the practice ball with a sideways swipe; it counts once the ball has gone by.
-    ASSERT_TRUE(FramesUntil([&] { return game->TutorialIncoming() && game->TutorialIncoming()->AirTime >= 0.4f; },
-                            3.0f));
+    ASSERT_TRUE(
+        FramesUntil([&] { return game->TutorialIncoming() && game->TutorialIncoming()->AirTime >= 0.4f; }, 3.0f));
     Swipe(CourtPoint(), CourtPoint() + glm::vec2(320.0f, 0.0f));
     EXPECT_EQ(game->TutorialStep(), 3) << "not before the ball has gone by";
     ASSERT_TRUE(LessonPassed(3, 1.5f));
