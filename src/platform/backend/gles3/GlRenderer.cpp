@@ -220,9 +220,9 @@ GlRenderer::MemoryReport GlRenderer::GpuMemory() const {
     r.TargetBytes += static_cast<std::size_t>(MaxBones) * 4 * MaxSkinnedDraws * 16;
     for (const GlyphPageTexture& page : glyphPages)
         if (page.Texture != 0) {
-            // One byte a texel, plus the quarter-size first mip level.
+            // Four bytes a texel, plus the quarter-size first mip level.
             r.TextureBytes +=
-                static_cast<std::size_t>(GlyphAtlas::DefaultPageSizeTexels) * GlyphAtlas::DefaultPageSizeTexels * 5 / 4;
+                static_cast<std::size_t>(GlyphAtlas::DefaultPageSizeTexels) * GlyphAtlas::DefaultPageSizeTexels * 5;
             ++r.Textures;
         }
     return r;
@@ -465,11 +465,6 @@ GLuint GlRenderer::GlyphPage(const GlyphAtlas& atlas, int page) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         // Glyph inks lie two texels apart: the first mip level never mixes two glyphs, deeper levels would.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
-        // Coverage reads as alpha over white, so the sprite shader draws glyphs unchanged.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     }
     return gpu.Texture;
 }
@@ -481,12 +476,20 @@ void GlRenderer::UploadGlyphPages(const GlyphAtlas& atlas) {
         const GlyphAtlas::Page& source = atlas.Pages()[page];
         if (gpu.Texture == 0 || (gpu.Uploaded && gpu.Version == source.Version && gpu.Generation == atlas.Generation()))
             continue;
+        // Coverage goes up as alpha over white, so the sprite shader draws glyphs unchanged. WebGL2 has no texture
+        // swizzle, so the expansion happens here, into a buffer kept between (rare) uploads.
+        const std::size_t texels = static_cast<std::size_t>(source.Width) * static_cast<std::size_t>(source.Height);
+        glyphUpload.resize(texels * 4);
+        for (std::size_t i = 0; i < texels; ++i) {
+            glyphUpload[i * 4 + 0] = 255;
+            glyphUpload[i * 4 + 1] = 255;
+            glyphUpload[i * 4 + 2] = 255;
+            glyphUpload[i * 4 + 3] = source.Pixels[i];
+        }
         glBindTexture(GL_TEXTURE_2D, gpu.Texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, source.Width, source.Height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     source.Pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, source.Width, source.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     glyphUpload.data());
         glGenerateMipmap(GL_TEXTURE_2D);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         gpu.Uploaded = true;
         gpu.Version = source.Version;
         gpu.Generation = atlas.Generation();
