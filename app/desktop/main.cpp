@@ -8,9 +8,11 @@
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/backend/sdl2/SdlAudioDevice.h"
 #include "platform/backend/sdl2/SdlWindow.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/render/Shader.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -19,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
+// The writer itself is compiled once, in the platform library (platform/device/PngEncoder.cpp).
 #include <stb_image_write.h>
 
 using namespace Dodgeball;
@@ -222,6 +224,11 @@ void HandlePointer(GameShell& shell, SdlWindow& window, const SDL_Event& event) 
 
 int Run(const Arguments& args) {
     SdlWindow window(SdlWindow::Options{});
+    SDL_DisplayMode mode{};
+    SDL_Window* native = static_cast<SDL_Window*>(window.NativeWindow());
+    // SDL reports whole hertz, 0 when the display does not say.
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(native), &mode) == 0)
+        DeviceInfo::SetRefreshRate(static_cast<std::uint32_t>(std::max(mode.refresh_rate, 0)), 1);
     FindAssets();
     GameShell shell(ShellOptions(args));
     shell.Hud().SetKeyboardHelp(KeyboardHelp);

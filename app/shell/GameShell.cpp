@@ -3,10 +3,12 @@
 #include "GameShell.h"
 
 #include "control/MobileGameHud.h"
+#include "device/capture/DevicePreviewCapture.h"
 #include "hud/MobileHud.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/backend/gles3/UiRenderer.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/device/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
@@ -35,6 +37,15 @@ GameShell::GameShell(const Options& options)
     game->Initialize();
     camera = game->GameCamera();
     renderer->SetOverlay([this](int w, int h) { uiRenderer->Draw(canvas->BuildDrawList(), w, h); });
+    // The development capture observes every launch; it reads back the last frame Render drew, HUD included.
+    DeviceInfo::SetScreen(width, height);
+    screenReader = std::make_unique<ScreenCapture::ScopedReader>([this](ScreenImage& out) {
+        out.Width = renderer->Width();
+        out.Height = renderer->Height();
+        renderer->ReadPixels(out.Rgba);
+        return out.Width > 0 && out.Height > 0;
+    });
+    DevicePreviewCapture::Begin(*scene);
 }
 
 GameShell::~GameShell() = default;
@@ -47,6 +58,7 @@ void GameShell::Resize(int w, int h, float safeLeft, float safeBottom, float saf
     width = std::max(w, 1);
     height = std::max(h, 1);
     canvas->SetScreen(width, height, UiRectangle{safeLeft, safeBottom, safeWidth, safeHeight});
+    DeviceInfo::SetScreen(width, height, DeviceInfo::Rect{safeLeft, safeBottom, safeWidth, safeHeight});
     // The swipe aim and the threat warning project through the camera at the picture's own size.
     if (camera) camera->SetPixelSize(width, height);
 }

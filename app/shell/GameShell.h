@@ -1,6 +1,7 @@
 #pragma once
 #include "common/MatchPhase.h"
 #include "common/SessionPhase.h"
+#include "platform/device/ScreenCapture.h"
 
 #include <cstdint>
 #include <memory>
@@ -98,6 +99,8 @@ private:
     Camera* camera = nullptr;
     // Last: it unbinds from the HUD and unplugs from the game before either goes.
     std::unique_ptr<MobileGameHud> gameHud;
+    // The capture's read-back of the last rendered frame; uninstalled first, before the renderer goes.
+    std::unique_ptr<ScreenCapture::ScopedReader> screenReader;
     int width = 1;
     int height = 1;
 };
