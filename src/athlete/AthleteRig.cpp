@@ -35,11 +35,12 @@ void AthleteRig::Capture(SceneObject& top) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         parents[i] = nodes[i].Parent;
         ends[i] = nodes[i].End;
-        locals[i].Position = nodes[i].BindPosition;
-        locals[i].Rotation = nodes[i].BindRotation;
+        locals[i].Position = Load(nodes[i].BindPosition);
+        locals[i].Rotation = Load(nodes[i].BindRotation);
         bindLocals[i] = locals[i];
         localScales[i] = nodes[i].Object->LocalScale();
-        scales[i] = parents[i] < 0 ? localScales[i] : scales[parents[i]] * localScales[i];
+        const glm::vec3 scale = parents[i] < 0 ? localScales[i] : ToVec3(scales[parents[i]]) * localScales[i];
+        scales[i] = F4{scale.x, scale.y, scale.z, 1.0f};
     }
     flags.assign(nodes.size(), 0);
     frames.assign(nodes.size(), Transform{});
@@ -89,7 +90,7 @@ void AthleteRig::WriteBack() {
     std::size_t count = 0;
     for (const int i : posed) {
         if (!(flags[i] & Changed)) continue;
-        writes[count++] = {nodes[i].Object, locals[i].Position, locals[i].Rotation};
+        writes[count++] = {nodes[i].Object, ToVec3(locals[i].Position), ToQuat(locals[i].Rotation)};
         flags[i] &= static_cast<std::uint8_t>(~Changed);
     }
     // Every node lies under the top node; the rig's rotations stay unit length (products of unit turns, reset to
@@ -109,7 +110,7 @@ void AthleteRig::Refresh(int i) const {
     }
     if (k >= 0 && !IsValid(k)) Refresh(k); // deeper than the chain buffer: finish the top part first
     const Local* local = locals.data();
-    const glm::vec3* scale = scales.data();
+    const F4* scale = scales.data();
     Transform* frame = frames.data();
     std::uint64_t* bits = valid.data();
     while (depth > 0) {
@@ -122,16 +123,17 @@ void AthleteRig::Refresh(int i) const {
             f.Rotation = l.Rotation;
         } else {
             const Transform& pf = frame[p];
-            f.Position = pf.Position + pf.Rotation * (scale[p] * l.Position);
-            f.Rotation = pf.Rotation * l.Rotation;
+            f.Position = pf.Position + Rotate(pf.Rotation, scale[p] * l.Position);
+            f.Rotation = Multiply(pf.Rotation, l.Rotation);
         }
         bits[n >> 6] |= std::uint64_t{1} << (n & 63);
     }
 }
 
 void AthleteRig::MoveTop(glm::vec3 localPosition) {
-    const glm::vec3 shift = localPosition - locals[0].Position;
-    locals[0].Position = localPosition;
+    const F4 target = Load(localPosition);
+    const F4 shift = target - locals[0].Position;
+    locals[0].Position = target;
     Touch(0);
     for (std::size_t w = 0; w < valid.size(); ++w)
         for (std::uint64_t bits = valid[w]; bits != 0; bits &= bits - 1)

@@ -42,22 +42,22 @@ public:
     // Locals of the posed nodes that changed into their scene objects.
     void WriteBack();
 
-    glm::vec3 LocalPosition(int i) const { return locals[i].Position; }
-    glm::quat LocalRotation(int i) const { return locals[i].Rotation; }
+    glm::vec3 LocalPosition(int i) const { return ToVec3(locals[i].Position); }
+    glm::quat LocalRotation(int i) const { return ToQuat(locals[i].Rotation); }
     void SetLocalPosition(int i, glm::vec3 value) {
-        locals[i].Position = value;
+        locals[i].Position = Load(value);
         Touch(i);
         Invalidate(i, i);
     }
     void SetLocalRotation(int i, glm::quat value) {
-        locals[i].Rotation = value;
+        locals[i].Rotation = Load(value);
         Touch(i);
         Invalidate(i, i);
     }
     // Sets a local rotation without marking anything stale: for turning several nodes of one subtree in a row,
     // closed by one InvalidateBelow of their common ancestor before any transform is read.
     void SetLocalRotationDeferred(int i, glm::quat value) {
-        locals[i].Rotation = value;
+        locals[i].Rotation = Load(value);
         Touch(i);
     }
     // Marks every descendant of node i stale.
@@ -67,46 +67,47 @@ public:
     void MoveTop(glm::vec3 localPosition);
 
     // Root-frame transform of node i.
-    glm::vec3 Position(int i) const { return Frame(i).Position; }
-    glm::quat Rotation(int i) const { return Frame(i).Rotation; }
+    glm::vec3 Position(int i) const { return ToVec3(Frame(i).Position); }
+    glm::quat Rotation(int i) const { return ToQuat(Frame(i).Rotation); }
     // Scales never change once captured, so the root-frame scale needs no refresh.
-    glm::vec3 Scale(int i) const { return scales[i]; }
+    glm::vec3 Scale(int i) const { return ToVec3(scales[i]); }
     // Root-frame distance from a node's parent to the node (no refresh: rotations keep lengths).
     float BoneLength(int child) const {
         const int p = parents[child];
-        return glm::length(p < 0 ? locals[child].Position : scales[p] * locals[child].Position);
+        return glm::length(ToVec3(p < 0 ? locals[child].Position : scales[p] * locals[child].Position));
     }
     // Root-frame vector from a node's parent to the node: needs only the parent's transform.
     glm::vec3 ChildOffset(int child) const {
         const int p = parents[child];
-        return p < 0 ? locals[child].Position : TransformVector(p, locals[child].Position);
+        if (p < 0) return ToVec3(locals[child].Position);
+        return ToVec3(Rotate(Frame(p).Rotation, scales[p] * locals[child].Position));
     }
     void SetRotation(int i, glm::quat rootRotation) {
         Transform& f = Frame(i);
-        SetFrameRotation(i, f, rootRotation);
+        SetFrameRotation(i, f, Load(rootRotation));
     }
     void SetPosition(int i, glm::vec3 rootPosition);
     // Turns node i by a root-frame rotation: rotation = turn * rotation. The node's own position stays valid.
     void Turn(int i, glm::quat turn) {
         Transform& f = Frame(i);
-        SetFrameRotation(i, f, turn * f.Rotation);
+        SetFrameRotation(i, f, Multiply(Load(turn), f.Rotation));
     }
     int Parent(int i) const { return parents[i]; }
     glm::vec3 LocalScale(int i) const { return localScales[i]; }
     // Turns node i by a rotation given in its parent's frame: local rotation = turn * local rotation.
     void TurnLocal(int i, glm::quat parentTurn) {
-        locals[i].Rotation = parentTurn * locals[i].Rotation;
+        locals[i].Rotation = Multiply(Load(parentTurn), locals[i].Rotation);
         Touch(i);
         Invalidate(i, i);
     }
     // Root-frame point of a point in node i's local space, and back.
     glm::vec3 TransformPoint(int i, glm::vec3 local) const {
         const Transform& f = Frame(i);
-        return f.Position + f.Rotation * (scales[i] * local);
+        return ToVec3(f.Position + Rotate(f.Rotation, scales[i] * Load(local)));
     }
     glm::vec3 TransformVector(int i, glm::vec3 local) const {
         const Transform& f = Frame(i);
-        return f.Rotation * (scales[i] * local);
+        return ToVec3(Rotate(f.Rotation, scales[i] * Load(local)));
     }
     glm::vec3 InverseTransformPoint(int i, glm::vec3 rootPoint) const {
         return InverseTransformVector(i, rootPoint - Position(i));
@@ -114,17 +115,47 @@ public:
     glm::vec3 InverseTransformVector(int i, glm::vec3 rootVector) const {
         const Transform& f = Frame(i);
         // Rotations stay unit, so the conjugate is the inverse.
-        return (glm::conjugate(f.Rotation) * rootVector) / scales[i];
+        return ToVec3(Rotate(Conjugate(f.Rotation), Load(rootVector)) / scales[i]);
     }
 
 private:
+    // Four floats in one register: quaternions as glm stores them (x, y, z, w), points and vectors as (x, y, z, 0)
+    // and scales as (x, y, z, 1). Every lane computes exactly the products and sums, in the same order, that glm's
+    // scalar quaternion product and rotation compute, so the results are the same to the bit.
+    typedef float F4 __attribute__((vector_size(16)));
+    template <int A, int B, int C, int D> static F4 Shuffle(F4 v) { return __builtin_shufflevector(v, v, A, B, C, D); }
+    static F4 Load(glm::quat q) { return F4{q.x, q.y, q.z, q.w}; }
+    static F4 Load(glm::vec3 v) { return F4{v.x, v.y, v.z, 0.0f}; }
+    static glm::quat ToQuat(F4 q) { return glm::quat(q[3], q[0], q[1], q[2]); }
+    static glm::vec3 ToVec3(F4 v) { return glm::vec3(v[0], v[1], v[2]); }
+    // p * q: w = pw qw - px qx - py qy - pz qz, x = pw qx + px qw + py qz - pz qy, and so on.
+    static F4 Multiply(F4 p, F4 q) {
+        const F4 t1 = Shuffle<3, 3, 3, 3>(p) * q;
+        const F4 t2 = Shuffle<0, 1, 2, 0>(p) * (Shuffle<3, 3, 3, 0>(q) * F4{1.0f, 1.0f, 1.0f, -1.0f});
+        const F4 t3 = Shuffle<1, 2, 0, 1>(p) * (Shuffle<2, 0, 1, 1>(q) * F4{1.0f, 1.0f, 1.0f, -1.0f});
+        const F4 t4 = Shuffle<2, 0, 1, 2>(p) * Shuffle<1, 2, 0, 2>(q);
+        return ((t1 + t2) + t3) - t4;
+    }
+    static F4 Conjugate(F4 q) { return q * F4{-1.0f, -1.0f, -1.0f, 1.0f}; }
+    // a x b in the first three lanes (a zero fourth lane when both fourth lanes are zero).
+    static F4 Cross(F4 a, F4 b) {
+        return Shuffle<1, 2, 0, 3>(a) * Shuffle<2, 0, 1, 3>(b) - Shuffle<1, 2, 0, 3>(b) * Shuffle<2, 0, 1, 3>(a);
+    }
+    // q * v for a vector with a zero fourth lane: v + ((u x v) w + u x (u x v)) 2, u the vector part of q.
+    static F4 Rotate(F4 q, F4 v) {
+        const F4 u = q * F4{1.0f, 1.0f, 1.0f, 0.0f};
+        const F4 uv = Cross(u, v);
+        const F4 uuv = Cross(u, uv);
+        return v + (uv * Shuffle<3, 3, 3, 3>(q) + uuv) * 2.0f;
+    }
+
     struct Local {
-        glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 Position{0.0f};
+        F4 Rotation{0.0f, 0.0f, 0.0f, 1.0f};
+        F4 Position{0.0f, 0.0f, 0.0f, 0.0f};
     };
     struct Transform {
-        glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 Position{0.0f};
+        F4 Rotation{0.0f, 0.0f, 0.0f, 1.0f};
+        F4 Position{0.0f, 0.0f, 0.0f, 0.0f};
     };
     // Marks the cached transforms of nodes from..End(i) stale: a few word operations, however big the subtree.
     void Invalidate(int i, int from) {
@@ -146,11 +177,11 @@ private:
         return frames[i];
     }
     // A valid node's ancestors are valid, so its parent's frame is at hand.
-    void SetFrameRotation(int i, Transform& f, glm::quat rootRotation) {
+    void SetFrameRotation(int i, Transform& f, F4 rootRotation) {
         const int p = parents[i];
         f.Rotation = rootRotation;
         // Rotations stay unit, so the conjugate is the inverse.
-        locals[i].Rotation = p < 0 ? rootRotation : glm::conjugate(frames[p].Rotation) * rootRotation;
+        locals[i].Rotation = p < 0 ? rootRotation : Multiply(Conjugate(frames[p].Rotation), rootRotation);
         Touch(i);
         // Turning a node leaves its own position and scale as they were: only its descendants go stale.
         Invalidate(i, i + 1);
@@ -166,7 +197,7 @@ private:
     std::vector<int> posed;
     std::vector<glm::vec3> localScales;
     // Root-frame scale of every node, composed once at capture.
-    std::vector<glm::vec3> scales;
+    std::vector<F4> scales;
     // OffBind: the local differs from the bind pose; Changed: it differs from what the scene node last received.
     static constexpr std::uint8_t OffBind = 1, Changed = 2;
     std::vector<std::uint8_t> flags;
