@@ -140,6 +140,31 @@ void AthleteRig::MoveTop(glm::vec3 localPosition) {
             frames[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))].Position += shift;
 }
 
+void AthleteRig::CurlChildren(int parent, const int* children, const int* grandchildren, int count,
+                              glm::vec3 rootAxis, float c1, float s1, float c2, float s2) {
+    const F4 parentAxis = Rotate(Conjugate(Frame(parent).Rotation), Load(rootAxis));
+    F4 curl = parentAxis * s1;
+    curl[3] = c1;
+    for (int k = 0; k < count; ++k) {
+        const int child = children[k];
+        const int grandchild = grandchildren[k];
+        F4 childAxis = parentAxis;
+        if (child >= 0) {
+            const F4 local = locals[child].Rotation;
+            childAxis = Rotate(Conjugate(local), parentAxis);
+            locals[child].Rotation = Multiply(curl, local);
+            Touch(child);
+        }
+        if (grandchild >= 0) {
+            F4 tipCurl = childAxis * s2;
+            tipCurl[3] = c2;
+            locals[grandchild].Rotation = Multiply(tipCurl, locals[grandchild].Rotation);
+            Touch(grandchild);
+        }
+    }
+    Invalidate(parent, parent + 1);
+}
+
 void AthleteRig::SetPosition(int i, glm::vec3 rootPosition) {
     const int p = parents[i];
     SetLocalPosition(i, p < 0 ? rootPosition : InverseTransformPoint(p, rootPosition));

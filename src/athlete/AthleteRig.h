@@ -62,6 +62,12 @@ public:
     }
     // Marks every descendant of node i stale.
     void InvalidateBelow(int i) { Invalidate(i, i + 1); }
+    // Curls count children of node parent (-1 entries skipped) about one root-frame axis by the half-angle with
+    // cosine c1 and sine s1, and each one's child in grandchildren (-1: none) by the half-angle (c2, s2). Turns about
+    // one axis commute, so each becomes a local turn about the axis as its parent's bind pose sees it. The
+    // parent's subtree goes stale once.
+    void CurlChildren(int parent, const int* children, const int* grandchildren, int count, glm::vec3 rootAxis,
+                      float c1, float s1, float c2, float s2);
     // Moves the top node to a new local position. Its rotation and scale stay, so every cached root-frame
     // position shifts by the same amount instead of being recomputed.
     void MoveTop(glm::vec3 localPosition);

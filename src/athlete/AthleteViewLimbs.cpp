@@ -203,26 +203,10 @@ void AthleteView::CurlFingers(const Side& side, glm::vec3 axis, float kappa) {
     }
     // All curls turn about the same axis, so they commute: turning a finger and then its tip about the root
     // axis equals turning each in its parent's frame about that axis as the parent's bind pose sees it.
-    const glm::vec3 handAxis = glm::conjugate(rig.Rotation(side.hand)) * axis;
     const float half = 0.5f * Math::Deg2Rad * kappa;
     const float s1 = std::sin(half), c1 = std::cos(half);
     const float s2 = std::sin(0.75f * half), c2 = std::cos(0.75f * half);
-    const glm::quat curl(c1, handAxis.x * s1, handAxis.y * s1, handAxis.z * s1);
-    for (int i = 0; i < 4; ++i) {
-        const int finger = side.fingers[i];
-        const int tip = side.tips[i];
-        glm::vec3 tipAxis = handAxis;
-        if (finger >= 0) {
-            const glm::quat local = rig.LocalRotation(finger);
-            tipAxis = glm::conjugate(local) * handAxis;
-            rig.SetLocalRotationDeferred(finger, curl * local);
-        }
-        if (tip >= 0)
-            rig.SetLocalRotationDeferred(tip, glm::quat(c2, tipAxis.x * s2, tipAxis.y * s2, tipAxis.z * s2) *
-                                                  rig.LocalRotation(tip));
-    }
-    // Fingers and tips all hang below the hand: one invalidation covers them.
-    rig.InvalidateBelow(side.hand);
+    rig.CurlChildren(side.hand, side.fingers.data(), side.tips.data(), 4, axis, c1, s1, c2, s2);
 }
 
 void AthleteView::PoseArm(std::string_view side, glm::vec3 elbowBendPoint, glm::vec3 handTarget, float catching,
