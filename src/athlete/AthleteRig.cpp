@@ -99,11 +99,22 @@ void AthleteRig::WriteBack() {
 }
 
 void AthleteRig::Refresh(int i) const {
+    const int* parent = parents.data();
+    const int direct = parent[i];
+    if (direct >= 0 && IsValid(direct)) {
+        // The usual case: only this node is stale.
+        const Local& l = locals[i];
+        const Transform& pf = frames[direct];
+        Transform& f = frames[i];
+        f.Position = pf.Position + Rotate(pf.Rotation, scales[direct] * l.Position);
+        f.Rotation = Multiply(pf.Rotation, l.Rotation);
+        valid[i >> 6] |= std::uint64_t{1} << (i & 63);
+        return;
+    }
     // Walk up to the nearest valid ancestor, then compose back down.
     int chain[64];
     int depth = 0;
     int k = i;
-    const int* parent = parents.data();
     while (k >= 0 && !IsValid(k) && depth < 64) {
         chain[depth++] = k;
         k = parent[k];
