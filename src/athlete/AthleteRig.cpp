@@ -47,14 +47,12 @@ void AthleteRig::Capture(SceneObject& top) {
     valid.assign((nodes.size() + 63) / 64, 0);
     posed.clear();
     posed.reserve(nodes.size());
-    writes.assign(nodes.size(), SceneObject::LocalPose{});
 }
 
 void AthleteRig::Clear() {
     nodes.clear();
     parents.clear();
     ends.clear();
-    writes.clear();
     locals.clear();
     bindLocals.clear();
     posed.clear();
@@ -87,15 +85,18 @@ void AthleteRig::ResetToBind() {
 }
 
 void AthleteRig::WriteBack() {
-    std::size_t count = 0;
-    for (const int i : posed) {
-        if (!(flags[i] & Changed)) continue;
-        writes[count++] = {nodes[i].Object, ToVec3(locals[i].Position), ToQuat(locals[i].Rotation)};
-        flags[i] &= static_cast<std::uint8_t>(~Changed);
-    }
     // Every node lies under the top node; the rig's rotations stay unit length (products of unit turns, reset to
     // the bind pose every pose), so the scene takes them as they are.
-    if (count > 0) SceneObject::SetLocalPoses(*nodes[0].Object, {writes.data(), count});
+    SceneObject::LocalPoseBatch batch(*nodes[0].Object);
+    const std::size_t count = posed.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        // The scene nodes lie apart in memory: ask for the next ones early.
+        if (k + 4 < count) SceneObject::LocalPoseBatch::Prefetch(*nodes[posed[k + 4]].Object);
+        const int i = posed[k];
+        if (!(flags[i] & Changed)) continue;
+        batch.Set(*nodes[i].Object, ToVec3(locals[i].Position), ToQuat(locals[i].Rotation));
+        flags[i] &= static_cast<std::uint8_t>(~Changed);
+    }
 }
 
 void AthleteRig::Refresh(int i) const {

@@ -208,8 +208,6 @@ private:
     static constexpr std::uint8_t OffBind = 1, Changed = 2;
     std::vector<std::uint8_t> flags;
     mutable std::vector<Transform> frames;
-    // Scratch list for the write-back, sized once at capture.
-    std::vector<SceneObject::LocalPose> writes;
     // One bit per node: its cached root-frame transform is current.
     mutable std::vector<std::uint64_t> valid;
 };

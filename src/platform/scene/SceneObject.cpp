@@ -5,7 +5,6 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace Dodgeball {
 
@@ -172,21 +171,6 @@ void SceneObject::SetLocalPositionAndRotation(glm::vec3 position, glm::quat rota
     localPosition = position;
     localRotation = Unit(rotation);
     MarkDirty();
-}
-
-void SceneObject::SetLocalPoses(SceneObject& top, std::span<const LocalPose> poses) {
-    if (poses.empty()) return;
-    const std::size_t count = poses.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        // The objects lie apart in memory: ask early for the lines about to be written.
-        if (i + 4 < count) __builtin_prefetch(&poses[i + 4].Object->localPosition, 1);
-        SceneObject& object = *poses[i].Object;
-        assert(object.IsChildOf(top));
-        object.localPosition = poses[i].Position;
-        object.localRotation = poses[i].Rotation;
-    }
-    // Every written object lies in top's subtree, and a dirty object's descendants are dirty.
-    top.MarkDirty();
 }
 
 glm::vec3 SceneObject::LocalEulerAngles() const {

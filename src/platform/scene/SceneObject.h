@@ -4,9 +4,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cassert>
 #include <cstddef>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -84,14 +84,31 @@ public:
     void SetLocalScale(float uniform) { SetLocalScale(glm::vec3(uniform)); }
     void SetLocalPositionAndRotation(glm::vec3 position, glm::quat rotation);
     // Fast path for posing many objects of one subtree at once (a character rig every step).
-    struct LocalPose {
-        SceneObject* Object = nullptr;
-        glm::vec3 Position{0.0f};
-        glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f}; // unit length already: stored as given
+    // Set stores the local position and rotation of top or one of its descendants (the rotation unit length
+    // already: stored as given), and the batch invalidates top's subtree once when it ends, instead of
+    // normalising and invalidating object by object. Nothing may read a world transform of the subtree while
+    // the batch is open.
+    class LocalPoseBatch {
+    public:
+        explicit LocalPoseBatch(SceneObject& top) : top(top) {}
+        LocalPoseBatch(const LocalPoseBatch&) = delete;
+        LocalPoseBatch& operator=(const LocalPoseBatch&) = delete;
+        ~LocalPoseBatch() {
+            if (written) top.MarkDirty();
+        }
+        void Set(SceneObject& object, glm::vec3 position, glm::quat unitRotation) {
+            assert(object.IsChildOf(top));
+            object.localPosition = position;
+            object.localRotation = unitRotation;
+            written = true;
+        }
+        // Asks early for the memory Set is about to write.
+        static void Prefetch(const SceneObject& object) { __builtin_prefetch(&object.localPosition, 1); }
+
+    private:
+        SceneObject& top;
+        bool written = false;
     };
-    // Sets the local position and rotation of every pose's object (top itself or one of its descendants) and
-    // invalidates top's subtree once, instead of normalising and invalidating object by object.
-    static void SetLocalPoses(SceneObject& top, std::span<const LocalPose> poses);
     // Euler angles in degrees (applied z, x, y), as Math::Euler / Math::EulerAngles.
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(glm::vec3 degrees);
