@@ -12,6 +12,8 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Scene.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace Dodgeball;
@@ -146,6 +148,42 @@ TEST_F(SmallScene, SkinnedMeshFollowsItsBone) {
     EXPECT_EQ(Pixel(static_cast<int>(left.x), H - 1 - static_cast<int>(left.y)), glm::ivec4(0, 0, 0, 255));
     const glm::vec3 right = camera->WorldToScreenPoint({1.2f, 0, 5});
     EXPECT_TRUE(Yellow(Pixel(static_cast<int>(right.x), H - 1 - static_cast<int>(right.y))));
+}
+
+// A skinned quad whose bind space lies 10 m ahead, so its draw sorts behind the plain quad's.
+std::shared_ptr<Mesh> FarSkinnedQuad() {
+    auto mesh = std::make_shared<Mesh>("far skinned quad");
+    mesh->Vertices = {{-0.3f, -0.3f, 10}, {-0.3f, 0.3f, 10}, {0.3f, 0.3f, 10}, {0.3f, -0.3f, 10}};
+    mesh->Uv.assign(4, glm::vec2(0.5f));
+    mesh->Triangles = {0, 1, 2, 0, 2, 3};
+    mesh->BoneWeights.assign(4, BoneWeight{{0, 0, 0, 0}, {1, 0, 0, 0}});
+    mesh->BindPoses = {glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -10))};
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// The first frame uploads a material's texture in the middle of the colour pass; that upload must not take the
+// place of the bone matrices the skinned draws after it read.
+TEST_F(SmallScene, SkinnedMeshShowsOnTheFirstFrameAfterATextureUpload) {
+    auto texture = std::make_shared<Texture2D>("white", 2, 2);
+    texture->SetPixels(std::vector<glm::u8vec4>(4, glm::u8vec4(255)));
+    auto glow = Material::Lit("textured glow", {0, 0, 0, 1}, 0.0f, 0.0f);
+    glow->MainTexture = texture;
+    glow->EmissionEnabled = true;
+    glow->EmissionColor = {1, 1, 0, 1};
+    SceneObject& plain = Quad({0, 1.2f, 4}, glow, 0.5f);
+    plain.GetComponent<MeshRenderer>()->CastShadows = false;
+    SceneObject& bone = scene.CreateObject("bone");
+    bone.SetPosition({-1.2f, 0, 5});
+    auto& skin = scene.CreateObject("body").AddComponent<SkinnedMeshRenderer>();
+    skin.MeshData = FarSkinnedQuad();
+    skin.Materials = {glow};
+    skin.Bones = {&bone};
+    Draw(); // once: no warm-up frame
+    const glm::vec3 p = camera->WorldToScreenPoint({0, 1.2f, 4});
+    EXPECT_TRUE(Yellow(Pixel(static_cast<int>(p.x), H - 1 - static_cast<int>(p.y))));
+    const glm::vec3 left = camera->WorldToScreenPoint({-1.2f, 0, 5});
+    EXPECT_TRUE(Yellow(Pixel(static_cast<int>(left.x), H - 1 - static_cast<int>(left.y))));
 }
 
 TEST_F(SmallScene, LineLoopDrawsItsOutline) {

@@ -80,6 +80,7 @@ GlRenderer::GlRenderer(const Options& opts)
     LoadProgram(shadow, "Shaders/Shadow");
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
+    GlResources::SelectUploadUnit();
     glGenTextures(1, &whiteTexture);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
@@ -150,6 +151,7 @@ void GlRenderer::EnsureTargets(int w, int h) {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::max(1, std::min(options.MsaaSamples, static_cast<int>(maxSamples)));
 
+    GlResources::SelectUploadUnit();
     glGenTextures(1, &resolveColor);
     glBindTexture(GL_TEXTURE_2D, resolveColor);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
@@ -189,6 +191,7 @@ void GlRenderer::EnsureShadowMap(int tile, int cascades) {
     if (shadowMap) glDeleteTextures(1, &shadowMap);
     shadowTile = tile;
     shadowCascades = cascades;
+    GlResources::SelectUploadUnit();
     glGenTextures(1, &shadowMap);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, tile * cascades, tile);
@@ -290,6 +293,7 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
                 for (std::size_t b = 0; b < bones; ++b)
                     for (int col = 0; col < 4; ++col)
                         bonePixels[b * 4 + col] = boneScratch[b][col];
+                GlResources::SelectUploadUnit();
                 glBindTexture(GL_TEXTURE_2D, boneTexture);
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, skinnedRows,
                                 static_cast<GLsizei>(std::max<std::size_t>(bones, 1) * 4), 1, GL_RGBA, GL_FLOAT,
@@ -457,6 +461,7 @@ GLuint GlRenderer::GlyphPage(const GlyphAtlas& atlas, int page) {
     if (static_cast<int>(glyphPages.size()) <= page) glyphPages.resize(static_cast<std::size_t>(page) + 1);
     GlyphPageTexture& gpu = glyphPages[static_cast<std::size_t>(page)];
     if (gpu.Texture == 0) {
+        GlResources::SelectUploadUnit();
         glGenTextures(1, &gpu.Texture);
         glBindTexture(GL_TEXTURE_2D, gpu.Texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -486,6 +491,7 @@ void GlRenderer::UploadGlyphPages(const GlyphAtlas& atlas) {
             glyphUpload[i * 4 + 2] = 255;
             glyphUpload[i * 4 + 3] = source.Pixels[i];
         }
+        GlResources::SelectUploadUnit();
         glBindTexture(GL_TEXTURE_2D, gpu.Texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, source.Width, source.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      glyphUpload.data());

@@ -144,6 +144,7 @@ const GlResources::GpuTexture& GlResources::Get(const std::shared_ptr<const Cube
 
 void GlResources::Upload(GpuTexture& gpu, const Texture2D& texture) {
     textureBytes -= gpu.Bytes;
+    SelectUploadUnit();
     if (gpu.Texture == 0) glGenTextures(1, &gpu.Texture);
     glBindTexture(GL_TEXTURE_2D, gpu.Texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -159,6 +160,7 @@ void GlResources::Upload(GpuTexture& gpu, const Texture2D& texture) {
 
 void GlResources::Upload(GpuTexture& gpu, const Cubemap& cubemap) {
     textureBytes -= gpu.Bytes;
+    SelectUploadUnit();
     if (gpu.Texture == 0) glGenTextures(1, &gpu.Texture);
     glBindTexture(GL_TEXTURE_CUBE_MAP, gpu.Texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -46,6 +46,10 @@ public:
     std::size_t MeshCount() const { return meshes.size(); }
     std::size_t TextureCount() const { return textures.size(); }
     static float MaxAnisotropy();
+    // The texture unit every upload binds on. No program samples it, so creating or refreshing a texture in the
+    // middle of a pass never replaces what a draw reads (the bone matrices, the shadow map, the reflection).
+    static constexpr int UploadUnit = 7;
+    static void SelectUploadUnit() { glActiveTexture(GL_TEXTURE0 + UploadUnit); }
 
 private:
     void Upload(GpuMesh& gpu, const Mesh& mesh);
