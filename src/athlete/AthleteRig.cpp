@@ -3,6 +3,7 @@
 #include "platform/scene/SceneObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Dodgeball {
 
@@ -47,6 +48,8 @@ void AthleteRig::Capture(SceneObject& top) {
     valid.assign((nodes.size() + 63) / 64, 0);
     posed.clear();
     posed.reserve(nodes.size());
+    posedObjects.clear();
+    posedObjects.reserve(nodes.size());
 }
 
 void AthleteRig::Clear() {
@@ -56,6 +59,7 @@ void AthleteRig::Clear() {
     locals.clear();
     bindLocals.clear();
     posed.clear();
+    posedObjects.clear();
     localScales.clear();
     scales.clear();
     flags.clear();
@@ -72,7 +76,9 @@ int AthleteRig::IndexOf(const SceneObject* object) const {
 void AthleteRig::MarkPosed(int index) {
     if (nodes[index].Posed) return;
     nodes[index].Posed = true;
-    posed.insert(std::lower_bound(posed.begin(), posed.end(), index), index);
+    const auto at = std::lower_bound(posed.begin(), posed.end(), index);
+    posedObjects.insert(posedObjects.begin() + (at - posed.begin()), nodes[index].Object);
+    posed.insert(at, index);
 }
 
 void AthleteRig::ResetToBind() {
@@ -91,10 +97,10 @@ void AthleteRig::WriteBack() {
     const std::size_t count = posed.size();
     for (std::size_t k = 0; k < count; ++k) {
         // The scene nodes lie apart in memory: ask for the next ones early.
-        if (k + 4 < count) SceneObject::LocalPoseBatch::Prefetch(*nodes[posed[k + 4]].Object);
+        if (k + 4 < count) SceneObject::LocalPoseBatch::Prefetch(*posedObjects[k + 4]);
         const int i = posed[k];
         if (!(flags[i] & Changed)) continue;
-        batch.Set(*nodes[i].Object, ToVec3(locals[i].Position), ToQuat(locals[i].Rotation));
+        batch.Set(*posedObjects[k], ToVec3(locals[i].Position), ToQuat(locals[i].Rotation));
         flags[i] &= static_cast<std::uint8_t>(~Changed);
     }
 }
@@ -175,6 +181,39 @@ void AthleteRig::CurlChildren(int parent, const int* children, const int* grandc
         }
     }
     Invalidate(parent, parent + 1);
+}
+
+void AthleteRig::Aim(int start, int child, glm::vec3 rootTarget) {
+    const F4 s = Frame(start).Position;
+    // A direct child's offset follows from the start node alone, so the child is not recomputed to be turned.
+    const int p = parents[child];
+    const F4 d = p == start ? Rotate(frames[start].Rotation, scales[start] * locals[child].Position)
+                            : Frame(child).Position - s;
+    const F4 t = Load(rootTarget) - s;
+    const float dd = Dot3(d, d);
+    const float tt = Dot3(t, t);
+    if (dd <= 0.000001f || tt <= 0.000001f) return;
+    // Shortest turn from d to t: (|d||t| + d.t, d x t) is the half-angle quaternion scaled by 2|d||t|cos(half).
+    const float lengths = std::sqrt(dd * tt);
+    const float dt = Dot3(d, t);
+    const float cosine = dt / lengths;
+    F4 turn{0.0f, 0.0f, 0.0f, 1.0f};
+    if (cosine >= 1.0f - 1e-7f) {
+        // Already aimed.
+    } else if (cosine <= -1.0f + 1e-6f) {
+        const glm::vec3 u = glm::normalize(ToVec3(d));
+        glm::vec3 axis = glm::vec3(1.0f, 0.0f, 0.0f) - u * glm::dot(glm::vec3(1.0f, 0.0f, 0.0f), u);
+        if (glm::dot(axis, axis) < 1e-6f) axis = glm::vec3(0.0f, 0.0f, 1.0f) - u * glm::dot(glm::vec3(0.0f, 0.0f, 1.0f), u);
+        axis = glm::normalize(axis);
+        turn = F4{axis.x, axis.y, axis.z, 0.0f};
+    } else {
+        F4 q = Cross(d, t);
+        q[3] = lengths + dt;
+        const float length = std::sqrt(QuatLengthSquared(q));
+        turn = length <= 0.0f ? F4{0.0f, 0.0f, 0.0f, 1.0f} : q * (1.0f / length);
+    }
+    Transform& f = frames[start];
+    SetFrameRotation(start, f, Multiply(turn, f.Rotation));
 }
 
 void AthleteRig::SetPosition(int i, glm::vec3 rootPosition) {

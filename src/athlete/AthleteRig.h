@@ -98,6 +98,10 @@ public:
         Transform& f = Frame(i);
         SetFrameRotation(i, f, Multiply(Load(turn), f.Rotation));
     }
+    // Turns node start the shortest way so that the direction from it to node child points at rootTarget;
+    // nothing when either direction is shorter than 0.001. Opposite directions turn half a circle about the
+    // root's right axis made perpendicular (its forward when that is parallel).
+    void Aim(int start, int child, glm::vec3 rootTarget);
     int Parent(int i) const { return parents[i]; }
     glm::vec3 LocalScale(int i) const { return localScales[i]; }
     // Turns node i by a rotation given in its parent's frame: local rotation = turn * local rotation.
@@ -143,6 +147,15 @@ private:
         return ((t1 + t2) + t3) - t4;
     }
     static F4 Conjugate(F4 q) { return q * F4{-1.0f, -1.0f, -1.0f, 1.0f}; }
+    // glm's dot product orders: (x + y) + z for vectors, (w w + x x) + (y y + z z) for quaternions.
+    static float Dot3(F4 a, F4 b) {
+        const F4 p = a * b;
+        return p[0] + p[1] + p[2];
+    }
+    static float QuatLengthSquared(F4 q) {
+        const F4 p = q * q;
+        return (p[3] + p[0]) + (p[1] + p[2]);
+    }
     // a x b in the first three lanes (a zero fourth lane when both fourth lanes are zero).
     static F4 Cross(F4 a, F4 b) {
         return Shuffle<1, 2, 0, 3>(a) * Shuffle<2, 0, 1, 3>(b) - Shuffle<1, 2, 0, 3>(b) * Shuffle<2, 0, 1, 3>(a);
@@ -201,6 +214,7 @@ private:
     std::vector<Local> bindLocals;
     // The posed nodes' indexes, ascending (parents before children).
     std::vector<int> posed;
+    std::vector<SceneObject*> posedObjects;
     std::vector<glm::vec3> localScales;
     // Root-frame scale of every node, composed once at capture.
     std::vector<F4> scales;

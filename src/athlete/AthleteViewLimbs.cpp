@@ -91,12 +91,7 @@ glm::vec3 AthleteView::ModelPoint(glm::vec3 point) const {
 }
 
 void AthleteView::AimIndex(int start, int child, glm::vec3 rootTarget) {
-    const glm::vec3 s = rig.Position(start);
-    // A direct child's offset follows from the start bone alone, so the child is not recomputed just to be turned.
-    const glm::vec3 d = rig.Parent(child) == start ? rig.ChildOffset(child) : rig.Position(child) - s;
-    const glm::vec3 t = rootTarget - s;
-    if (glm::dot(d, d) <= 0.000001f || glm::dot(t, t) <= 0.000001f) return;
-    rig.Turn(start, ShortestTurn(d, t));
+    rig.Aim(start, child, rootTarget);
 }
 
 void AthleteView::Aim(const std::string& startBone, const std::string& childBone, glm::vec3 target) {
