@@ -118,6 +118,12 @@ void AthleteRig::Refresh(int i) const {
         valid[i >> 6] |= std::uint64_t{1} << (i & 63);
         return;
     }
+    RefreshChain(i);
+}
+
+// Kept out of Refresh so that the usual single-node case needs no stack frame.
+[[gnu::noinline]] void AthleteRig::RefreshChain(int i) const {
+    const int* parent = parents.data();
     // Walk up to the nearest valid ancestor, then compose back down.
     int chain[64];
     int depth = 0;

@@ -1,10 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
 
 #include "platform/scene/SceneObject.h"
+
+#ifdef GLM_FORCE_QUAT_DATA_WXYZ
+#error "AthleteRig reads glm quaternions as x, y, z, w"
+#endif
 
 namespace Dodgeball {
 
@@ -133,10 +138,20 @@ private:
     // and scales as (x, y, z, 1). Every lane computes exactly the products and sums, in the same order, that glm's
     // scalar quaternion product and rotation compute, so the results are the same to the bit.
     typedef float F4 __attribute__((vector_size(16)));
+    static_assert(sizeof(glm::quat) == sizeof(F4));
     template <int A, int B, int C, int D> static F4 Shuffle(F4 v) { return __builtin_shufflevector(v, v, A, B, C, D); }
-    static F4 Load(glm::quat q) { return F4{q.x, q.y, q.z, q.w}; }
+    // glm keeps a quaternion's floats in the order x, y, z, w: the same bytes as the register.
+    static F4 Load(glm::quat q) {
+        F4 v;
+        std::memcpy(&v, &q, sizeof v);
+        return v;
+    }
     static F4 Load(glm::vec3 v) { return F4{v.x, v.y, v.z, 0.0f}; }
-    static glm::quat ToQuat(F4 q) { return glm::quat(q[3], q[0], q[1], q[2]); }
+    static glm::quat ToQuat(F4 v) {
+        glm::quat q;
+        std::memcpy(&q, &v, sizeof q);
+        return q;
+    }
     static glm::vec3 ToVec3(F4 v) { return glm::vec3(v[0], v[1], v[2]); }
     // p * q: w = pw qw - px qx - py qy - pz qz, x = pw qx + px qw + py qz - pz qy, and so on.
     static F4 Multiply(F4 p, F4 q) {
@@ -206,6 +221,7 @@ private:
         Invalidate(i, i + 1);
     }
     void Refresh(int i) const;
+    void RefreshChain(int i) const;
 
     std::vector<Node> nodes;
     std::vector<int> parents;
