@@ -12,6 +12,7 @@ in vec2 vUv;
 in vec4 vColor;
 in vec2 vSurface;
 in vec3 vFill;
+in vec4 vTint;
 
 uniform vec4 uColor;         // linear
 uniform vec3 uEmission;      // linear, may exceed 1
@@ -105,7 +106,7 @@ void main() {
     vec3 n = dot(vNormal, vNormal) > 1e-12 ? normalize(vNormal) : v;
     if (!gl_FrontFacing) n = -n;
 
-    vec4 base = uColor * vec4(SrgbToLinear(vColor.rgb), vColor.a);
+    vec4 base = uColor * vTint * vec4(SrgbToLinear(vColor.rgb), vColor.a);
     if (uHasTexture) base *= texture(uMainTex, vUv);
     float smoothness = clamp(vSurface.x, 0.0, 1.0);
     float metallic = clamp(vSurface.y, 0.0, 1.0);

@@ -1,5 +1,7 @@
 #version 300 es
-// Standard lit surface: world-space position and normal, optional GPU skinning from a bone texture.
+// Standard lit surface: world-space position and normal, optional GPU skinning from a bone texture. A slotted draw
+// covers several flat-colour sub-meshes at once: each vertex names its sub-mesh, whose colour and surface come
+// from small uniform arrays.
 precision highp float;
 precision highp int;
 
@@ -10,6 +12,7 @@ layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec2 aSurface; // smoothness, metallic
 layout(location = 5) in vec4 aBoneIndices;
 layout(location = 6) in vec4 aBoneWeights;
+layout(location = 7) in float aSlot; // sub-mesh index, for slotted draws
 
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
@@ -20,6 +23,9 @@ uniform int uBoneRow;
 uniform bool uFillPerVertex;
 uniform vec3 uFillDir;   // direction the fill light shines along
 uniform vec3 uFillColor; // linear colour times intensity
+uniform bool uSlotted;
+uniform vec4 uSlotColor[16];  // linear, per sub-mesh
+uniform vec2 uSlotSurface[16]; // smoothness, metallic per sub-mesh
 
 out vec3 vWorldPos;
 out vec3 vNormal;
@@ -27,6 +33,7 @@ out vec2 vUv;
 out vec4 vColor;
 out vec2 vSurface;
 out vec3 vFill;
+out vec4 vTint; // linear; multiplies the material colour
 
 mat4 Bone(float index) {
     int x = int(index) * 4;
@@ -52,7 +59,14 @@ void main() {
     vNormal = normal;
     vUv = aUv;
     vColor = aColor;
-    vSurface = aSurface;
+    if (uSlotted) {
+        int slot = clamp(int(aSlot + 0.5), 0, 15);
+        vTint = uSlotColor[slot];
+        vSurface = uSlotSurface[slot];
+    } else {
+        vTint = vec4(1.0);
+        vSurface = aSurface;
+    }
     float len = length(normal);
     vFill = uFillPerVertex && len > 1e-6 ? uFillColor * max(dot(normal / len, -uFillDir), 0.0) : vec3(0.0);
     gl_Position = uViewProj * world;

@@ -91,6 +91,9 @@ bool GlProgram::Build(const std::string& vertexSource, const std::string& fragme
     U.ShadowDistance = at("uShadowDistance");
     U.ShadowTexel = at("uShadowTexel");
     U.Time = at("uTime");
+    U.Slotted = at("uSlotted");
+    U.SlotColor = at("uSlotColor");
+    U.SlotSurface = at("uSlotSurface");
     return true;
 }
 

@@ -28,6 +28,7 @@ public:
         GLint Shadows = -1, ShadowMap = -1, ShadowMatrix = -1, CascadeCount = -1, CascadeSplit = -1;
         GLint CameraForward = -1, ShadowStrength = -1, ShadowBias = -1, ShadowNormalBias = -1;
         GLint ShadowDistance = -1, ShadowTexel = -1, Time = -1;
+        GLint Slotted = -1, SlotColor = -1, SlotSurface = -1;
     };
     Locations U;
 

@@ -108,6 +108,8 @@ GlRenderer::GlRenderer(const Options& opts)
     dynamicGpu.HasColors = true;
 
     items.reserve(1024);
+    slotColors.reserve(256);
+    slotSurfaces.reserve(256);
     opaque.reserve(1024);
     additive.reserve(256);
     blended.reserve(256);
@@ -233,12 +235,97 @@ GlRenderer::MemoryReport GlRenderer::GpuMemory() const {
 
 // ---- Collecting ------------------------------------------------------------------------------------------------
 
+namespace {
+
+bool Drawable(const Material* m) {
+    return m != nullptr && (m->Kind != ShaderKind::Custom || (m->CustomShader && !m->CustomShader->Unsupported));
+}
+
+} // namespace
+
+template <typename Renderer> bool GlRenderer::Slottable(const Renderer& r, std::size_t subMeshes) const {
+    const Material* first = r.MaterialFor(0).get();
+    if (first == nullptr) return false;
+    for (std::size_t s = 0; s < subMeshes; ++s) {
+        const Material* m = r.MaterialFor(s).get();
+        if (m == nullptr || m->Kind != ShaderKind::Lit || m->MainTexture || m->Queue != RenderQueue::Opaque ||
+            m->EmissionEnabled || m->DoubleSided != first->DoubleSided)
+            return false;
+    }
+    return true;
+}
+
+template <typename Renderer>
+void GlRenderer::AddMesh(const Renderer& r, const glm::mat4* model, int boneRow, const glm::mat4& view) {
+    const std::shared_ptr<Mesh>& mesh = r.MeshData;
+    const GlResources::GpuMesh& gpu = resources.Get(mesh);
+    const glm::vec3 center = glm::vec3(*model * glm::vec4(mesh->GetBounds().Center, 1.0f));
+    DrawItem item{};
+    item.Gpu = &gpu;
+    item.Model = model;
+    item.Depth = (view * glm::vec4(center, 1.0f)).z;
+    item.CastShadows = r.CastShadows;
+    item.ReceiveShadows = r.ReceiveShadows;
+    item.BoneRow = boneRow;
+    item.ColorOverride = r.ColorOverride ? &*r.ColorOverride : nullptr;
+    const std::size_t subMeshes = std::max<std::size_t>(1, mesh->SubMeshes.size());
+
+    // Flat-colour lit slots: one draw, the slots' colours read from the materials every frame (so a material
+    // swapped or recoloured after instancing shows at once).
+    if (gpu.SlotCount == subMeshes && Slottable(r, subMeshes)) {
+        item.Mat = r.MaterialFor(0).get();
+        item.IndexStart = gpu.RangeStart;
+        item.IndexCount = gpu.RangeCount;
+        item.SlotBase = static_cast<std::uint32_t>(slotColors.size());
+        item.SlotCount = static_cast<std::uint32_t>(subMeshes);
+        for (std::size_t s = 0; s < subMeshes; ++s) {
+            const Material& m = *r.MaterialFor(s);
+            const glm::vec4& authored = item.ColorOverride != nullptr ? *item.ColorOverride : m.Color;
+            slotColors.emplace_back(SrgbToLinear(glm::vec3(authored)), authored.a);
+            slotSurfaces.emplace_back(m.Smoothness, m.Metallic);
+        }
+        if (item.IndexCount > 0) Enqueue(item, RenderQueue::Opaque, item.CastShadows);
+        return;
+    }
+
+    // The shadow pass ignores materials: sub-meshes that follow one another and all cast cast as one range.
+    bool oneShadow = item.CastShadows && gpu.RangeCount > 0;
+    for (std::size_t s = 0; s < subMeshes && oneShadow; ++s) {
+        const Material* m = r.MaterialFor(s).get();
+        oneShadow = Drawable(m) && m->Queue == RenderQueue::Opaque;
+    }
+    for (std::size_t s = 0; s < subMeshes; ++s) {
+        const std::shared_ptr<Material>& material = r.MaterialFor(s);
+        if (!Drawable(material.get())) continue;
+        DrawItem part = item;
+        part.Mat = material.get();
+        if (mesh->SubMeshes.empty()) {
+            part.IndexStart = 0;
+            part.IndexCount = static_cast<std::uint32_t>(mesh->Triangles.size());
+        } else {
+            part.IndexStart = mesh->SubMeshes[s].IndexStart;
+            part.IndexCount = mesh->SubMeshes[s].IndexCount;
+        }
+        if (part.IndexCount == 0) continue;
+        Enqueue(part, material->Queue, part.CastShadows && !oneShadow);
+    }
+    if (oneShadow) {
+        item.Mat = r.MaterialFor(0).get();
+        item.IndexStart = gpu.RangeStart;
+        item.IndexCount = gpu.RangeCount;
+        casters.push_back(static_cast<std::uint32_t>(items.size()));
+        items.push_back(item);
+    }
+}
+
 void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
     items.clear();
     opaque.clear();
     additive.clear();
     blended.clear();
     casters.clear();
+    slotColors.clear();
+    slotSurfaces.clear();
     texts.clear();
     dynamicPositions.clear();
     dynamicUv.clear();
@@ -248,33 +335,6 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
     hasKey = hasFill = false;
     const glm::mat4 view = camera.ViewMatrix();
 
-    auto add = [&](const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material, const glm::mat4* model,
-                   std::size_t subMesh, bool casts, bool receives, int boneRow, const std::optional<glm::vec4>& tint) {
-        if (!material) return;
-        if (material->Kind == ShaderKind::Custom && (!material->CustomShader || material->CustomShader->Unsupported))
-            return;
-        const GlResources::GpuMesh& gpu = resources.Get(mesh);
-        DrawItem item{};
-        item.Gpu = &gpu;
-        item.Mat = material.get();
-        item.Model = model;
-        if (mesh->SubMeshes.empty()) {
-            item.IndexStart = 0;
-            item.IndexCount = static_cast<std::uint32_t>(mesh->Triangles.size());
-        } else {
-            item.IndexStart = mesh->SubMeshes[subMesh].IndexStart;
-            item.IndexCount = mesh->SubMeshes[subMesh].IndexCount;
-        }
-        if (item.IndexCount == 0) return;
-        const glm::vec3 center = glm::vec3(*model * glm::vec4(mesh->GetBounds().Center, 1.0f));
-        item.Depth = (view * glm::vec4(center, 1.0f)).z;
-        item.CastShadows = casts;
-        item.ReceiveShadows = receives;
-        item.BoneRow = boneRow;
-        item.ColorOverride = tint ? &*tint : nullptr;
-        Enqueue(item, material->Queue, casts);
-    };
-
     scene.Walk([&](const SceneObject& object) {
         if (!object.ActiveInHierarchy() || object.IsDestroyed()) return;
         for (const auto& component : object.Components()) {
@@ -282,10 +342,7 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
             Component* c = component.get();
             if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
                 if (!r->Enabled || !r->MeshData) continue;
-                const std::size_t subMeshes = std::max<std::size_t>(1, r->MeshData->SubMeshes.size());
-                for (std::size_t s = 0; s < subMeshes; ++s)
-                    add(r->MeshData, r->MaterialFor(s), &object.LocalToWorld(), s, r->CastShadows, r->ReceiveShadows,
-                        -1, r->ColorOverride);
+                AddMesh(*r, &object.LocalToWorld(), -1, view);
             } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(c)) {
                 if (!sk->Enabled || !sk->MeshData || skinnedRows >= MaxSkinnedDraws) continue;
                 sk->ComputeBoneMatrices(boneScratch);
@@ -298,11 +355,7 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, skinnedRows,
                                 static_cast<GLsizei>(std::max<std::size_t>(bones, 1) * 4), 1, GL_RGBA, GL_FLOAT,
                                 bonePixels.data());
-                const int row = skinnedRows++;
-                const std::size_t subMeshes = std::max<std::size_t>(1, sk->MeshData->SubMeshes.size());
-                for (std::size_t s = 0; s < subMeshes; ++s)
-                    add(sk->MeshData, sk->MaterialFor(s), &Identity, s, sk->CastShadows, sk->ReceiveShadows, row,
-                        sk->ColorOverride);
+                AddMesh(*sk, &Identity, skinnedRows++, view);
             } else if (auto* light = dynamic_cast<Light*>(c)) {
                 if (!light->Enabled) continue;
                 const glm::vec3 radiance = SrgbToLinear(light->Color) * light->Intensity;
@@ -857,7 +910,15 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
                 materialSrgb = gpu.Srgb;
             }
         }
-        if (item.ColorOverride != nullptr || colorDirty) {
+        if (item.SlotCount > 0) {
+            // The slots carry the colours; uColor stays white for this draw only.
+            glUniform4f(program->U.Color, 1.0f, 1.0f, 1.0f, 1.0f);
+            colorDirty = true;
+            glUniform4fv(program->U.SlotColor, static_cast<GLsizei>(item.SlotCount),
+                         glm::value_ptr(slotColors[item.SlotBase]));
+            glUniform2fv(program->U.SlotSurface, static_cast<GLsizei>(item.SlotCount),
+                         glm::value_ptr(slotSurfaces[item.SlotBase]));
+        } else if (item.ColorOverride != nullptr || colorDirty) {
             const glm::vec4& authored = item.ColorOverride != nullptr ? *item.ColorOverride : m.Color;
             const glm::vec4 color =
                 m.Kind == ShaderKind::Lit ? glm::vec4(SrgbToLinear(glm::vec3(authored)), authored.a) : authored;
@@ -898,6 +959,7 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
         }
         glUniform1i(program->U.Skinned, item.BoneRow >= 0 ? 1 : 0);
         glUniform1i(program->U.BoneRow, std::max(item.BoneRow, 0));
+        glUniform1i(program->U.Slotted, item.SlotCount > 0 ? 1 : 0);
         glBindVertexArray(item.Gpu->Vao);
         // Attributes a mesh lacks take their constant value.
         if (!item.Gpu->HasColors) glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);

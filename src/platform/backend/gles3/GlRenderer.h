@@ -27,7 +27,9 @@ class GlyphAtlas;
 // Passes: key-light shadow cascades, opaque, additive (depth-tested, no depth writes), alpha-blended sorted back
 // to front, then the overlay hook (the UI canvas draws there). Line loops, trails and 3D text are built each frame
 // into one dynamic vertex buffer and drawn in the pass of their material (alpha-blended by default), sorted with
-// the other draws; 3D text samples the built-in font's glyph atlas, whose pages are uploaded when they change. One
+// the other draws; a mesh whose sub-meshes all carry flat-colour lit materials (a figure's jersey, skin, hair, ...)
+// is one draw whose vertices name their sub-mesh, and sub-meshes that follow one another cast in one shadow draw;
+// 3D text samples the built-in font's glyph atlas, whose pages are uploaded when they change. One
 // shader dialect, GLSL ES 3.00, loaded from the asset folder. The game's left-handed frame goes straight to clip space
 // with w = depth (no mirroring); front faces are clockwise on screen. After the first frames a steady scene allocates
 // nothing.
@@ -94,6 +96,10 @@ private:
         GLuint GlyphTexture;            // 0: the material's texture
         bool TwoSided;                  // drawn without culling whatever the material says
         bool Decal;                     // pulled toward the camera so it wins over the surface it lies on
+        // A slotted draw: SlotCount sub-meshes in one range, their linear colours and surfaces at SlotBase of
+        // slotColors and slotSurfaces. 0: an ordinary draw.
+        std::uint32_t SlotBase;
+        std::uint32_t SlotCount;
     };
     struct TextDraw {
         Text3D* Text;
@@ -108,6 +114,12 @@ private:
 
     void Collect(const Scene& scene, const Camera& camera);
     void Enqueue(const DrawItem& item, RenderQueue queue, bool casts);
+    // One renderer's mesh: flat-colour lit sub-meshes as one slotted draw, otherwise one draw per sub-mesh (and one
+    // shadow draw for all of them when they follow one another).
+    template <typename Renderer>
+    void AddMesh(const Renderer& renderer, const glm::mat4* model, int boneRow, const glm::mat4& view);
+    // Whether every sub-mesh's material is the plain lit kind one slotted draw can stand for.
+    template <typename Renderer> bool Slottable(const Renderer& renderer, std::size_t subMeshes) const;
     void AddDynamic(const Material* material, const glm::mat4* model, std::uint32_t indexStart, glm::vec3 center,
                     GLuint glyphTexture, bool twoSided, bool decal, const glm::mat4& view);
     void AddRibbonLoop(const LineLoop& line, const Camera& camera, const glm::mat4& view);
@@ -154,6 +166,8 @@ private:
 
     // Per-frame scratch, reused so a steady frame does not allocate.
     std::vector<DrawItem> items;
+    std::vector<glm::vec4> slotColors;
+    std::vector<glm::vec2> slotSurfaces;
     std::vector<std::uint32_t> opaque, additive, blended, casters;
     std::vector<glm::mat4> models;
     std::vector<glm::mat4> boneScratch;

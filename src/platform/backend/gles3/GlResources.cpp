@@ -35,6 +35,45 @@ void Release(GlResources::GpuMesh& m) {
     m.Vao = m.Vbo = m.Ibo = 0;
 }
 
+// Whether the sub-meshes can be drawn as one range, and whether each vertex can name its sub-mesh. slots gets the
+// per-vertex sub-mesh index when it can (vertices no triangle uses take 0).
+void MeasureSlots(GlResources::GpuMesh& gpu, const Mesh& mesh, std::vector<float>& slots) {
+    gpu.RangeStart = gpu.RangeCount = gpu.SlotCount = 0;
+    const std::size_t count = mesh.SubMeshes.size();
+    if (count < 2) return;
+    const std::uint32_t start = mesh.SubMeshes[0].IndexStart;
+    std::uint32_t end = start;
+    for (const Mesh::SubMesh& sub : mesh.SubMeshes) {
+        if (sub.IndexStart != end) return;
+        end += sub.IndexCount;
+    }
+    if (end > mesh.Triangles.size()) return;
+    gpu.RangeStart = start;
+    gpu.RangeCount = end - start;
+    if (count > GlResources::MaxSlots) return;
+    constexpr float Unset = -1.0f;
+    slots.assign(mesh.Vertices.size(), Unset);
+    for (std::size_t s = 0; s < count; ++s) {
+        const Mesh::SubMesh& sub = mesh.SubMeshes[s];
+        for (std::uint32_t i = sub.IndexStart; i < sub.IndexStart + sub.IndexCount; ++i) {
+            const std::uint32_t vertex = mesh.Triangles[i];
+            if (vertex >= slots.size()) {
+                slots.clear();
+                return;
+            }
+            float& slot = slots[vertex];
+            if (slot != Unset && slot != static_cast<float>(s)) {
+                slots.clear(); // a vertex shared by two sub-meshes: each keeps its own draw
+                return;
+            }
+            slot = static_cast<float>(s);
+        }
+    }
+    for (float& slot : slots)
+        if (slot == Unset) slot = 0.0f;
+    gpu.SlotCount = static_cast<std::uint32_t>(count);
+}
+
 } // namespace
 
 float GlResources::MaxAnisotropy() {
@@ -72,9 +111,11 @@ void GlResources::Upload(GpuMesh& gpu, const Mesh& mesh) {
     gpu.HasColors = n > 0 && mesh.Colors.size() == n;
     gpu.HasSurface = n > 0 && mesh.Extra0.size() == n;
     gpu.HasBones = n > 0 && mesh.BoneWeights.size() == n;
+    std::vector<float> slots;
+    MeasureSlots(gpu, mesh, slots);
 
     // Attributes in consecutive blocks of one buffer.
-    std::size_t offsets[7] = {};
+    std::size_t offsets[8] = {};
     std::size_t size = 0;
     auto block = [&](int slot, std::size_t bytes) {
         offsets[slot] = size;
@@ -89,6 +130,7 @@ void GlResources::Upload(GpuMesh& gpu, const Mesh& mesh) {
         block(5, n * sizeof(glm::vec4));
         block(6, n * sizeof(glm::vec4));
     }
+    if (gpu.SlotCount > 0) block(7, n * sizeof(float));
     glGenVertexArrays(1, &gpu.Vao);
     glBindVertexArray(gpu.Vao);
     glGenBuffers(1, &gpu.Vbo);
@@ -113,6 +155,7 @@ void GlResources::Upload(GpuMesh& gpu, const Mesh& mesh) {
         put(5, indices.data(), n * sizeof(glm::vec4), 4);
         put(6, weights.data(), n * sizeof(glm::vec4), 4);
     }
+    if (gpu.SlotCount > 0) put(7, slots.data(), n * sizeof(float), 1);
     glGenBuffers(1, &gpu.Ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,

@@ -25,6 +25,12 @@ public:
         std::uint32_t Version = 0;
         std::size_t Bytes = 0;
         bool HasColors = false, HasSurface = false, HasBones = false;
+        // Sub-meshes that follow one another in the index buffer: their union, drawable as one range (0 when the
+        // mesh has fewer than two sub-meshes or they leave gaps).
+        std::uint32_t RangeStart = 0, RangeCount = 0;
+        // When every vertex belongs to one sub-mesh only (and the range above exists): the number of sub-meshes,
+        // each vertex carrying its sub-mesh index as attribute 7, so one draw can give every slot its own surface.
+        std::uint32_t SlotCount = 0;
         std::weak_ptr<const Mesh> Source;
     };
     struct GpuTexture {
@@ -49,6 +55,8 @@ public:
     // The texture unit every upload binds on. No program samples it, so creating or refreshing a texture in the
     // middle of a pass never replaces what a draw reads (the bone matrices, the shadow map, the reflection).
     static constexpr int UploadUnit = 7;
+    // Most sub-meshes one slotted draw covers (the lit shader's slot arrays hold this many).
+    static constexpr std::uint32_t MaxSlots = 16;
     static void SelectUploadUnit() { glActiveTexture(GL_TEXTURE0 + UploadUnit); }
 
 private:
