@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2ext.h>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace Dodgeball {
@@ -35,9 +36,22 @@ void Release(GlResources::GpuMesh& m) {
     m.Vao = m.Vbo = m.Ibo = 0;
 }
 
-// Whether the sub-meshes can be drawn as one range, and whether each vertex can name its sub-mesh. slots gets the
-// per-vertex sub-mesh index when it can (vertices no triangle uses take 0).
-void MeasureSlots(GlResources::GpuMesh& gpu, const Mesh& mesh, std::vector<float>& slots) {
+// How a mesh goes up when its sub-meshes can be drawn as one slotted range: every vertex names its sub-mesh, so a
+// vertex that two sub-meshes share (a seam between two materials) is uploaded once more for each further one.
+struct SlotLayout {
+    std::vector<float> Slots;            // per uploaded vertex
+    std::vector<std::uint32_t> Copies;   // the source vertex of each vertex appended after the mesh's own
+    std::vector<std::uint32_t> Indices;  // the triangles with seams pointing at the copies; empty when unchanged
+    std::size_t VertexCount(const Mesh& mesh) const { return mesh.Vertices.size() + Copies.size(); }
+    std::uint32_t Source(std::size_t vertex, const Mesh& mesh) const {
+        const std::size_t n = mesh.Vertices.size();
+        return vertex < n ? static_cast<std::uint32_t>(vertex) : Copies[vertex - n];
+    }
+};
+
+// Whether the sub-meshes can be drawn as one range (gpu.RangeStart, RangeCount) and in one slotted draw
+// (gpu.SlotCount, with the layout filled in).
+void MeasureSlots(GlResources::GpuMesh& gpu, const Mesh& mesh, SlotLayout& layout) {
     gpu.RangeStart = gpu.RangeCount = gpu.SlotCount = 0;
     const std::size_t count = mesh.SubMeshes.size();
     if (count < 2) return;
@@ -51,27 +65,44 @@ void MeasureSlots(GlResources::GpuMesh& gpu, const Mesh& mesh, std::vector<float
     gpu.RangeStart = start;
     gpu.RangeCount = end - start;
     if (count > GlResources::MaxSlots) return;
+    const std::size_t n = mesh.Vertices.size();
     constexpr float Unset = -1.0f;
-    slots.assign(mesh.Vertices.size(), Unset);
+    layout.Slots.assign(n, Unset);
+    std::unordered_map<std::uint64_t, std::uint32_t> copyOf; // vertex * MaxSlots + slot -> uploaded vertex
     for (std::size_t s = 0; s < count; ++s) {
         const Mesh::SubMesh& sub = mesh.SubMeshes[s];
+        const float slot = static_cast<float>(s);
         for (std::uint32_t i = sub.IndexStart; i < sub.IndexStart + sub.IndexCount; ++i) {
             const std::uint32_t vertex = mesh.Triangles[i];
-            if (vertex >= slots.size()) {
-                slots.clear();
+            if (vertex >= n) {
+                layout = SlotLayout{};
                 return;
             }
-            float& slot = slots[vertex];
-            if (slot != Unset && slot != static_cast<float>(s)) {
-                slots.clear(); // a vertex shared by two sub-meshes: each keeps its own draw
-                return;
+            if (layout.Slots[vertex] == Unset) layout.Slots[vertex] = slot;
+            if (layout.Slots[vertex] == slot) continue;
+            const std::uint64_t key = static_cast<std::uint64_t>(vertex) * GlResources::MaxSlots + s;
+            auto [it, added] = copyOf.emplace(key, static_cast<std::uint32_t>(n + layout.Copies.size()));
+            if (added) {
+                layout.Copies.push_back(vertex);
+                layout.Slots.push_back(slot);
             }
-            slot = static_cast<float>(s);
+            if (layout.Indices.empty()) layout.Indices = mesh.Triangles;
+            layout.Indices[i] = it->second;
         }
     }
-    for (float& slot : slots)
+    for (float& slot : layout.Slots)
         if (slot == Unset) slot = 0.0f;
     gpu.SlotCount = static_cast<std::uint32_t>(count);
+}
+
+// The attribute as uploaded: the mesh's own array, or a copy with the seam vertices appended.
+template <typename T>
+const T* Expanded(const std::vector<T>& source, const SlotLayout& layout, std::vector<T>& scratch) {
+    if (layout.Copies.empty()) return source.data();
+    scratch.assign(source.begin(), source.end());
+    for (std::uint32_t vertex : layout.Copies)
+        scratch.push_back(source[vertex]);
+    return scratch.data();
 }
 
 } // namespace
@@ -106,13 +137,14 @@ const GlResources::GpuMesh& GlResources::Get(const std::shared_ptr<const Mesh>& 
 void GlResources::Upload(GpuMesh& gpu, const Mesh& mesh) {
     meshBytes -= gpu.Bytes;
     Release(gpu);
-    const std::size_t n = mesh.Vertices.size();
-    const bool hasNormals = mesh.Normals.size() == n, hasUv = mesh.Uv.size() == n;
-    gpu.HasColors = n > 0 && mesh.Colors.size() == n;
-    gpu.HasSurface = n > 0 && mesh.Extra0.size() == n;
-    gpu.HasBones = n > 0 && mesh.BoneWeights.size() == n;
-    std::vector<float> slots;
-    MeasureSlots(gpu, mesh, slots);
+    const std::size_t own = mesh.Vertices.size();
+    const bool hasNormals = mesh.Normals.size() == own, hasUv = mesh.Uv.size() == own;
+    gpu.HasColors = own > 0 && mesh.Colors.size() == own;
+    gpu.HasSurface = own > 0 && mesh.Extra0.size() == own;
+    gpu.HasBones = own > 0 && mesh.BoneWeights.size() == own;
+    SlotLayout layout;
+    MeasureSlots(gpu, mesh, layout);
+    const std::size_t n = layout.VertexCount(mesh);
 
     // Attributes in consecutive blocks of one buffer.
     std::size_t offsets[8] = {};
@@ -141,29 +173,34 @@ void GlResources::Upload(GpuMesh& gpu, const Mesh& mesh) {
         glEnableVertexAttribArray(slot);
         glVertexAttribPointer(slot, components, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(offsets[slot]));
     };
-    if (n > 0) put(0, mesh.Vertices.data(), n * sizeof(glm::vec3), 3);
-    if (hasNormals && n > 0) put(1, mesh.Normals.data(), n * sizeof(glm::vec3), 3);
-    if (hasUv && n > 0) put(2, mesh.Uv.data(), n * sizeof(glm::vec2), 2);
-    if (gpu.HasColors) put(3, mesh.Colors.data(), n * sizeof(glm::vec4), 4);
-    if (gpu.HasSurface) put(4, mesh.Extra0.data(), n * sizeof(glm::vec2), 2);
+    std::vector<glm::vec3> vec3s;
+    std::vector<glm::vec2> vec2s;
+    std::vector<glm::vec4> vec4s;
+    if (n > 0) put(0, Expanded(mesh.Vertices, layout, vec3s), n * sizeof(glm::vec3), 3);
+    if (hasNormals && n > 0) put(1, Expanded(mesh.Normals, layout, vec3s), n * sizeof(glm::vec3), 3);
+    if (hasUv && n > 0) put(2, Expanded(mesh.Uv, layout, vec2s), n * sizeof(glm::vec2), 2);
+    if (gpu.HasColors) put(3, Expanded(mesh.Colors, layout, vec4s), n * sizeof(glm::vec4), 4);
+    if (gpu.HasSurface) put(4, Expanded(mesh.Extra0, layout, vec2s), n * sizeof(glm::vec2), 2);
     if (gpu.HasBones) {
         std::vector<glm::vec4> indices(n), weights(n);
         for (std::size_t i = 0; i < n; ++i) {
-            indices[i] = glm::vec4(mesh.BoneWeights[i].Indices);
-            weights[i] = mesh.BoneWeights[i].Weights;
+            const BoneWeight& w = mesh.BoneWeights[layout.Source(i, mesh)];
+            indices[i] = glm::vec4(w.Indices);
+            weights[i] = w.Weights;
         }
         put(5, indices.data(), n * sizeof(glm::vec4), 4);
         put(6, weights.data(), n * sizeof(glm::vec4), 4);
     }
-    if (gpu.SlotCount > 0) put(7, slots.data(), n * sizeof(float), 1);
+    if (gpu.SlotCount > 0) put(7, layout.Slots.data(), n * sizeof(float), 1);
+    const std::vector<std::uint32_t>& triangles = layout.Indices.empty() ? mesh.Triangles : layout.Indices;
     glGenBuffers(1, &gpu.Ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.Triangles.empty() ? 4 : mesh.Triangles.size() * sizeof(std::uint32_t)),
-                 mesh.Triangles.empty() ? nullptr : mesh.Triangles.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(triangles.empty() ? 4 : triangles.size() * sizeof(std::uint32_t)),
+                 triangles.empty() ? nullptr : triangles.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     gpu.Version = mesh.Version();
-    gpu.Bytes = size + mesh.Triangles.size() * sizeof(std::uint32_t);
+    gpu.Bytes = size + triangles.size() * sizeof(std::uint32_t);
     meshBytes += gpu.Bytes;
 }
 
