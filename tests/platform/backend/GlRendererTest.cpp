@@ -186,6 +186,107 @@ TEST_F(SmallScene, SkinnedMeshShowsOnTheFirstFrameAfterATextureUpload) {
     EXPECT_TRUE(Yellow(Pixel(static_cast<int>(left.x), H - 1 - static_cast<int>(left.y))));
 }
 
+// Three unit quads side by side at x = -1, 0, 1 (z = 0), neighbours sharing their edge vertices; quad k is
+// sub-mesh k unless apart, when each quad is its own mesh of one sub-mesh (the same triangles).
+std::vector<std::shared_ptr<Mesh>> Strip(bool apart) {
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    auto mesh = std::make_shared<Mesh>("strip");
+    for (int k = 0; k < 3; ++k) {
+        if (apart && k > 0) mesh = std::make_shared<Mesh>("strip part");
+        const float x0 = -1.5f + static_cast<float>(k), x1 = x0 + 1.0f;
+        const auto base = static_cast<std::uint32_t>(mesh->Vertices.size());
+        if (apart || k == 0) {
+            mesh->Vertices.insert(mesh->Vertices.end(), {{x0, -0.5f, 0}, {x0, 0.5f, 0}});
+        }
+        mesh->Vertices.insert(mesh->Vertices.end(), {{x1, -0.5f, 0}, {x1, 0.5f, 0}});
+        const std::uint32_t bl = apart || k == 0 ? base : base - 2;
+        const std::uint32_t start = static_cast<std::uint32_t>(mesh->Triangles.size());
+        mesh->Triangles.insert(mesh->Triangles.end(), {bl, bl + 1, bl + 3, bl, bl + 3, bl + 2});
+        if (!apart) mesh->SubMeshes.push_back({start, 6});
+        if (apart || k == 2) {
+            mesh->RecalculateNormals();
+            mesh->RecalculateBounds();
+            meshes.push_back(mesh);
+        }
+    }
+    return meshes;
+}
+
+struct SlotScene : SmallScene {
+    std::vector<std::shared_ptr<Material>> slots = {Material::Lit("red", {0.9f, 0.1f, 0.1f, 1}, 0.3f, 0.0f),
+                                                    Material::Lit("green metal", {0.1f, 0.9f, 0.2f, 1}, 0.9f, 1.0f),
+                                                    Material::Lit("blue", {0.1f, 0.2f, 0.9f, 1}, 0.1f, 0.0f)};
+    glm::ivec4 QuadPixel(int k) {
+        const glm::vec3 p = camera->WorldToScreenPoint({static_cast<float>(k - 1) * 1.0f, 0, 4});
+        return Pixel(static_cast<int>(p.x), H - 1 - static_cast<int>(p.y));
+    }
+    int ColourDraws() const { return renderer->Stats().DrawCalls - renderer->Stats().ShadowDrawCalls; }
+};
+
+bool Near(glm::ivec4 a, glm::ivec4 b, int tolerance) {
+    return glm::all(glm::lessThanEqual(glm::abs(a - b), glm::ivec4(tolerance)));
+}
+
+// Flat-colour lit sub-meshes draw in one go, and look as they do drawn one by one: colour, smoothness and metallic
+// per slot, across the seam vertices the slots share.
+TEST_F(SlotScene, FlatColourSubMeshesDrawOnceAndLookAsDrawnApart) {
+    SceneObject& together = scene.CreateObject("together");
+    together.SetPosition({0, 0, 4});
+    auto& renderer3 = together.AddComponent<MeshRenderer>();
+    renderer3.MeshData = Strip(false)[0];
+    renderer3.Materials = slots;
+    Draw();
+    EXPECT_EQ(ColourDraws(), 1);
+    const glm::ivec4 joined[3] = {QuadPixel(0), QuadPixel(1), QuadPixel(2)};
+    EXPECT_GT(joined[0].r, joined[0].g + 40);
+    EXPECT_GT(joined[2].b, joined[2].r + 40);
+
+    together.SetActive(false);
+    const std::vector<std::shared_ptr<Mesh>> parts = Strip(true);
+    for (int k = 0; k < 3; ++k) {
+        SceneObject& part = scene.CreateObject("part");
+        part.SetPosition({0, 0, 4});
+        part.AddComponent<MeshRenderer>(parts[k], slots[k]);
+    }
+    Draw();
+    EXPECT_EQ(ColourDraws(), 3);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(Near(QuadPixel(k), joined[k], 1)) << "quad " << k;
+}
+
+// The slots' colours are read from the materials at every frame: a recoloured or replaced material shows at once,
+// and a material one slotted draw cannot stand for (textured) splits the mesh into a draw per sub-mesh again.
+TEST_F(SlotScene, SkinnedSlotsFollowTheirMaterials) {
+    auto mesh = Strip(false)[0];
+    mesh->BoneWeights.assign(mesh->Vertices.size(), BoneWeight{{0, 0, 0, 0}, {1, 0, 0, 0}});
+    mesh->BindPoses = {glm::mat4(1.0f)};
+    SceneObject& bone = scene.CreateObject("bone");
+    bone.SetPosition({0, 0, 4});
+    auto& skin = scene.CreateObject("figure").AddComponent<SkinnedMeshRenderer>();
+    skin.MeshData = mesh;
+    skin.Materials = slots;
+    skin.Bones = {&bone};
+    Draw();
+    EXPECT_EQ(ColourDraws(), 1);
+    const glm::ivec4 red = QuadPixel(0);
+    EXPECT_GT(red.r, red.g + 40);
+
+    slots[0]->Color = {0.1f, 0.1f, 0.9f, 1};
+    Draw();
+    EXPECT_GT(QuadPixel(0).b, QuadPixel(0).r + 40);
+    skin.Materials[0] = Material::Lit("yellow", {0.9f, 0.9f, 0.1f, 1}, 0.3f, 0.0f);
+    Draw();
+    EXPECT_GT(QuadPixel(0).g, QuadPixel(0).b + 40);
+
+    auto texture = std::make_shared<Texture2D>("white", 1, 1);
+    texture->SetPixels({glm::u8vec4(255)});
+    skin.Materials[2]->MainTexture = texture;
+    Draw();
+    EXPECT_EQ(ColourDraws(), 3);
+    EXPECT_GT(QuadPixel(0).g, QuadPixel(0).b + 40);
+    EXPECT_GT(QuadPixel(2).b, QuadPixel(2).r + 40);
+}
+
 TEST_F(SmallScene, LineLoopDrawsItsOutline) {
     SceneObject& ring = scene.CreateObject("ring");
     ring.SetPosition({0, 0, 5});
