@@ -235,6 +235,12 @@ private:
     int hipsIndex = -1, spineIndex = -1, chestIndex = -1, neckIndex = -1, headIndex = -1, ponytailIndex = -1;
     int bodyIndex = -1, socketIndex = -1;
     Side leftSide, rightSide;
+    // Half-angle sines and cosines of the last finger curl per side: a hand keeps its curl for many steps.
+    struct CurlTurn {
+        float degrees = -1.0f;
+        float c1 = 1.0f, s1 = 0.0f, c2 = 1.0f, s2 = 0.0f;
+    };
+    CurlTurn leftCurl, rightCurl;
 
     SceneObject* body = nullptr;
     SceneObject* ballSocket = nullptr;

@@ -198,10 +198,12 @@ void AthleteView::CurlFingers(const Side& side, glm::vec3 axis, float kappa) {
     }
     // All curls turn about the same axis, so they commute: turning a finger and then its tip about the root
     // axis equals turning each in its parent's frame about that axis as the parent's bind pose sees it.
-    const float half = 0.5f * Math::Deg2Rad * kappa;
-    const float s1 = std::sin(half), c1 = std::cos(half);
-    const float s2 = std::sin(0.75f * half), c2 = std::cos(0.75f * half);
-    rig.CurlChildren(side.hand, side.fingers.data(), side.tips.data(), 4, axis, c1, s1, c2, s2);
+    CurlTurn& turn = &side == &leftSide ? leftCurl : rightCurl;
+    if (kappa != turn.degrees) {
+        const float half = 0.5f * Math::Deg2Rad * kappa;
+        turn = {kappa, std::cos(half), std::sin(half), std::cos(0.75f * half), std::sin(0.75f * half)};
+    }
+    rig.CurlChildren(side.hand, side.fingers.data(), side.tips.data(), 4, axis, turn.c1, turn.s1, turn.c2, turn.s2);
 }
 
 void AthleteView::PoseArm(std::string_view side, glm::vec3 elbowBendPoint, glm::vec3 handTarget, float catching,
