@@ -82,6 +82,15 @@ void AthleteRig::MarkPosed(int index) {
 }
 
 void AthleteRig::ResetToBind() {
+    if (posed.size() == nodes.size()) {
+        // Every node posed (the usual rig): nodes still at bind hold the bind locals already, so one straight
+        // copy resets all of them, and exactly the ones that had moved are due to be written again.
+        std::copy(bindLocals.begin(), bindLocals.end(), locals.begin());
+        for (std::uint8_t& f : flags)
+            f = (f & OffBind) ? Changed : f;
+        std::fill(valid.begin(), valid.end(), std::uint64_t{0});
+        return;
+    }
     for (const int i : posed) {
         if (!(flags[i] & OffBind)) continue;
         locals[i] = bindLocals[i];
