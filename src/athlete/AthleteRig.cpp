@@ -173,8 +173,8 @@ void AthleteRig::MoveTop(glm::vec3 localPosition) {
             frames[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))].Position += shift;
 }
 
-void AthleteRig::CurlChildren(int parent, const int* children, const int* grandchildren, int count,
-                              glm::vec3 rootAxis, float c1, float s1, float c2, float s2) {
+void AthleteRig::CurlChildren(int parent, const int* children, const int* grandchildren, int count, glm::vec3 rootAxis,
+                              float c1, float s1, float c2, float s2) {
     const F4 parentAxis = Rotate(Conjugate(Frame(parent).Rotation), Load(rootAxis));
     F4 curl = parentAxis * s1;
     curl[3] = c1;
@@ -202,8 +202,8 @@ void AthleteRig::Aim(int start, int child, glm::vec3 rootTarget) {
     const F4 s = Frame(start).Position;
     // A direct child's offset follows from the start node alone, so the child is not recomputed to be turned.
     const int p = parents[child];
-    const F4 d = p == start ? Rotate(frames[start].Rotation, scales[start] * locals[child].Position)
-                            : Frame(child).Position - s;
+    const F4 d =
+        p == start ? Rotate(frames[start].Rotation, scales[start] * locals[child].Position) : Frame(child).Position - s;
     const F4 t = Load(rootTarget) - s;
     const float dd = Dot3(d, d);
     const float tt = Dot3(t, t);
@@ -218,7 +218,8 @@ void AthleteRig::Aim(int start, int child, glm::vec3 rootTarget) {
     } else if (cosine <= -1.0f + 1e-6f) {
         const glm::vec3 u = glm::normalize(ToVec3(d));
         glm::vec3 axis = glm::vec3(1.0f, 0.0f, 0.0f) - u * glm::dot(glm::vec3(1.0f, 0.0f, 0.0f), u);
-        if (glm::dot(axis, axis) < 1e-6f) axis = glm::vec3(0.0f, 0.0f, 1.0f) - u * glm::dot(glm::vec3(0.0f, 0.0f, 1.0f), u);
+        if (glm::dot(axis, axis) < 1e-6f)
+            axis = glm::vec3(0.0f, 0.0f, 1.0f) - u * glm::dot(glm::vec3(0.0f, 0.0f, 1.0f), u);
         axis = glm::normalize(axis);
         turn = F4{axis.x, axis.y, axis.z, 0.0f};
     } else {
