@@ -1,0 +1,109 @@
+// One 720x1280 frame of a match in play (arena, crowd, twelve athletes, two retrievers' worth of figures, balls and
+// decorations) from the game camera on the GLES back end (Mesa llvmpipe when headless).
+#include "AllocationCounter.h"
+#include "common/MatchPhase.h"
+#include "platform/backend/gles3/GlRenderer.h"
+#include "platform/backend/sdl2/SdlWindow.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Shader.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/scene/Scene.h"
+#include "rules/MatchRules.h"
+#include "simulation/DodgeballGame.h"
+
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+using namespace Dodgeball;
+
+namespace {
+
+void UseAssets() {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    if (fs::exists("assets/Shaders", ignored)) return;
+    const fs::path beside = fs::read_symlink("/proc/self/exe", ignored).parent_path() / ".." / "assets";
+    if (fs::exists(beside / "Shaders", ignored)) Shader::SetAssetRoot(beside.string());
+}
+
+// Triangles of the figures (skinned meshes) that are drawn, for one pass.
+std::int64_t FigureTriangles(const Scene& scene, int& figures) {
+    std::int64_t triangles = 0;
+    figures = 0;
+    scene.Walk([&](const SceneObject& object) {
+        if (!object.ActiveInHierarchy()) return;
+        if (const auto* skin = object.GetComponent<SkinnedMeshRenderer>(); skin && skin->Enabled && skin->MeshData) {
+            triangles += static_cast<std::int64_t>(skin->MeshData->TriangleCount());
+            ++figures;
+        }
+    });
+    return triangles;
+}
+
+void MatchFrame720x1280(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    UseAssets();
+    SdlWindow::Options options;
+    options.Width = 720;
+    options.Height = 1280;
+    options.Hidden = true;
+    std::unique_ptr<SdlWindow> window;
+    try {
+        window = std::make_unique<SdlWindow>(options);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    {
+        GlRenderer renderer;
+        Scene scene;
+        DodgeballGame::Setup setup;
+        setup.Presentation = true;
+        setup.Seed = 7;
+        DodgeballGame& game = DodgeballGame::Create(scene, setup);
+        game.Initialize();
+        game.StartMatch();
+        // Past the whistle and a few seconds into the opening rush, as the match screenshot shows it.
+        for (int frame = 0; frame < 600 && game.Rules().Phase() != MatchPhase::Playing; ++frame)
+            scene.Update(1.0f / 60.0f);
+        for (int frame = 0; frame < 150; ++frame)
+            scene.Update(1.0f / 60.0f);
+        Camera& camera = *game.GameCamera();
+        renderer.Render(scene, camera, 720, 1280); // uploads
+        renderer.Render(scene, camera, 720, 1280);
+        glFinish();
+        double submit = 0, frame = 0;
+        std::uint64_t allocations = 0;
+        for (auto _ : state) {
+            // Process-wide count while Render runs (the driver's own threads included).
+            const auto started = std::chrono::steady_clock::now();
+            const std::uint64_t before = Bench::AllocationCount();
+            renderer.Render(scene, camera, 720, 1280);
+            allocations += Bench::AllocationCount() - before;
+            glFinish();
+            frame += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            submit += renderer.Stats().SubmitMilliseconds;
+        }
+        const double n = static_cast<double>(state.iterations());
+        int figures = 0;
+        const std::int64_t figureTriangles = FigureTriangles(scene, figures);
+        const auto& stats = renderer.Stats();
+        state.counters["DrawCalls"] = stats.DrawCalls;
+        state.counters["ShadowDrawCalls"] = stats.ShadowDrawCalls;
+        state.counters["Triangles"] = static_cast<double>(stats.Triangles);
+        state.counters["Figures"] = figures;
+        state.counters["FigureTrianglesPerPass"] = static_cast<double>(figureTriangles);
+        state.counters["SubmitMs"] = submit / n;
+        state.counters["FrameMs"] = frame / n;
+        state.counters["ProcessAllocationsPerFrame"] = static_cast<double>(allocations) / n;
+    }
+    window.reset();
+}
+BENCHMARK(MatchFrame720x1280)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
