@@ -6,6 +6,7 @@
 // For the browser test and for people debugging on a phone, Module.dodgeballState() returns the game's state as
 // JSON and Module.dodgeballElement(name) the on-screen rectangle of a HUD element in CSS pixels.
 #include "GameShell.h"
+#include "common/EnumNames.h"
 #include "hud/MobileHud.h"
 #include "platform/backend/web/WebAudioOutput.h"
 #include "platform/backend/web/WebCanvas.h"
@@ -46,38 +47,6 @@ EM_JS(void, dodgeball_page_first_frame, (), {
 EM_JS(void, dodgeball_page_fatal, (const char* text), {
     if (Module['onFatal']) Module['onFatal'](UTF8ToString(text));
 });
-
-std::string_view SessionName(SessionPhase phase) {
-    switch (phase) {
-    case SessionPhase::MainMenu:
-        return "MainMenu";
-    case SessionPhase::Match:
-        return "Match";
-    case SessionPhase::Tutorial:
-        return "Tutorial";
-    case SessionPhase::Results:
-        return "Results";
-    }
-    return "Unknown";
-}
-
-std::string_view PhaseName(MatchPhase phase) {
-    switch (phase) {
-    case MatchPhase::Ready:
-        return "Ready";
-    case MatchPhase::Playing:
-        return "Playing";
-    case MatchPhase::BetweenSets:
-        return "BetweenSets";
-    case MatchPhase::Halftime:
-        return "Halftime";
-    case MatchPhase::Timeout:
-        return "Timeout";
-    case MatchPhase::Complete:
-        return "Complete";
-    }
-    return "Unknown";
-}
 
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
@@ -190,9 +159,9 @@ public:
         out += game ? "true" : "false";
         if (game) {
             out += ",\"session\":";
-            AppendJsonString(out, SessionName(game->Session));
+            AppendJsonString(out, ToString(game->Session));
             out += ",\"phase\":";
-            AppendJsonString(out, PhaseName(game->Rules().Phase()));
+            AppendJsonString(out, ToString(game->Rules().Phase()));
             out += ",\"paused\":";
             out += game->Paused ? "true" : "false";
             out += ",\"throwsMade\":" + std::to_string(game->ThrowsMade);

@@ -2,6 +2,7 @@
 // capture and the measuring window, one step per frame.
 #include "device/capture/DevicePreviewCapture.h"
 
+#include "common/EnumNames.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Log.h"
 #include "platform/device/SteadyClock.h"
@@ -36,18 +37,6 @@ constexpr const char* MeasuringDetail = "Gameplay captured. Measuring active Pla
                                         "pauses and nonplaying phases are excluded.";
 constexpr const char* PendingTrigger = "explicit-development-environment-opt-in-pending";
 constexpr const char* AppliedTrigger = "explicit-development-environment-DODGEBALL_QA_START_MATCH=1";
-
-const char* DifficultyName(GameDifficulty difficulty) {
-    switch (difficulty) {
-    case GameDifficulty::Easy:
-        return "Easy";
-    case GameDifficulty::Normal:
-        return "Normal";
-    case GameDifficulty::Hard:
-        return "Hard";
-    }
-    return "Unknown";
-}
 
 } // namespace
 
@@ -151,7 +140,7 @@ void DevicePreviewCapture::Update(float) {
         CaptureGameplay();
         return;
     case Step::MeasureStart:
-        window.Begin(Now(), game ? DifficultyName(game->Difficulty) : Uninitialized);
+        window.Begin(Now(), std::string(game ? ToString(game->Difficulty) : Uninitialized));
         step = Step::Measuring;
         return;
     case Step::Measuring:

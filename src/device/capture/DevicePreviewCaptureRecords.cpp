@@ -4,6 +4,7 @@
 #include "device/capture/DevicePreviewCapture.h"
 
 #include "athlete/AthleteView.h"
+#include "common/EnumNames.h"
 #include "platform/device/AtomicFile.h"
 #include "platform/device/DataFolder.h"
 #include "platform/device/DeviceInfo.h"
@@ -32,50 +33,6 @@
 namespace Dodgeball {
 
 namespace {
-
-const char* Name(SessionPhase session) {
-    switch (session) {
-    case SessionPhase::MainMenu:
-        return "MainMenu";
-    case SessionPhase::Match:
-        return "Match";
-    case SessionPhase::Tutorial:
-        return "Tutorial";
-    case SessionPhase::Results:
-        return "Results";
-    }
-    return "Unknown";
-}
-
-const char* Name(MatchPhase phase) {
-    switch (phase) {
-    case MatchPhase::Ready:
-        return "Ready";
-    case MatchPhase::Playing:
-        return "Playing";
-    case MatchPhase::BetweenSets:
-        return "BetweenSets";
-    case MatchPhase::Halftime:
-        return "Halftime";
-    case MatchPhase::Timeout:
-        return "Timeout";
-    case MatchPhase::Complete:
-        return "Complete";
-    }
-    return "Unknown";
-}
-
-const char* Name(GameDifficulty difficulty) {
-    switch (difficulty) {
-    case GameDifficulty::Easy:
-        return "Easy";
-    case GameDifficulty::Normal:
-        return "Normal";
-    case GameDifficulty::Hard:
-        return "Hard";
-    }
-    return "Unknown";
-}
 
 const char* Name(ShadowResolution resolution) {
     switch (resolution) {
@@ -186,7 +143,7 @@ nlohmann::ordered_json DevicePreviewCapture::StateRecord(const DodgeballGame* ga
     j["coralPlayers"] = ActivePlayers(game, TeamSide::Coral);
     j["ballCount"] = game ? static_cast<int>(game->Balls().size()) : 0;
     j["initialized"] = rules;
-    j["matchPhase"] = rules ? Name(game->Rules().Phase()) : Uninitialized;
+    j["matchPhase"] = rules ? ToString(game->Rules().Phase()) : Uninitialized;
     j["half"] = rules ? game->Rules().HalfNumber() : 0;
     j["rosterPlayers"] = game ? static_cast<int>(game->Players().size()) : 0;
     int activated = 0;
@@ -195,8 +152,8 @@ nlohmann::ordered_json DevicePreviewCapture::StateRecord(const DodgeballGame* ga
             activated += game->Rules().GetBallActivation(id) ? 1 : 0;
     j["activatedBalls"] = activated;
     j["retrievers"] = game ? static_cast<int>(game->Retrievers().size()) : 0;
-    j["session"] = game ? Name(game->Session) : Uninitialized;
-    j["difficulty"] = game ? Name(game->Difficulty) : Uninitialized;
+    j["session"] = game ? ToString(game->Session) : Uninitialized;
+    j["difficulty"] = game ? ToString(game->Difficulty) : Uninitialized;
     j["tutorialStep"] = game ? game->TutorialStep() : -1;
     j["tutorialCompleted"] = game ? game->TutorialCompleted() : false;
     j["sessionThrows"] = game ? game->SessionThrows() : 0;
@@ -362,7 +319,7 @@ void DevicePreviewCapture::WriteQa(std::string_view stage, std::string_view deta
         qa.Stage = stage;
         qa.Detail = detail;
         qa.UpdatedAtUtc = NowUtc();
-        qa.Session = forGame ? Name(forGame->Session) : Uninitialized;
+        qa.Session = forGame ? ToString(forGame->Session) : Uninitialized;
         WriteJson(DataFolder::Path() / QaFileName, QaRecord(qa));
     } catch (const std::exception& e) {
         Log::Warning(std::string("Device QA status unavailable: ") + e.what());
