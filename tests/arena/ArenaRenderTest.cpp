@@ -1,5 +1,5 @@
 // The arena drawn headless at a small size, checked by properties of the picture rather than a golden image.
-#include "GlTestContext.h"
+#include "platform/backend/GlTestContext.h"
 
 #include "arena/ArenaView.h"
 #include "platform/backend/gles3/GlRenderer.h"
