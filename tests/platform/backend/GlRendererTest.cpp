@@ -287,6 +287,30 @@ TEST_F(SlotScene, SkinnedSlotsFollowTheirMaterials) {
     EXPECT_GT(QuadPixel(2).b, QuadPixel(2).r + 40);
 }
 
+// A caster far beside every cascade is left out of the shadow pass; one in view casts, skinned or not.
+TEST_F(SmallScene, CastersOutsideTheCascadesAreNotDrawnIntoThem) {
+    for (SceneObject* object : scene.Roots())
+        if (auto* light = object->GetComponent<Light>()) light->Shadows = LightShadows::Soft;
+    RenderSettings::Active().Quality.ShadowCascades = 2;
+    auto lit = Material::Lit("grey", {0.5f, 0.5f, 0.5f, 1}, 0.3f, 0.0f);
+    SceneObject& bone = scene.CreateObject("bone");
+    bone.SetPosition({0, 0, 5});
+    auto& skin = scene.CreateObject("figure").AddComponent<SkinnedMeshRenderer>();
+    skin.MeshData = FarSkinnedQuad();
+    skin.Materials = {lit};
+    skin.Bones = {&bone};
+    Draw();
+    const int inView = renderer->Stats().ShadowDrawCalls;
+    EXPECT_GE(inView, 1);
+    SceneObject& far = Quad({500, 0, 5}, lit);
+    far.GetComponent<MeshRenderer>()->CastShadows = true;
+    Draw();
+    EXPECT_EQ(renderer->Stats().ShadowDrawCalls, inView);
+    bone.SetPosition({-500, 0, 5});
+    Draw();
+    EXPECT_EQ(renderer->Stats().ShadowDrawCalls, 0);
+}
+
 TEST_F(SmallScene, LineLoopDrawsItsOutline) {
     SceneObject& ring = scene.CreateObject("ring");
     ring.SetPosition({0, 0, 5});

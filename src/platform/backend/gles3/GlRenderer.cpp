@@ -243,6 +243,60 @@ bool Drawable(const Material* m) {
 
 } // namespace
 
+namespace {
+
+// Bounds how far a matrix's linear part stretches any vector (its Frobenius norm is at least its largest
+// singular value, shear included).
+float Stretch(const glm::mat4& m) {
+    return std::sqrt(glm::dot(glm::vec3(m[0]), glm::vec3(m[0])) + glm::dot(glm::vec3(m[1]), glm::vec3(m[1])) +
+                     glm::dot(glm::vec3(m[2]), glm::vec3(m[2])));
+}
+
+} // namespace
+
+glm::vec4 GlRenderer::SkinnedSphere(const SkinnedMeshRenderer& skin) {
+    const Mesh& mesh = *skin.MeshData;
+    BoneReach& reach = boneReach[mesh.Id()];
+    if (reach.Version != mesh.Version()) {
+        // Measured once per mesh version: a skinned vertex is a weighted mean of its bones' images of it, so it
+        // lies within the union of the spheres each bone sweeps around its origin.
+        reach.Version = mesh.Version();
+        reach.Reach.assign(mesh.BindPoses.size(), -1.0f);
+        const bool weighted = mesh.BoneWeights.size() == mesh.Vertices.size();
+        for (std::size_t v = 0; v < mesh.Vertices.size() && weighted; ++v) {
+            const BoneWeight& w = mesh.BoneWeights[v];
+            bool any = false;
+            for (int k = 0; k < 4; ++k) {
+                if (w.Weights[k] <= 0.0f) continue;
+                if (w.Indices[k] >= reach.Reach.size()) {
+                    any = false;
+                    break;
+                }
+                const glm::vec3 local = glm::vec3(mesh.BindPoses[w.Indices[k]] * glm::vec4(mesh.Vertices[v], 1.0f));
+                reach.Reach[w.Indices[k]] = std::max(reach.Reach[w.Indices[k]], glm::length(local));
+                any = true;
+            }
+            if (!any) {
+                reach.Reach.clear();
+                break;
+            }
+        }
+        if (!weighted) reach.Reach.clear();
+    }
+    if (reach.Reach.empty()) return glm::vec4(0.0f, 0.0f, 0.0f, -1.0f);
+    glm::vec3 low(std::numeric_limits<float>::max()), high(-std::numeric_limits<float>::max());
+    for (std::size_t b = 0; b < reach.Reach.size(); ++b) {
+        if (reach.Reach[b] < 0.0f) continue;
+        if (b >= skin.Bones.size() || skin.Bones[b] == nullptr) return glm::vec4(0.0f, 0.0f, 0.0f, -1.0f);
+        const glm::mat4& world = skin.Bones[b]->LocalToWorld();
+        const float r = reach.Reach[b] * Stretch(world);
+        low = glm::min(low, glm::vec3(world[3]) - r);
+        high = glm::max(high, glm::vec3(world[3]) + r);
+    }
+    if (low.x > high.x) return glm::vec4(0.0f, 0.0f, 0.0f, -1.0f);
+    return glm::vec4((low + high) * 0.5f, glm::length(high - low) * 0.5f);
+}
+
 template <typename Renderer> bool GlRenderer::Slottable(const Renderer& r, std::size_t subMeshes) const {
     const Material* first = r.MaterialFor(0).get();
     if (first == nullptr) return false;
@@ -256,7 +310,8 @@ template <typename Renderer> bool GlRenderer::Slottable(const Renderer& r, std::
 }
 
 template <typename Renderer>
-void GlRenderer::AddMesh(const Renderer& r, const glm::mat4* model, int boneRow, const glm::mat4& view) {
+void GlRenderer::AddMesh(const Renderer& r, const glm::mat4* model, int boneRow, const glm::mat4& view,
+                         const glm::vec4& sphere) {
     const std::shared_ptr<Mesh>& mesh = r.MeshData;
     const GlResources::GpuMesh& gpu = resources.Get(mesh);
     const glm::vec3 center = glm::vec3(*model * glm::vec4(mesh->GetBounds().Center, 1.0f));
@@ -268,6 +323,7 @@ void GlRenderer::AddMesh(const Renderer& r, const glm::mat4* model, int boneRow,
     item.ReceiveShadows = r.ReceiveShadows;
     item.BoneRow = boneRow;
     item.ColorOverride = r.ColorOverride ? &*r.ColorOverride : nullptr;
+    item.Sphere = sphere;
     const std::size_t subMeshes = std::max<std::size_t>(1, mesh->SubMeshes.size());
 
     // Flat-colour lit slots: one draw, the slots' colours read from the materials every frame (so a material
@@ -342,7 +398,11 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
             Component* c = component.get();
             if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
                 if (!r->Enabled || !r->MeshData) continue;
-                AddMesh(*r, &object.LocalToWorld(), -1, view);
+                const glm::mat4& model = object.LocalToWorld();
+                const Bounds& bounds = r->MeshData->GetBounds();
+                AddMesh(*r, &model, -1, view,
+                        glm::vec4(glm::vec3(model * glm::vec4(bounds.Center, 1.0f)),
+                                  glm::length(bounds.Extents) * Stretch(model)));
             } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(c)) {
                 if (!sk->Enabled || !sk->MeshData || skinnedRows >= MaxSkinnedDraws) continue;
                 sk->ComputeBoneMatrices(boneScratch);
@@ -355,7 +415,7 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, skinnedRows,
                                 static_cast<GLsizei>(std::max<std::size_t>(bones, 1) * 4), 1, GL_RGBA, GL_FLOAT,
                                 bonePixels.data());
-                AddMesh(*sk, &Identity, skinnedRows++, view);
+                AddMesh(*sk, &Identity, skinnedRows++, view, SkinnedSphere(*sk));
             } else if (auto* light = dynamic_cast<Light*>(c)) {
                 if (!light->Enabled) continue;
                 const glm::vec3 radiance = SrgbToLinear(light->Color) * light->Intensity;
@@ -791,6 +851,12 @@ void GlRenderer::RenderShadows(const Camera& camera) {
         glUniformMatrix4fv(shadow.U.ViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         for (std::uint32_t index : casters) {
             const DrawItem& item = items[index];
+            // A caster beside this cascade's box, or beyond it from the light, darkens nothing in it.
+            if (item.Sphere.w >= 0.0f) {
+                const glm::vec3 p = glm::vec3(lightView * glm::vec4(glm::vec3(item.Sphere), 1.0f));
+                const float r = item.Sphere.w;
+                if (std::abs(p.x) > radius + r || std::abs(p.y) > radius + r || p.z - r > back + radius) continue;
+            }
             glUniformMatrix4fv(shadow.U.Model, 1, GL_FALSE, glm::value_ptr(*item.Model));
             glUniform1i(shadow.U.Skinned, item.BoneRow >= 0 ? 1 : 0);
             glUniform1i(shadow.U.BoneRow, std::max(item.BoneRow, 0));

@@ -21,6 +21,7 @@ class LineLoop;
 class Trail;
 class Text3D;
 class GlyphAtlas;
+class SkinnedMeshRenderer;
 
 // The OpenGL ES 3.0 renderer: walks the scene graph and draws it from a camera into an offscreen target of a
 // chosen size (multisampled, then resolved), which can be scaled onto the window and read back as pixels.
@@ -100,6 +101,13 @@ private:
         // slotColors and slotSurfaces. 0: an ordinary draw.
         std::uint32_t SlotBase;
         std::uint32_t SlotCount;
+        glm::vec4 Sphere; // world bounding sphere (centre, radius) for shadow culling; radius < 0: never culled
+    };
+    struct BoneReach {
+        std::uint32_t Version = 0;
+        // Per bone: how far from the bone's origin the vertices it moves lie, in bone space; -1 for a bone that
+        // moves none. Empty when some vertex follows no bone (it stays where it was bound), so nothing is culled.
+        std::vector<float> Reach;
     };
     struct TextDraw {
         Text3D* Text;
@@ -117,7 +125,10 @@ private:
     // One renderer's mesh: flat-colour lit sub-meshes as one slotted draw, otherwise one draw per sub-mesh (and one
     // shadow draw for all of them when they follow one another).
     template <typename Renderer>
-    void AddMesh(const Renderer& renderer, const glm::mat4* model, int boneRow, const glm::mat4& view);
+    void AddMesh(const Renderer& renderer, const glm::mat4* model, int boneRow, const glm::mat4& view,
+                 const glm::vec4& sphere);
+    // A conservative world bounding sphere of a skinned mesh as posed now (radius -1 when none is known).
+    glm::vec4 SkinnedSphere(const SkinnedMeshRenderer& skin);
     // Whether every sub-mesh's material is the plain lit kind one slotted draw can stand for.
     template <typename Renderer> bool Slottable(const Renderer& renderer, std::size_t subMeshes) const;
     void AddDynamic(const Material* material, const glm::mat4* model, std::uint32_t indexStart, glm::vec3 center,
@@ -166,6 +177,7 @@ private:
 
     // Per-frame scratch, reused so a steady frame does not allocate.
     std::vector<DrawItem> items;
+    std::unordered_map<std::uint64_t, BoneReach> boneReach; // by mesh Id
     std::vector<glm::vec4> slotColors;
     std::vector<glm::vec2> slotSurfaces;
     std::vector<std::uint32_t> opaque, additive, blended, casters;

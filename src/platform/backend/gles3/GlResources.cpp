@@ -39,9 +39,9 @@ void Release(GlResources::GpuMesh& m) {
 // How a mesh goes up when its sub-meshes can be drawn as one slotted range: every vertex names its sub-mesh, so a
 // vertex that two sub-meshes share (a seam between two materials) is uploaded once more for each further one.
 struct SlotLayout {
-    std::vector<float> Slots;            // per uploaded vertex
-    std::vector<std::uint32_t> Copies;   // the source vertex of each vertex appended after the mesh's own
-    std::vector<std::uint32_t> Indices;  // the triangles with seams pointing at the copies; empty when unchanged
+    std::vector<float> Slots;           // per uploaded vertex
+    std::vector<std::uint32_t> Copies;  // the source vertex of each vertex appended after the mesh's own
+    std::vector<std::uint32_t> Indices; // the triangles with seams pointing at the copies; empty when unchanged
     std::size_t VertexCount(const Mesh& mesh) const { return mesh.Vertices.size() + Copies.size(); }
     std::uint32_t Source(std::size_t vertex, const Mesh& mesh) const {
         const std::size_t n = mesh.Vertices.size();
