@@ -112,7 +112,10 @@ void AthleteView::ApplyPose(glm::vec3 velocity, float speed, float catching, flo
     const float r = catchRecoilAge >= 0.0f ? std::sin(PiF * std::clamp(catchRecoilAge / 0.24f, 0.0f, 1.0f)) : 0.0f;
     const float d = std::sin(PiF * std::clamp(dodgeAge / 0.34f, 0.0f, 1.0f)) * dodging;
     const float c = AthleteMotion::Smooth(catchAge / 0.075f) * catching;
-    const AthleteMotion::ThrowPose p = AthleteMotion::SampleThrow(throwElapsed);
+    // Out of a throw the sample is always the last key frame: taken once.
+    static const AthleteMotion::ThrowPose restThrow = AthleteMotion::SampleThrow(AthleteMotion::ThrowDuration);
+    const AthleteMotion::ThrowPose p =
+        throwElapsed >= AthleteMotion::ThrowDuration ? restThrow : AthleteMotion::SampleThrow(throwElapsed);
     const float tb = throwBlend;
     const float sigma = gait.SupportSide();
 
