@@ -1,5 +1,6 @@
 // 3D text, ribbons with materials and per-renderer colours through the GLES renderer, on small pictures: where
 // glyphs land, depth testing of a custom text shader, glyph-page uploads and allocation-free steady frames.
+#include "AllocationCounting.h"
 #include "GlTestContext.h"
 
 #include "platform/backend/gles3/GlRenderer.h"
@@ -15,44 +16,6 @@
 #include "platform/scene/Scene.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts heap allocations while a test asks for it (the whole executable shares this operator new).
-namespace {
-std::atomic<bool> countAllocations{false};
-std::atomic<std::uint64_t> allocations{0};
-} // namespace
-
-// Under AddressSanitizer, libraries that bind the sanitizer's operator new may free through ours.
-extern "C" const char* __asan_default_options() {
-    return "alloc_dealloc_mismatch=0";
-}
-void* operator new(std::size_t size) {
-    if (countAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    if (countAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(align, (size + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 using namespace Dodgeball;
 
