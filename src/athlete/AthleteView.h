@@ -295,6 +295,12 @@ private:
     bool catchWasActive = false;
     bool dodgeWasActive = false;
     std::string_view motionPhase = "ready";
+    // Smoothing factors of the last step length.
+    struct Smoothing {
+        float dt = -1.0f;
+        float velocity = 0.0f, acceleration = 0.0f, catching = 0.0f, dodging = 0.0f;
+    };
+    Smoothing smoothing;
 
     // Gait and soles.
     AthleteGait gait;

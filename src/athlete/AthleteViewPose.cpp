@@ -45,11 +45,14 @@ void AthleteView::Animate(glm::vec3 velocity, float catchAmount, float dodgeAmou
     const glm::vec3 planar(local.x, 0.0f, local.z);
     const float s = std::sqrt(local.x * local.x + local.z * local.z);
 
-    const float a = Approach(12.0f * dt);
+    // The step length rarely changes, and with it the four smoothing factors.
+    if (dt != smoothing.dt)
+        smoothing = {dt, Approach(12.0f * dt), Approach(10.0f * dt), Approach(20.0f * dt), Approach(24.0f * dt)};
+    const float a = smoothing.velocity;
     smoothedLocalVelocity += (planar - smoothedLocalVelocity) * a;
     speedBlend += (std::min(s / 3.4f, 1.0f) - speedBlend) * a;
 
-    const float b = Approach(10.0f * dt);
+    const float b = smoothing.acceleration;
     glm::vec3 acceleration = (planar - previousLocalVelocity) / dt;
     const float aa = glm::dot(acceleration, acceleration);
     if (aa > 144.0f) acceleration *= 12.0f / std::sqrt(aa);
@@ -73,8 +76,8 @@ void AthleteView::Animate(glm::vec3 velocity, float catchAmount, float dodgeAmou
     catchWasActive = catchAmount > 0.01f;
     dodgeWasActive = dodgeAmount > 0.01f;
 
-    catchBlend += (std::clamp(catchAmount, 0.0f, 1.0f) - catchBlend) * Approach(20.0f * dt);
-    dodgeBlend += (std::clamp(dodgeAmount, 0.0f, 1.0f) - dodgeBlend) * Approach(24.0f * dt);
+    catchBlend += (std::clamp(catchAmount, 0.0f, 1.0f) - catchBlend) * smoothing.catching;
+    dodgeBlend += (std::clamp(dodgeAmount, 0.0f, 1.0f) - dodgeBlend) * smoothing.dodging;
     throwBlend = Math::MoveTowards(throwBlend, throwAmount > 0.0001f ? 1.0f : 0.0f, 24.0f * dt);
     throwElapsed = throwAmount > 0.0001f ? (1.0f - std::min(throwAmount, 1.0f)) * AthleteMotion::ThrowDuration
                                          : AthleteMotion::ThrowDuration;
