@@ -1,27 +1,18 @@
 // Arena build: every texture, shared mesh, stand, spectator and batch, as on the first frame.
+#include "BenchAssets.h"
 #include "arena/ArenaArt.h"
 #include "arena/ArenaView.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 
 #include <benchmark/benchmark.h>
-#include <filesystem>
 
 using namespace Dodgeball;
 
 namespace {
 
-void UseAssets() {
-    namespace fs = std::filesystem;
-    std::error_code ignored;
-    if (fs::exists("assets/Shaders", ignored)) return;
-    const fs::path beside = fs::read_symlink("/proc/self/exe", ignored).parent_path() / ".." / "assets";
-    if (fs::exists(beside / "Shaders", ignored)) Shader::SetAssetRoot(beside.string());
-}
-
 void ArenaBuild(benchmark::State& state) {
-    UseAssets();
+    Bench::UseAssets();
     std::size_t triangles = 0, objects = 0;
     for (auto _ : state) {
         auto maple = ArenaArt::MakeMapleTexture();

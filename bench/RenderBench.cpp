@@ -1,33 +1,24 @@
 // One 720x1280 frame of the arena from the game camera on the GLES back end (Mesa llvmpipe when headless).
 #include "AllocationCounter.h"
+#include "BenchAssets.h"
 #include "arena/ArenaView.h"
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/backend/sdl2/SdlWindow.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 using namespace Dodgeball;
 
 namespace {
 
-void UseAssets() {
-    namespace fs = std::filesystem;
-    std::error_code ignored;
-    if (fs::exists("assets/Shaders", ignored)) return;
-    const fs::path beside = fs::read_symlink("/proc/self/exe", ignored).parent_path() / ".." / "assets";
-    if (fs::exists(beside / "Shaders", ignored)) Shader::SetAssetRoot(beside.string());
-}
-
 void ArenaFrame720x1280(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    UseAssets();
+    Bench::UseAssets();
     SdlWindow::Options options;
     options.Width = 720;
     options.Height = 1280;
