@@ -119,7 +119,9 @@ int Screenshot(const Arguments& args) {
     options.Resizable = false;
     SdlWindow window(options);
     FindAssets();
-    GameShell shell(ShellOptions(args));
+    GameShell::Options shellOptions = ShellOptions(args);
+    shellOptions.ProfileRenderSize = false; // the picture has exactly the requested size
+    GameShell shell(shellOptions);
     shell.Hud().SetKeyboardHelp(KeyboardHelp);
     shell.Resize(args.Width, args.Height);
     // A few frames so the first-frame start-up has run and the HUD has laid itself out.

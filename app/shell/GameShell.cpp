@@ -3,6 +3,7 @@
 #include "GameShell.h"
 
 #include "control/MobileGameHud.h"
+#include "device/AndroidPhonePerformance.h"
 #include "device/capture/DevicePreviewCapture.h"
 #include "hud/MobileHud.h"
 #include "platform/audio/AudioMixer.h"
@@ -25,6 +26,7 @@ GameShell::GameShell(const Options& options)
       canvas(std::make_unique<UiCanvas>()), renderer(std::make_unique<GlRenderer>()),
       uiRenderer(std::make_unique<UiRenderer>()) {
     if (options.Seed) Random::Shared().Seed(*options.Seed);
+    profileRenderSize = options.ProfileRenderSize;
     canvas->SetScreen(width, height);
     hud = &MobileHud::Create(*canvas);
     DodgeballGame::Setup setup;
@@ -59,6 +61,11 @@ void GameShell::Resize(int w, int h, float safeLeft, float safeBottom, float saf
     height = std::max(h, 1);
     canvas->SetScreen(width, height, UiRectangle{safeLeft, safeBottom, safeWidth, safeHeight});
     DeviceInfo::SetScreen(width, height, DeviceInfo::Rect{safeLeft, safeBottom, safeWidth, safeHeight});
+    // The display profile wants the real screen, so it is applied with the first size the window reports.
+    if (!profileApplied && camera) {
+        AndroidPhonePerformance::Configure(*scene, camera, width, height);
+        profileApplied = true;
+    }
     // The swipe aim and the threat warning project through the camera at the picture's own size.
     if (camera) camera->SetPixelSize(width, height);
 }
@@ -69,11 +76,24 @@ void GameShell::Frame(float deltaSeconds) {
     scene->Update(delta);
 }
 
-void GameShell::Render() { renderer->Render(*scene, *camera, width, height); }
+void GameShell::Render() {
+    if (!profileRenderSize) {
+        renderer->Render(*scene, *camera, width, height);
+        return;
+    }
+    const AndroidPhonePerformance::Size size = AndroidPhonePerformance::RenderSize(width, height);
+    renderer->Render(*scene, *camera, size.Width, size.Height);
+    // Render sets the camera to the render target's size; aim and warnings work in window pixels.
+    camera->SetPixelSize(width, height);
+}
 
-void GameShell::Present(int windowWidth, int windowHeight) { renderer->PresentToWindow(windowWidth, windowHeight); }
+void GameShell::Present(int windowWidth, int windowHeight) {
+    renderer->PresentToWindow(windowWidth, windowHeight);
+}
 
-void GameShell::ReadPixels(std::vector<std::uint8_t>& rgba) const { renderer->ReadPixels(rgba); }
+void GameShell::ReadPixels(std::vector<std::uint8_t>& rgba) const {
+    renderer->ReadPixels(rgba);
+}
 
 // The canvas works in pixels with y upward; window systems report y downward.
 void GameShell::PointerDown(std::int32_t id, float x, float y) {
@@ -85,7 +105,9 @@ void GameShell::PointerMove(std::int32_t id, float x, float y) {
 void GameShell::PointerUp(std::int32_t id, float x, float y) {
     canvas->PointerUp(id, {x, static_cast<float>(height) - y});
 }
-void GameShell::PointerCancel(std::int32_t id) { canvas->PointerCancel(id); }
+void GameShell::PointerCancel(std::int32_t id) {
+    canvas->PointerCancel(id);
+}
 
 void GameShell::ApplicationPause(bool paused) {
     canvas->ApplicationPause(paused);

@@ -29,6 +29,9 @@ public:
     struct Options {
         std::optional<std::uint64_t> Seed;
         int MixerRateHz = 22050;
+        // Render at the phone profile's resolution (short edge at most 720 pixels) and scale it onto the window;
+        // off where the picture must have exactly the window's size (screenshots).
+        bool ProfileRenderSize = true;
     };
 
     // What tests and the web test hook read of the running game.
@@ -103,6 +106,8 @@ private:
     std::unique_ptr<ScreenCapture::ScopedReader> screenReader;
     int width = 1;
     int height = 1;
+    bool profileRenderSize = true;
+    bool profileApplied = false;
 };
 
 } // namespace Dodgeball
