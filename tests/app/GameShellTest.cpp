@@ -1,0 +1,129 @@
+// The whole game as a player meets it: the shell on an offscreen GL context, driven only by taps on the HUD's
+// own controls and by the application's pause, with the picture read back.
+#include "GameShell.h"
+
+#include "platform/backend/GlTestContext.h"
+#include "platform/device/DataFolder.h"
+#include "simulation/DodgeballGame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <unistd.h>
+
+namespace Dodgeball {
+namespace {
+
+constexpr int Width = 270;
+constexpr int Height = 480;
+constexpr float FrameSeconds = 1.0f / 60.0f;
+
+class GameShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Testing::GlContext();
+        folder = std::filesystem::temp_directory_path() / ("dodgeball-shell-" + std::to_string(::getpid()));
+        dataFolder.emplace(folder);
+        GameShell::Options options;
+        options.Seed = 11;
+        shell = std::make_unique<GameShell>(options);
+        shell->Resize(Width, Height);
+        Frames(3);
+    }
+    void TearDown() override {
+        shell.reset();
+        dataFolder.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i)
+            shell->Frame(FrameSeconds);
+    }
+    // Runs frames until the condition holds; false when it never did.
+    bool FramesUntil(int limit, const std::function<bool()>& done) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            shell->Frame(FrameSeconds);
+        }
+        return done();
+    }
+
+    std::filesystem::path folder;
+    std::optional<DataFolder::ScopedOverride> dataFolder;
+    std::unique_ptr<GameShell> shell;
+};
+
+TEST_F(GameShellTest, StartsInTheMenuWithTheClockStill) {
+    EXPECT_EQ(shell->State().Session, SessionPhase::MainMenu);
+    const float before = shell->Game().SimulationTime();
+    Frames(30);
+    EXPECT_EQ(shell->Game().SimulationTime(), before);
+}
+
+TEST_F(GameShellTest, StartButtonBeginsAMatchThatReachesPlay) {
+    ASSERT_TRUE(shell->Tap("Start match"));
+    Frames(1);
+    EXPECT_EQ(shell->State().Session, SessionPhase::Match);
+    EXPECT_TRUE(FramesUntil(600, [&] { return shell->State().Phase == MatchPhase::Playing; }));
+    EXPECT_GT(shell->Game().SimulationTime(), 0.0f);
+}
+
+TEST_F(GameShellTest, PauseButtonAndResumeButton) {
+    ASSERT_TRUE(shell->Tap("Start match"));
+    ASSERT_TRUE(FramesUntil(600, [&] { return shell->State().Phase == MatchPhase::Playing; }));
+    ASSERT_TRUE(shell->Tap("Pause"));
+    Frames(1);
+    ASSERT_TRUE(shell->State().Paused);
+    const float frozen = shell->Game().SimulationTime();
+    Frames(20);
+    EXPECT_EQ(shell->Game().SimulationTime(), frozen);
+    ASSERT_TRUE(shell->Tap("Resume"));
+    Frames(5);
+    EXPECT_FALSE(shell->State().Paused);
+    EXPECT_GT(shell->Game().SimulationTime(), frozen);
+}
+
+TEST_F(GameShellTest, BackgroundPausesAndComingBackStaysPaused) {
+    ASSERT_TRUE(shell->Tap("Start match"));
+    ASSERT_TRUE(FramesUntil(600, [&] { return shell->State().Phase == MatchPhase::Playing; }));
+    shell->ApplicationPause(true);
+    Frames(1);
+    EXPECT_TRUE(shell->State().Paused);
+    shell->ApplicationPause(false);
+    Frames(5);
+    EXPECT_TRUE(shell->State().Paused);
+}
+
+TEST_F(GameShellTest, ResultsLeadBackToTheMenu) {
+    ASSERT_TRUE(shell->DriveTo("results"));
+    EXPECT_EQ(shell->State().Session, SessionPhase::Results);
+    EXPECT_EQ(shell->State().BlueScore, 1);
+    ASSERT_TRUE(shell->Tap("Results main menu"));
+    Frames(2);
+    EXPECT_EQ(shell->State().Session, SessionPhase::MainMenu);
+}
+
+TEST_F(GameShellTest, TutorialButtonOpensTheFirstLesson) {
+    ASSERT_TRUE(shell->DriveTo("tutorial"));
+    EXPECT_EQ(shell->State().Session, SessionPhase::Tutorial);
+    EXPECT_EQ(shell->State().TutorialStep, 0);
+}
+
+TEST_F(GameShellTest, RendersAPictureOfTheWindowsSizeWithTheArenaInIt) {
+    shell->Render();
+    std::vector<std::uint8_t> rgba;
+    shell->ReadPixels(rgba);
+    // The profile never renders larger than the window; at this size it renders at the window's size.
+    ASSERT_EQ(rgba.size(), static_cast<std::size_t>(Width) * Height * 4);
+    int notClear = 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+        if (rgba[i] != 10 || rgba[i + 1] != 17 || rgba[i + 2] != 32) ++notClear;
+    EXPECT_GT(notClear, Width * Height / 2);
+}
+
+} // namespace
+} // namespace Dodgeball
