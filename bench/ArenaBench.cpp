@@ -1,5 +1,5 @@
 // Arena build: every texture, shared mesh, stand, spectator and batch, as on the first frame.
-#include "BenchAssets.h"
+#include "BenchSetup.h"
 #include "arena/ArenaArt.h"
 #include "arena/ArenaView.h"
 #include "platform/render/MeshRenderer.h"

@@ -1,11 +1,11 @@
 // One 720x1280 frame of a match in play (arena, crowd, twelve athletes, two retrievers' worth of figures, balls and
 // decorations) from the game camera on the GLES back end (Mesa llvmpipe when headless).
 #include "AllocationCounter.h"
+#include "BenchSetup.h"
 #include "common/MatchPhase.h"
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/backend/sdl2/SdlWindow.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Shader.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "rules/MatchRules.h"
@@ -15,20 +15,11 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 using namespace Dodgeball;
 
 namespace {
-
-void UseAssets() {
-    namespace fs = std::filesystem;
-    std::error_code ignored;
-    if (fs::exists("assets/Shaders", ignored)) return;
-    const fs::path beside = fs::read_symlink("/proc/self/exe", ignored).parent_path() / ".." / "assets";
-    if (fs::exists(beside / "Shaders", ignored)) Shader::SetAssetRoot(beside.string());
-}
 
 // Triangles of the figures (skinned meshes) that are drawn, for one pass.
 std::int64_t FigureTriangles(const Scene& scene, int& figures) {
@@ -45,20 +36,10 @@ std::int64_t FigureTriangles(const Scene& scene, int& figures) {
 }
 
 void MatchFrame720x1280(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    UseAssets();
-    SdlWindow::Options options;
-    options.Width = 720;
-    options.Height = 1280;
-    options.Hidden = true;
-    std::unique_ptr<SdlWindow> window;
-    try {
-        window = std::make_unique<SdlWindow>(options);
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-        return;
-    }
+    Bench::UseAssets();
+    std::unique_ptr<SdlWindow> window = Bench::OffscreenWindow(state, 720, 1280);
+    if (!window) return;
     {
         GlRenderer renderer;
         Scene scene;

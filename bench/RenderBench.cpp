@@ -1,6 +1,6 @@
 // One 720x1280 frame of the arena from the game camera on the GLES back end (Mesa llvmpipe when headless).
 #include "AllocationCounter.h"
-#include "BenchAssets.h"
+#include "BenchSetup.h"
 #include "arena/ArenaView.h"
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/backend/sdl2/SdlWindow.h"
@@ -17,19 +17,9 @@ using namespace Dodgeball;
 namespace {
 
 void ArenaFrame720x1280(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Bench::UseAssets();
-    SdlWindow::Options options;
-    options.Width = 720;
-    options.Height = 1280;
-    options.Hidden = true;
-    std::unique_ptr<SdlWindow> window;
-    try {
-        window = std::make_unique<SdlWindow>(options);
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-        return;
-    }
+    std::unique_ptr<SdlWindow> window = Bench::OffscreenWindow(state, 720, 1280);
+    if (!window) return;
     {
         GlRenderer renderer;
         Scene scene;
