@@ -96,8 +96,8 @@ vec3 DirectLight(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 f0, f
     float vh = max(dot(v, h), 0.0);
     vec3 f = f0 + (1.0 - f0) * pow(1.0 - vh, 5.0);
     // The specular lobe is scaled by PI so that it matches the diffuse term, which carries no 1/PI.
-    vec3 spec = f * DistributionGgx(nh, a) * VisibilitySmith(nv, nl, a) * PI;
-    return (diffuse + spec) * radiance * nl;
+    vec3 specular = f * DistributionGgx(nh, a) * VisibilitySmith(nv, nl, a) * PI;
+    return (diffuse + specular) * radiance * nl;
 }
 
 void main() {
