@@ -198,6 +198,27 @@ void AthleteRig::CurlChildren(int parent, const int* children, const int* grandc
     Invalidate(parent, parent + 1);
 }
 
+AthleteRig::F4 AthleteRig::ShortestTurn(F4 d, F4 t, float dd, float tt) {
+    // (|d||t| + d.t, d x t) is the half-angle quaternion scaled by 2|d||t|cos(half).
+    const float lengths = std::sqrt(dd * tt);
+    const float dt = Dot3(d, t);
+    const float cosine = dt / lengths;
+    if (cosine >= 1.0f - 1e-7f) return F4{0.0f, 0.0f, 0.0f, 1.0f};
+    if (cosine <= -1.0f + 1e-6f) {
+        // Opposite directions: half a circle about the root's right axis made perpendicular, else its forward.
+        const glm::vec3 u = glm::normalize(ToVec3(d));
+        glm::vec3 axis = glm::vec3(1.0f, 0.0f, 0.0f) - u * glm::dot(glm::vec3(1.0f, 0.0f, 0.0f), u);
+        if (glm::dot(axis, axis) < 1e-6f)
+            axis = glm::vec3(0.0f, 0.0f, 1.0f) - u * glm::dot(glm::vec3(0.0f, 0.0f, 1.0f), u);
+        axis = glm::normalize(axis);
+        return F4{axis.x, axis.y, axis.z, 0.0f};
+    }
+    F4 q = Cross(d, t);
+    q[3] = lengths + dt;
+    const float length = std::sqrt(QuatLengthSquared(q));
+    return length <= 0.0f ? F4{0.0f, 0.0f, 0.0f, 1.0f} : q * (1.0f / length);
+}
+
 void AthleteRig::Aim(int start, int child, glm::vec3 rootTarget) {
     const F4 s = Frame(start).Position;
     // A direct child's offset follows from the start node alone, so the child is not recomputed to be turned.
@@ -208,28 +229,44 @@ void AthleteRig::Aim(int start, int child, glm::vec3 rootTarget) {
     const float dd = Dot3(d, d);
     const float tt = Dot3(t, t);
     if (dd <= 0.000001f || tt <= 0.000001f) return;
-    // Shortest turn from d to t: (|d||t| + d.t, d x t) is the half-angle quaternion scaled by 2|d||t|cos(half).
-    const float lengths = std::sqrt(dd * tt);
-    const float dt = Dot3(d, t);
-    const float cosine = dt / lengths;
-    F4 turn{0.0f, 0.0f, 0.0f, 1.0f};
-    if (cosine >= 1.0f - 1e-7f) {
-        // Already aimed.
-    } else if (cosine <= -1.0f + 1e-6f) {
-        const glm::vec3 u = glm::normalize(ToVec3(d));
-        glm::vec3 axis = glm::vec3(1.0f, 0.0f, 0.0f) - u * glm::dot(glm::vec3(1.0f, 0.0f, 0.0f), u);
-        if (glm::dot(axis, axis) < 1e-6f)
-            axis = glm::vec3(0.0f, 0.0f, 1.0f) - u * glm::dot(glm::vec3(0.0f, 0.0f, 1.0f), u);
-        axis = glm::normalize(axis);
-        turn = F4{axis.x, axis.y, axis.z, 0.0f};
-    } else {
-        F4 q = Cross(d, t);
-        q[3] = lengths + dt;
-        const float length = std::sqrt(QuatLengthSquared(q));
-        turn = length <= 0.0f ? F4{0.0f, 0.0f, 0.0f, 1.0f} : q * (1.0f / length);
-    }
     Transform& f = frames[start];
-    SetFrameRotation(start, f, Multiply(turn, f.Rotation));
+    SetFrameRotation(start, f, Multiply(ShortestTurn(d, t, dd, tt), f.Rotation));
+}
+
+void AthleteRig::AimAndRoll(int node, int aimChild, glm::vec3 rootAim, int acrossFrom, int acrossTo, float normalSign,
+                            glm::vec3 rollAxis, glm::vec3 rootFacing) {
+    Transform& f = Frame(node);
+    F4 rotation = f.Rotation;
+    const F4 toAim = scales[node] * locals[aimChild].Position;
+    const F4 d = Rotate(rotation, toAim);
+    const F4 t = Load(rootAim);
+    const float dd = Dot3(d, d);
+    const float tt = Dot3(t, t);
+    if (dd > 0.000001f && tt > 0.000001f) rotation = Multiply(ShortestTurn(d, t, dd, tt), rotation);
+    // The normal of the aim offset and the across offset, made unit (zero when too short) and signed.
+    const F4 across = scales[node] * (locals[acrossFrom].Position - locals[acrossTo].Position);
+    const F4 raw = Rotate(rotation, Cross(toAim, across));
+    const float rawLength = std::sqrt(Dot3(raw, raw));
+    const F4 n = (rawLength > 1e-5f ? raw / rawLength : F4{0.0f, 0.0f, 0.0f, 0.0f}) * normalSign;
+    if (Dot3(n, n) > 0.01f) {
+        // The turn about the roll axis by the angle from n to the facing direction, its half-angle sine and
+        // cosine taken from the angle's cosine; the sign from which side of the axis the turn goes.
+        const F4 axis = Load(rollAxis);
+        const F4 facing = Load(rootFacing);
+        const float denom = std::sqrt(Dot3(n, n) * Dot3(facing, facing));
+        if (std::sqrt(Dot3(axis, axis)) > 1e-5f && denom > 1e-15f) {
+            const float c = std::clamp(Dot3(n, facing) / denom, -1.0f, 1.0f);
+            const float ch = std::sqrt(0.5f * (1.0f + c));
+            float sh = std::sqrt(0.5f * (1.0f - c));
+            if (Dot3(axis, Cross(n, facing)) < 0.0f) sh = -sh;
+            F4 roll = axis * sh;
+            roll[3] = ch;
+            rotation = Multiply(roll, rotation);
+        } else {
+            rotation = Multiply(F4{0.0f, 0.0f, 0.0f, 1.0f}, rotation);
+        }
+    }
+    SetFrameRotation(node, f, rotation);
 }
 
 void AthleteRig::SetPosition(int i, glm::vec3 rootPosition) {

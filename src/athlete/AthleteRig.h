@@ -107,6 +107,11 @@ public:
     // nothing when either direction is shorter than 0.001. Opposite directions turn half a circle about the
     // root's right axis made perpendicular (its forward when that is parallel).
     void Aim(int start, int child, glm::vec3 rootTarget);
+    // Turns node the shortest way so that its offset to its child aimChild points along rootAim, then about the
+    // unit rollAxis so that normalSign times the normal of that offset and the offset from child acrossTo to
+    // child acrossFrom (their locals, as the node sees them) points as near rootFacing as the roll allows.
+    void AimAndRoll(int node, int aimChild, glm::vec3 rootAim, int acrossFrom, int acrossTo, float normalSign,
+                    glm::vec3 rollAxis, glm::vec3 rootFacing);
     int Parent(int i) const { return parents[i]; }
     glm::vec3 LocalScale(int i) const { return localScales[i]; }
     // Turns node i by a rotation given in its parent's frame: local rotation = turn * local rotation.
@@ -222,6 +227,8 @@ private:
     }
     void Refresh(int i) const;
     void RefreshChain(int i) const;
+    // Shortest turn from direction d to direction t, given their squared lengths (neither zero).
+    static F4 ShortestTurn(F4 d, F4 t, float dd, float tt);
 
     std::vector<Node> nodes;
     std::vector<int> parents;

@@ -20,39 +20,6 @@ glm::vec3 NormalizeOrZero(glm::vec3 v) {
     return len > 1e-5f ? v / len : glm::vec3(0.0f);
 }
 
-// Shortest turn from the direction of a to the direction of b (neither of zero length). Opposite directions turn
-// half a circle about the root's right axis made perpendicular to a, or about its forward when a runs along right,
-// so the answer never depends on rounding.
-[[gnu::always_inline]] inline glm::quat ShortestTurn(glm::vec3 a, glm::vec3 b) {
-    const float lengths = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
-    const float ab = glm::dot(a, b);
-    const float d = ab / lengths;
-    if (d >= 1.0f - 1e-7f) return {1.0f, 0.0f, 0.0f, 0.0f};
-    if (d <= -1.0f + 1e-6f) {
-        const glm::vec3 u = glm::normalize(a);
-        glm::vec3 axis = RootRight - u * glm::dot(RootRight, u);
-        if (glm::dot(axis, axis) < 1e-6f) axis = RootForward - u * glm::dot(RootForward, u);
-        axis = glm::normalize(axis);
-        return {0.0f, axis.x, axis.y, axis.z};
-    }
-    // (|a||b| + a.b, a x b) is the half-angle quaternion scaled by 2|a||b|cos(half).
-    const glm::vec3 c = glm::cross(a, b);
-    return glm::normalize(glm::quat(lengths + ab, c.x, c.y, c.z));
-}
-
-// AngleAxis(SignedAngle(from, to, axis), axis) for a unit (or zero) axis, with the half-angle sine and cosine
-// taken from the angle's cosine instead of going through acos, degrees, sin and cos.
-glm::quat TurnAbout(glm::vec3 from, glm::vec3 to, glm::vec3 unitAxis) {
-    if (!(glm::length(unitAxis) > Math::Epsilon)) return {1.0f, 0.0f, 0.0f, 0.0f};
-    const float denom = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
-    if (!(denom > 1e-15f)) return {1.0f, 0.0f, 0.0f, 0.0f};
-    const float c = std::clamp(glm::dot(from, to) / denom, -1.0f, 1.0f);
-    const float ch = std::sqrt(0.5f * (1.0f + c));
-    float sh = std::sqrt(0.5f * (1.0f - c));
-    if (glm::dot(unitAxis, glm::cross(from, to)) < 0.0f) sh = -sh;
-    return {ch, unitAxis.x * sh, unitAxis.y * sh, unitAxis.z * sh};
-}
-
 // AngleAxis for an axis known to be unit length.
 glm::quat UnitAxisTurn(float degrees, glm::vec3 unitAxis) {
     const float half = 0.5f * Math::Deg2Rad * degrees;
@@ -161,16 +128,7 @@ void AthleteView::PoseHand(const Side& side, float palmSign, float catching, flo
     if (side.directPalm) {
         // The fingers hang from the hand, so aiming and the palm normal follow from their locals: the hand is
         // turned once instead of being turned, re-measured and turned again.
-        const glm::vec3 scale = rig.Scale(hand);
-        const glm::vec3 toMiddle = scale * rig.LocalPosition(middle);
-        glm::quat rotation = rig.Rotation(hand);
-        const glm::vec3 dm = rotation * toMiddle;
-        const glm::vec3 t = 0.2f * d;
-        if (glm::dot(dm, dm) > 0.000001f && glm::dot(t, t) > 0.000001f) rotation = ShortestTurn(dm, t) * rotation;
-        const glm::vec3 across = scale * (rig.LocalPosition(side.fingers[0]) - rig.LocalPosition(side.fingers[3]));
-        const glm::vec3 n = NormalizeOrZero(rotation * glm::cross(toMiddle, across)) * palmSign;
-        if (glm::dot(n, n) > 0.01f) rotation = TurnAbout(n, f, d) * rotation;
-        rig.SetRotation(hand, rotation);
+        rig.AimAndRoll(hand, middle, 0.2f * d, side.fingers[0], side.fingers[3], palmSign, d, f);
     } else {
         AimIndex(hand, middle, rig.Position(hand) + 0.2f * d);
         const glm::vec3 h = rig.Position(hand);
