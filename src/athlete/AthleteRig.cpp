@@ -99,6 +99,16 @@ void AthleteRig::ResetToBind() {
     std::fill(valid.begin(), valid.end(), std::uint64_t{0});
 }
 
+void AthleteRig::RenormaliseChanged() {
+    for (const int i : posed) {
+        if (!(flags[i] & Changed)) continue;
+        const glm::quat unit = glm::normalize(ToQuat(locals[i].Rotation));
+        if (unit == ToQuat(locals[i].Rotation)) continue;
+        locals[i].Rotation = Load(unit);
+        Invalidate(i, i);
+    }
+}
+
 void AthleteRig::WriteBack() {
     // Every node lies under the top node; the rig's rotations stay unit length (products of unit turns, reset to
     // the bind pose every pose), so the scene takes them as they are.

@@ -44,8 +44,12 @@ public:
 
     // Every posed node back to its bind locals.
     void ResetToBind();
-    // Locals of the posed nodes that changed into their scene objects.
+    // Locals of the posed nodes that changed into their scene objects (rotations as they are: the scene takes
+    // them as unit length).
     void WriteBack();
+    // Changed local rotations back to unit length. A pose starts from the bind pose, so its few products of unit
+    // turns stay unit; turns applied on top of earlier ones, call after call, would let the length creep.
+    void RenormaliseChanged();
 
     glm::vec3 LocalPosition(int i) const { return ToVec3(locals[i].Position); }
     glm::quat LocalRotation(int i) const { return ToQuat(locals[i].Rotation); }

@@ -85,6 +85,8 @@ void AthleteView::RefreshGeometry() {
 }
 
 void AthleteView::Commit() {
+    // Single solver calls build on whatever the rig holds, so their rotations are renormalised.
+    rig.RenormaliseChanged();
     rig.WriteBack();
     RefreshGeometry();
 }
