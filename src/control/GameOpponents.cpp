@@ -84,7 +84,8 @@ void DodgeballGame::ThinkTactically(Athlete& player, float dt) {
                     const glm::vec3 b = t->View->BodyWorldPosition();
                     const glm::vec3 v = t->Velocity;
                     const float lead = TacticalAimLeadSeconds(player.Team);
-                    const float e = TacticalAimErrorMetres(player.Team);
+                    // Sideways in the thrower's own frame, so both colours get mirror-equal errors.
+                    const float e = TacticalAimErrorMetres(player.Team) * d;
                     const glm::vec3 aim(b.x + v.x * lead +
                                             e * std::sin(2.7f * static_cast<float>(intent.Wave) +
                                                          3.1f * static_cast<float>(player.Index)),

@@ -66,8 +66,12 @@ void DodgeballGame::ResetTeamTactics() {
     tacticalThreats.fill(std::nullopt);
     recoveryAssignments.fill(nullptr);
     recoveryAssigned.fill(false);
+    // Each set's volleys are numbered on from a point its set and half give, not from 0: restarting every set
+    // replayed the same deterministic aim errors against the same formation, so at equal levels one colour took
+    // most sets. The count still restarts identically for a given set, so a seeded match replays exactly.
+    const int firstWave = 7 * rules->SetNumber() + 3 * (rules->HalfNumber() - 1);
     for (TeamIntent& intent : teamIntents)
-        intent = TeamIntent{nullptr, 0.0f, now + 1.2f, -100.0f, now + 0.8f, 0, 0};
+        intent = TeamIntent{nullptr, 0.0f, now + 1.2f, -100.0f, now + 0.8f, firstWave, 0};
 }
 
 DodgeballGame::Athlete* DodgeballGame::ChooseTeamTarget(TeamSide team, int wave) {
