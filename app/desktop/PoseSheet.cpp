@@ -191,8 +191,6 @@ void RenderRow(GlRenderer& renderer, const Row& row, std::vector<std::uint8_t>& 
     cameraObject.LookAt({0.0f, 1.08f, 0.0f});
 
     const int w = CellWidth * FigureCount;
-    // Two frames: the first one uploads meshes and glyph pages.
-    renderer.Render(scene, camera, w, RowHeight);
     renderer.Render(scene, camera, w, RowHeight);
     renderer.ReadPixels(pixels);
 }

@@ -131,8 +131,6 @@ int Screenshot(const Arguments& args) {
         std::fprintf(stderr, "dodgeball: could not reach the state \"%s\"\n", args.State.c_str());
         return 1;
     }
-    // Two renders: the first one uploads meshes and glyph pages.
-    shell.Render();
     shell.Render();
     std::vector<std::uint8_t> pixels;
     shell.ReadPixels(pixels);
