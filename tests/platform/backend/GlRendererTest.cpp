@@ -1,5 +1,5 @@
 // The GLES renderer on small scenes: orientation, passes, skinning, line loops, read-back and shader faults.
-#include "GlTestContext.h"
+#include "GlSceneFixture.h"
 
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/device/Log.h"
@@ -22,20 +22,8 @@ namespace {
 
 constexpr int W = 64, H = 48;
 
-struct SmallScene : ::testing::Test {
-    Scene scene;
-    Camera* camera = nullptr;
-    std::unique_ptr<GlRenderer> renderer;
-    std::vector<std::uint8_t> pixels;
-
+struct SmallScene : Testing::GlSceneFixture<W, H> {
     SmallScene() {
-        Testing::GlContext();
-        RenderSettings::Active() = RenderSettings{};
-        renderer = std::make_unique<GlRenderer>();
-        SceneObject& c = scene.CreateObject("camera");
-        camera = &c.AddComponent<Camera>();
-        camera->FieldOfView = 60;
-        camera->ClearColor = {0, 0, 0, 1};
         SceneObject& light = scene.CreateObject("light");
         light.SetRotation(glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0)));
         light.AddComponent<Light>().Intensity = 1.0f;
@@ -46,15 +34,6 @@ struct SmallScene : ::testing::Test {
         q.SetLocalScale(size);
         q.GetComponent<MeshRenderer>()->Materials[0] = m;
         return q;
-    }
-    void Draw() {
-        renderer->Render(scene, *camera, W, H);
-        renderer->ReadPixels(pixels);
-    }
-    // x from the left, y from the top.
-    glm::ivec4 Pixel(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * W + x) * 4;
-        return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
     }
 };
 

@@ -1,7 +1,7 @@
 // 3D text, ribbons with materials and per-renderer colours through the GLES renderer, on small pictures: where
 // glyphs land, depth testing of a custom text shader, glyph-page uploads and allocation-free steady frames.
 #include "AllocationCounting.h"
-#include "GlTestContext.h"
+#include "GlSceneFixture.h"
 
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/render/Camera.h"
@@ -23,21 +23,7 @@ namespace {
 
 constexpr int W = 96, H = 64;
 
-struct TextScene : ::testing::Test {
-    Scene scene;
-    Camera* camera = nullptr;
-    std::unique_ptr<GlRenderer> renderer;
-    std::vector<std::uint8_t> pixels;
-
-    TextScene() {
-        Testing::GlContext();
-        RenderSettings::Active() = RenderSettings{};
-        renderer = std::make_unique<GlRenderer>();
-        SceneObject& c = scene.CreateObject("camera");
-        camera = &c.AddComponent<Camera>();
-        camera->FieldOfView = 60;
-        camera->ClearColor = {0, 0, 0, 1};
-    }
+struct TextScene : Testing::GlSceneFixture<W, H> {
     void SetUp() override { ASSERT_NE(DefaultFont::Stack(), nullptr) << "the build copies the Latin font"; }
 
     // Text on the x-y plane at the point, read by the camera (which looks along +z from the origin).
@@ -60,15 +46,6 @@ struct TextScene : ::testing::Test {
         m->Color = colour;
         q.GetComponent<MeshRenderer>()->Materials[0] = m;
         return q;
-    }
-    void Draw() {
-        renderer->Render(scene, *camera, W, H);
-        renderer->ReadPixels(pixels);
-    }
-    // x from the left, y from the top.
-    glm::ivec4 Pixel(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * W + x) * 4;
-        return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
     }
     // Screen pixel (x from the left, y from the top) where a world point lands.
     glm::ivec2 At(glm::vec3 world) const {
