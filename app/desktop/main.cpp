@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -233,13 +234,15 @@ int Run(const Arguments& args) {
     GameShell shell(ShellOptions(args));
     shell.Hud().SetKeyboardHelp(KeyboardHelp);
     SdlAudioDevice audio(shell.Mixer());
-    bool running = true, minimised = false;
+    bool running = true, minimised = false, contextReplaced = false;
     int frames = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     while (running) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) running = false;
+            // Android's SDL posts this once it has replaced a context lost in the background with a new one.
+            if (event.type == SDL_RENDER_DEVICE_RESET) contextReplaced = true;
             HandleKey(shell, event);
             if (event.type == SDL_WINDOWEVENT) {
                 switch (event.window.event) {
@@ -277,6 +280,18 @@ int Run(const Arguments& args) {
         if (width <= 0 || height <= 0) {
             SDL_Delay(50);
             continue;
+        }
+        if (contextReplaced || window.ContextReset()) {
+            // Nothing made in the old context may be drawn: the game pauses and every GPU resource is made again.
+            shell.GraphicsLost();
+            try {
+                if (!contextReplaced) window.RecreateContext();
+                shell.GraphicsRestored();
+            } catch (const std::exception& error) {
+                throw std::runtime_error(std::string("the graphics context was lost and could not be made again: ") +
+                                         error.what());
+            }
+            contextReplaced = false;
         }
         shell.Resize(width, height);
         UpdateKeyStick(shell);
