@@ -145,13 +145,14 @@ int Screenshot(const Arguments& args) {
     return 0;
 }
 
-// The keys raise the HUD's own events, under the same gate as the touch controls. Escape pauses and resumes;
-// closing the window quits.
+// The keys raise the HUD's own events, under the same gate as the touch controls. Escape (or back) pauses and
+// resumes, or closes the pause card's question; closing the window quits.
 void HandleKey(GameShell& shell, const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return;
     MobileHud& hud = shell.Hud();
     switch (event.key.keysym.sym) {
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK: // Android's back button
         hud.KeyPause();
         break;
     case SDLK_SPACE:

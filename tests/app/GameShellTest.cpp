@@ -2,6 +2,7 @@
 // own controls and by the application's pause, with the picture read back.
 #include "GameShell.h"
 
+#include "hud/MobileHud.h"
 #include "platform/backend/GlTestContext.h"
 #include "platform/device/DataFolder.h"
 #include "simulation/DodgeballGame.h"
@@ -163,6 +164,46 @@ TEST_F(GameShellTest, LostGraphicsPauseTheMatchAndComeBackWithTheSamePicture) {
     Frames(5);
     EXPECT_FALSE(shell->State().Paused);
     EXPECT_GT(shell->Game().SimulationTime(), frozen);
+}
+
+// Leaving a match on purpose from the pause card: one tap on "main menu" or "restart" keeps the match and asks on
+// the card; Escape or back closes the question and the match stays paused; the confirming tap leaves.
+TEST_F(GameShellTest, LeavingTheMatchFromThePauseCardAsksFirst) {
+    struct Case {
+        const char* Button;
+        SessionPhase Session;
+    };
+    for (const Case c : {Case{"Pause main menu", SessionPhase::MainMenu}, Case{"Restart", SessionPhase::Match}}) {
+        SCOPED_TRACE(c.Button);
+        ASSERT_TRUE(shell->Tap("Start match"));
+        ASSERT_TRUE(FramesUntil(600, [&] { return shell->State().Phase == MatchPhase::Playing; }));
+        Frames(20);
+        const int blue = shell->State().BlueScore, coral = shell->State().CoralScore;
+        ASSERT_TRUE(shell->Tap("Pause"));
+        Frames(1);
+        ASSERT_TRUE(shell->State().Paused);
+
+        ASSERT_TRUE(shell->Tap(c.Button));
+        Frames(3);
+        EXPECT_EQ(shell->State().Session, SessionPhase::Match) << "one tap keeps the match";
+        EXPECT_EQ(shell->State().Phase, MatchPhase::Playing);
+        EXPECT_TRUE(shell->State().Paused);
+        shell->Hud().KeyPause(); // Escape or back
+        Frames(3);
+        EXPECT_EQ(shell->Hud().OpenQuestion(), MobileHud::PauseQuestion::None);
+        EXPECT_TRUE(shell->State().Paused) << "closing the question does not resume";
+        EXPECT_EQ(shell->State().Phase, MatchPhase::Playing);
+
+        ASSERT_TRUE(shell->Tap(c.Button));
+        Frames(1);
+        EXPECT_EQ(shell->State().Phase, MatchPhase::Playing);
+        ASSERT_TRUE(shell->Tap(c.Button));
+        Frames(1);
+        EXPECT_EQ(shell->State().Session, c.Session) << "the confirming tap leaves";
+        EXPECT_FALSE(shell->State().Paused);
+        EXPECT_EQ(shell->State().Phase, MatchPhase::Ready) << "a fresh match, or the menu's prepared court";
+        EXPECT_EQ(shell->State().BlueScore + shell->State().CoralScore, 0) << blue << ":" << coral;
+    }
 }
 
 TEST_F(GameShellTest, RendersAPictureOfTheWindowsSizeWithTheArenaInIt) {

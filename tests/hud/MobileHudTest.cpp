@@ -1,10 +1,10 @@
 #include "hud/MobileHud.h"
 
+#include "HudMatchStates.h"
 #include "hud/ArabicUiText.h"
 #include "hud/HudJoystick.h"
 #include "hud/HudPointerButton.h"
 #include "hud/HudSwipeInput.h"
-#include "HudMatchStates.h"
 #include "platform/text/FontAssets.h"
 #include "platform/ui/UiCanvas.h"
 
@@ -102,13 +102,14 @@ TEST_F(HudFixture, DrawingOrderOfTheRootAndTheSafeArea) {
     EXPECT_EQ(root.Child(0).Name, "Swipe court");
     EXPECT_EQ(root.Child(1).Name, "Safe area");
     EXPECT_EQ(root.Child(2).Name, "Pause overlay");
-    const std::vector<std::string> expected = {"Match flow overlay",      "Scoreboard",      "Match status",
-                                               "Pause",                   "Floating touch controls",
-                                               "Context message",         "Session overlay", "Tutorial lesson",
-                                               "Incoming ball warning"};
+    const std::vector<std::string> expected = {
+        "Match flow overlay",      "Scoreboard",      "Match status",    "Pause",
+        "Floating touch controls", "Context message", "Session overlay", "Tutorial lesson",
+        "Incoming ball warning"};
     UiElement& safe = root.Child(1);
     ASSERT_EQ(safe.ChildCount(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(safe.Child(i).Name, expected[i]);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(safe.Child(i).Name, expected[i]);
     // Pips interleave per tile in index order; cooldown is the face's first child.
     EXPECT_EQ(Find("Blue score tile").Child(1).Name, "Blue alive 0");
     EXPECT_EQ(Find("Blue score tile").Child(6).Name, "Blue alive 5");
@@ -121,7 +122,7 @@ TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
     Build();
     for (const char* hidden : {"Match flow overlay", "Pause overlay", "Session overlay", "Tutorial lesson",
                                "Incoming ball warning", "Match status", "Results statistics", "Result actions",
-                               "Team timeout", "Gesture hint", "Dodge readiness"})
+                               "Team timeout", "Gesture hint", "Dodge readiness", "Pause question"})
         EXPECT_FALSE(Find(hidden).ActiveSelf()) << hidden;
     EXPECT_EQ(Find("Blue score").Text()->Text(), "0");
     EXPECT_EQ(Find("Coral score").Text()->Text(), "0");
@@ -130,7 +131,7 @@ TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
     EXPECT_FALSE(Find("Context message").GroupFader()->BlocksRaycasts);
     // Texts pass through the Arabic display, e.g. the translated ready title.
     EXPECT_EQ(Find("Match phase title").Text()->Text(), ArabicUiText::Display("GET READY"));
-    EXPECT_EQ(Hud->Labels().size(), 36u); // every label, hidden ones included
+    EXPECT_EQ(Hud->Labels().size(), 37u); // every label, hidden ones included
     for (const UiText* label : Hud->Labels()) {
         EXPECT_TRUE(label->Bold);
         EXPECT_TRUE(label->Shadow);
@@ -284,6 +285,8 @@ TEST_F(HudFixture, PauseCardAndTutorialButtons) {
     Find("Team timeout").SetActive(true);
     Tap("Resume");
     Tap("Restart");
+    Tap("Restart"); // the confirming tap
+    Tap("Pause main menu");
     Tap("Pause main menu");
     Tap("Sound preference");
     Tap("Haptics preference");
@@ -324,11 +327,74 @@ TEST_F(HudFixture, PauseCardAndTutorialButtons) {
     EXPECT_EQ(Raised["Menu"], 2);
 }
 
+// Leaving a match on purpose takes two taps on the same button; Escape or back, Resume and the card closing drop
+// the question, and the other button asks its own.
+TEST_F(HudFixture, LeavingButtonsAskOnTheCardBeforeTheyLeave) {
+    struct Case {
+        const char* Button;
+        const char* Other;
+        const char* Event;
+        MobileHud::PauseQuestion Question;
+        std::string_view Confirm;
+    };
+    const Case cases[] = {
+        {"Restart", "Pause main menu", "Restart", MobileHud::PauseQuestion::Restart, "نعم، أعد المباراة من البداية"},
+        {"Pause main menu", "Restart", "Menu", MobileHud::PauseQuestion::MainMenu, "نعم، إلى القائمة الرئيسية"},
+    };
+    Build();
+    Access().Paused() = true;
+    Access().PauseOverlay()->SetActive(true);
+    UiElement& question = Find("Pause question");
+    auto caption = [&](const char* button) { return Find(button).FindDescendant("Caption")->Text()->Text(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Button);
+        Raised.clear();
+        const std::string idle = caption(c.Button);
+        Tap(c.Button);
+        EXPECT_EQ(Raised[c.Event], 0) << "one tap keeps the match";
+        EXPECT_EQ(Hud->OpenQuestion(), c.Question);
+        EXPECT_TRUE(question.ActiveInHierarchy());
+        EXPECT_EQ(caption(c.Button), ArabicUiText::Display(c.Confirm));
+        EXPECT_EQ(question.Text()->Text(), ArabicUiText::Display("ستضيع هذه المباراة · اضغط مرة أخرى للتأكيد"));
+
+        Hud->KeyPause(); // Escape or back closes the question, and only that
+        EXPECT_EQ(Hud->OpenQuestion(), MobileHud::PauseQuestion::None);
+        EXPECT_FALSE(question.ActiveInHierarchy());
+        EXPECT_EQ(caption(c.Button), idle);
+        EXPECT_EQ(Raised["Pause"], 0);
+        Tap(c.Button);
+        EXPECT_EQ(Raised[c.Event], 0) << "after Escape a tap asks again";
+
+        Tap(c.Other); // the other button asks its own question
+        EXPECT_NE(Hud->OpenQuestion(), c.Question);
+        EXPECT_EQ(caption(c.Button), idle);
+        Tap(c.Button);
+        EXPECT_EQ(Raised[c.Event], 0);
+        Tap(c.Button);
+        EXPECT_EQ(Raised[c.Event], 1) << "the confirming tap leaves";
+        EXPECT_EQ(Raised["Restart"] + Raised["Menu"], 1);
+        EXPECT_EQ(Hud->OpenQuestion(), MobileHud::PauseQuestion::None);
+        EXPECT_EQ(caption(c.Button), idle);
+
+        Tap(c.Button);
+        Tap("Resume"); // resuming drops the question
+        EXPECT_EQ(Hud->OpenQuestion(), MobileHud::PauseQuestion::None);
+        EXPECT_EQ(Raised["Pause"], 1);
+    }
+    Tap("Restart");
+    MobileHud::FrameValues values;
+    values.Paused = false;
+    Hud->Refresh(values); // the card closes
+    values.Paused = true;
+    Hud->Refresh(values);
+    EXPECT_EQ(Hud->OpenQuestion(), MobileHud::PauseQuestion::None);
+    EXPECT_FALSE(question.ActiveInHierarchy());
+}
 TEST_F(HudFixture, ContinueRaisesOnlyInBreaksAndNotWhilePaused) {
     Build();
     Access().FlowOverlay()->SetActive(true);
     Tap("Continue match"); // no match context yet
-    MatchRules rules; // Ready
+    MatchRules rules;      // Ready
     Hud->RefreshMatch(&rules, false);
     Tap("Continue match");
     HudMatchStates::Playing(rules);
