@@ -185,6 +185,8 @@ public:
             out += ",\"paused\":";
             out += game->Paused ? "true" : "false";
             out += ",\"throwsMade\":" + std::to_string(game->ThrowsMade);
+            out += ",\"simulationTime\":";
+            AppendNumber(out, game->SimulationTime());
             out += ",\"difficulty\":" + std::to_string(static_cast<int>(game->Difficulty));
             const auto* controlled = game->ControlledAthlete();
             out += ",\"controlledHasBall\":";
