@@ -59,7 +59,8 @@ void DodgeballGame::UpdateBalls(float dt) {
                 if (!Alive(a) || a.Held || !rules->CanRetrieveRushBall(a.Team, ball.Id)) continue;
                 const bool ownHalf = OnSide(p, a.Team);
                 if (!ownHalf && !centreZone) continue;
-                if (!ownHalf && centreZone && !AllPlayersEntered()) continue;
+                // Nobody takes a ball off the centre line before everybody has stepped in, on either side of it.
+                if (centreZone && !AllPlayersEntered()) continue;
                 const glm::vec3 d = a.Position() - p;
                 if (glm::dot(d, d) >= 0.64f) continue;
                 if (Give(a, ball)) break;
