@@ -120,7 +120,8 @@ public:
     // "Restart" and "Pause main menu" on the pause card ask first, on the card itself: the first tap turns the
     // button into its confirmation and shows the question, a second tap on it raises RestartPressed or
     // MenuPressed. The other of the two asks its own question instead; Resume, Escape or back, and the card
-    // closing drop the question. The confirming tap is the one place a match is left on purpose.
+    // closing (or the application going to the background) drop the question. The confirming tap is the one place
+    // a match is left on purpose.
     enum class PauseQuestion { None, Restart, MainMenu };
     PauseQuestion OpenQuestion() const { return pauseQuestion; }
     // Drops the open question (Escape or back); false when none was open.
@@ -178,6 +179,10 @@ public:
     void OnDisable() override { ResetInput(); }
     void OnApplicationFocus(bool focused) override {
         if (!focused) ResetInput();
+    }
+    // Back from the background (or from a lost picture) the card asks nothing the player may have forgotten.
+    void OnApplicationPause(bool paused) override {
+        if (paused) CloseQuestion();
     }
     void Update(float unscaledDeltaSeconds) override;
     void LateUpdate(float unscaledDeltaSeconds) override;

@@ -388,6 +388,13 @@ TEST_F(HudFixture, LeavingButtonsAskOnTheCardBeforeTheyLeave) {
     Hud->Refresh(values);
     EXPECT_EQ(Hud->OpenQuestion(), MobileHud::PauseQuestion::None);
     EXPECT_FALSE(question.ActiveInHierarchy());
+    Raised.clear();
+    Tap("Pause main menu");
+    ASSERT_EQ(Hud->OpenQuestion(), MobileHud::PauseQuestion::MainMenu);
+    Canvas.ApplicationPause(true); // sent to the background, or the picture lost
+    EXPECT_EQ(Hud->OpenQuestion(), MobileHud::PauseQuestion::None);
+    Tap("Pause main menu");
+    EXPECT_EQ(Raised["Menu"], 0) << "coming back, a tap asks again";
 }
 
 TEST_F(HudFixture, ContinueRaisesOnlyInBreaksAndNotWhilePaused) {
