@@ -570,7 +570,8 @@ void MobileHud::ShowQuestion(PauseQuestion question) {
     Show(pauseMenuText, menu ? ConfirmMenuCaption : PauseMenuCaption);
     if (restartFace) restartFace->Colour = restart ? Coral : LeaveFace;
     if (pauseMenuFace) pauseMenuFace->Colour = menu ? Coral : LeaveFace;
-    if (questionElement && questionElement->ActiveSelf() != (restart || menu)) questionElement->SetActive(restart || menu);
+    const bool asked = restart || menu;
+    if (questionElement && questionElement->ActiveSelf() != asked) questionElement->SetActive(asked);
 }
 
 void MobileHud::SetKeyboardHelp(std::string_view text) {
