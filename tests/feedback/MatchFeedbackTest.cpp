@@ -56,12 +56,12 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    MatchFeedback& Make() { return MatchFeedback::Create(scene, camera, {&mixer, &clock, store.get()}); }
-    // One-shots sounding now (the ambience loop is always one voice).
+    MatchFeedback& Make() { return MatchFeedback::Create(scene, camera, {&mixer, &clock, store.get(), {}}); }
+    // One-shots sounding now (the murmur and the tense crowd loop are always two voices).
     int OneShots() {
         float sample = 0;
         mixer.Mix(&sample, 1);
-        return mixer.ActiveVoices() - 1;
+        return mixer.ActiveVoices() - 2;
     }
     static int ActiveGlints(const MatchFeedback& feedback) {
         int count = 0;
@@ -104,10 +104,11 @@ TEST_F(MatchFeedbackTest, BuildsTheObjectThePoolAndTheAmbience) {
     EXPECT_FALSE(feedback.GlintMaterial()->MainTexture->Sampling.Mipmaps);
     EXPECT_TRUE(feedback.Ambience().Loop());
     EXPECT_TRUE(feedback.Ambience().IsPlaying());
-    EXPECT_FLOAT_EQ(feedback.Ambience().Volume(), 0.035f);
+    EXPECT_FLOAT_EQ(feedback.Ambience().Volume(), MatchFeedback::AmbienceVolume);
     EXPECT_EQ(feedback.Ambience().Clip(), feedback.AmbienceClip());
     EXPECT_EQ(OneShots(), 0);
-    EXPECT_EQ(mixer.ActiveVoices(), 1);
+    EXPECT_EQ(mixer.ActiveVoices(), 2);
+    EXPECT_TRUE(feedback.TensionClip() != nullptr);
 }
 
 TEST_F(MatchFeedbackTest, TwoBuildsMakeIdenticalClips) {
@@ -151,7 +152,7 @@ TEST_F(MatchFeedbackTest, PreferencesDefaultOnReadNonZeroAsOnAndToggleStoresAtOn
     EXPECT_EQ(Preferences(folder / "prefs.json").GetInt("dodgeball.sound", -1), 0);
     again.ToggleSound();
     EXPECT_EQ(Preferences(folder / "prefs.json").GetInt("dodgeball.sound", -1), 1);
-    EXPECT_FLOAT_EQ(again.Ambience().Volume(), 0.035f);
+    EXPECT_FLOAT_EQ(again.Ambience().Volume(), MatchFeedback::AmbienceVolume);
 }
 
 TEST_F(MatchFeedbackTest, MomentsPlayTheirSoundsGlintsAndTicks) {
@@ -288,7 +289,7 @@ TEST_F(MatchFeedbackTest, PausedSilencesFreezesAndLeavesThePoolUntouched) {
     EXPECT_EQ(bridge.Ticks, std::vector<int>{1}); // the haptic is not a sound: it still ticks
     feedback.SetPaused(false);
     feedback.LateUpdate(0.03f);
-    EXPECT_FLOAT_EQ(feedback.Ambience().Volume(), 0.035f);
+    EXPECT_FLOAT_EQ(feedback.Ambience().Volume(), MatchFeedback::AmbienceVolume);
     EXPECT_FLOAT_EQ(feedback.Pulses()[0].Age, 0.03f);
 }
 
@@ -392,7 +393,7 @@ TEST_F(MatchFeedbackTest, HapticsOffOrUnavailableDropTheTickSilently) {
 }
 
 TEST_F(MatchFeedbackTest, WithoutAMixerOrCameraEverythingStillWorks) {
-    MatchFeedback& feedback = MatchFeedback::Create(scene, nullptr, {nullptr, &clock, store.get()});
+    MatchFeedback& feedback = MatchFeedback::Create(scene, nullptr, {nullptr, &clock, store.get(), {}});
     feedback.Catch({0, 1, 0}, true);
     EXPECT_EQ(ActiveGlints(feedback), 10);
     feedback.LateUpdate(0.02f); // no camera: glints wait
