@@ -79,7 +79,7 @@ void BM_FeedbackBusyFrame(benchmark::State& state) {
     AudioMixer mixer(MatchFeedback::SampleRateHz);
     Scene scene;
     Camera& camera = scene.CreateObject("Camera").AddComponent<Camera>();
-    MatchFeedback& feedback = MatchFeedback::Create(scene, &camera, {&mixer, &clock, &store});
+    MatchFeedback& feedback = MatchFeedback::Create(scene, &camera, {&mixer, &clock, &store, {}});
     std::vector<float> buffer(368); // one 60 fps frame at 22 050 Hz
     int frame = 0;
     const auto allocationsBefore = Bench::AllocationCount();

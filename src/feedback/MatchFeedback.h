@@ -78,8 +78,8 @@ public:
     // The murmur bed's volume (calm, without a swell).
     static constexpr float AmbienceVolume = 0.09f;
     // The tense crowd's loop at full tension, and how much the murmur rises with it.
-    static constexpr float TensionVolume = 0.05f;
-    static constexpr float TensionMurmurRise = 0.45f;
+    static constexpr float TensionVolume = 0.1f;
+    static constexpr float TensionMurmurRise = 0.3f;
     // A one-shot's random spread: pitch within +-4 % (by resampling), level within +-1.5 dB.
     static constexpr float PitchVariation = 0.04f;
     static constexpr float LevelVariationDb = 1.5f;

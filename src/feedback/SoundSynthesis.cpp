@@ -128,11 +128,13 @@ double SoundSynthesis::Rms(std::span<const float> samples) {
 }
 
 double SoundSynthesis::ShareAbove(std::span<const float> samples, double hz) {
-    // Fourth-order Butterworth high-pass as two sections.
-    Biquad a = Biquad::HighPass(hz, 0.5412), b = Biquad::HighPass(hz, 1.3066);
+    // Eighth-order Butterworth high-pass as four sections: steep enough that a sweep just under the
+    // frequency does not count as above it.
+    Biquad a = Biquad::HighPass(hz, 0.5098), b = Biquad::HighPass(hz, 0.6013), c = Biquad::HighPass(hz, 0.9000),
+           d = Biquad::HighPass(hz, 2.5629);
     double total = 0, above = 0;
     for (float x : samples) {
-        const double y = b.Run(a.Run(x));
+        const double y = d.Run(c.Run(b.Run(a.Run(x))));
         total += static_cast<double>(x) * x;
         above += y * y;
     }
@@ -144,7 +146,10 @@ double SoundSynthesis::ShareAbove(std::span<const float> samples, double hz) {
 void SoundSynthesis::Brighten(std::vector<float>& samples, double startHz, double finishHz, bool loop,
                               Envelope envelope, const Layer& layer, Random& random) {
     const int n = static_cast<int>(samples.size());
-    if (n == 0 || ShareAbove(samples, SmallSpeakerHz) >= TargetShareAbove) return;
+    // The filter's slope still counts some of a sweep just under its corner, so the share is measured a
+    // little higher up: what is counted above there truly lies above SmallSpeakerHz.
+    const double measuredAt = 1.2 * SmallSpeakerHz;
+    if (n == 0 || ShareAbove(samples, measuredAt) >= TargetShareAbove) return;
     std::vector<double> upper(static_cast<size_t>(n), 0.0);
     auto add = [&](std::vector<double> part, double weight) {
         NormaliseRms(part);
@@ -193,7 +198,7 @@ void SoundSynthesis::Brighten(std::vector<float>& samples, double startHz, doubl
     auto mixAt = [&](double gain) {
         for (int k = 0; k < n; ++k)
             mixed[k] = static_cast<float>(samples[k] + gain * baseRms * upper[k]);
-        return ShareAbove(mixed, SmallSpeakerHz);
+        return ShareAbove(mixed, measuredAt);
     };
     // Just enough layer: the share grows with the layer's gain, so halve the interval until it is met.
     double low = 0.0, high = 8.0;
@@ -348,8 +353,8 @@ std::vector<float> SoundSynthesis::Groan(double seconds, Random& random) {
 std::vector<float> SoundSynthesis::Tension(double seconds, Random& random) {
     const int n = Samples(seconds);
     const std::vector<double> white = WhiteNoise(n, random);
-    std::vector<double> low = Band(white, 1600, 1.0, true);
-    std::vector<double> high = Band(white, 3000, 1.4, true);
+    std::vector<double> low = Band(white, 2000, 1.0, true);
+    std::vector<double> high = Band(white, 3400, 1.4, true);
     NormaliseRms(low);
     NormaliseRms(high);
     // A nervous flutter and a slower heave, both whole cycles over the loop.

@@ -46,7 +46,7 @@ public:
     // The tense crowd: a bright, fluttering band of voices, looping seamlessly.
     static std::vector<float> Tension(double seconds, Random& random);
 
-    // The share of a signal's energy above a frequency (a fourth-order high-pass at that frequency).
+    // The share of a signal's energy above a frequency (an eighth-order high-pass at that frequency).
     static double ShareAbove(std::span<const float> samples, double hz);
     static double Rms(std::span<const float> samples);
 };

@@ -24,6 +24,25 @@
 
 namespace Dodgeball {
 
+namespace {
+
+// The crowd's tension: a reason each for no-blocking play and a team down to its last athlete.
+MatchFeedback::Tension CrowdTension(const MatchRules& rules) {
+    if (rules.Phase() != MatchPhase::Playing) return MatchFeedback::Tension::Calm;
+    const bool lastAthlete = rules.ActiveCount(TeamSide::Blue) == 1 || rules.ActiveCount(TeamSide::Coral) == 1;
+    const int reasons = (rules.NoBlocking() ? 1 : 0) + (lastAthlete ? 1 : 0);
+    return static_cast<MatchFeedback::Tension>(reasons);
+}
+
+// The whistle that ends a set: a long one when the set ended the half or the match.
+MatchFeedback::Whistle SetEndWhistle(MatchPhase after) {
+    if (after == MatchPhase::Complete) return MatchFeedback::Whistle::MatchEnd;
+    if (after == MatchPhase::Halftime) return MatchFeedback::Whistle::Halftime;
+    return MatchFeedback::Whistle::SetEnd;
+}
+
+} // namespace
+
 glm::vec3 DodgeballGame::Athlete::Position() const {
     return View->Owner().Position();
 }
@@ -63,11 +82,13 @@ void DodgeballGame::Initialize() {
         ArenaView::Build(scene);
         camera = &ArenaView::CreateCamera(scene);
         baseCameraFieldOfView = camera->FieldOfView;
-        feedback = &MatchFeedback::Create(scene, camera, MatchFeedback::Services{setup.Mixer, nullptr, store});
     } else if (setup.HeadlessCamera) {
         camera = &ArenaView::CreateCamera(scene);
         baseCameraFieldOfView = camera->FieldOfView;
     }
+    if (setup.Presentation || setup.Mixer)
+        feedback = &MatchFeedback::Create(scene, camera,
+                                          MatchFeedback::Services{setup.Mixer, setup.RealTime, store, setup.Seed});
     for (TeamSide team : {TeamSide::Blue, TeamSide::Coral}) {
         for (int i = 0; i < 6; ++i) {
             Athlete& a = players[ToIndex(team) * 6 + i];
@@ -182,6 +203,7 @@ void DodgeballGame::StepSimulation(float delta, bool automatedBlue) {
         targetRing->SetActive(false);
         FinishMatchStep();
     }
+    if (feedback) feedback->OnTension(CrowdTension(*rules));
     UpdateSession();
 }
 
@@ -198,6 +220,7 @@ bool DodgeballGame::AdvanceMatchFlow(float delta) {
         if (now >= resetWhistleAt) {
             rules->ConsumeBallReset();
             Say("PLAY", 0.8f);
+            if (feedback) feedback->OnWhistle(MatchFeedback::Whistle::BallReset);
             physicalReset = BallResetReason::None;
             ingressUntil = now + 0.4f;
         }
@@ -218,10 +241,14 @@ void DodgeballGame::FinishMatchStep() {
     if (rules->SetWinner() && !HasUnresolvedAction() && rules->AwardSet()) {
         const bool blue = rules->LastSetWinner() == TeamSide::Blue;
         Say(blue ? "BLUE WINS THE SET" : "CORAL WINS THE SET", 2.5f);
-        if (feedback) feedback->Point(blue);
+        if (feedback) {
+            feedback->OnPoint(blue ? TeamSide::Blue : TeamSide::Coral, true);
+            feedback->OnWhistle(SetEndWhistle(rules->Phase()));
+        }
         timeoutRequested = false;
     } else if (timeoutRequested && !HasUnresolvedAction() && rules->RequestTimeout(TeamSide::Blue)) {
         Say("BLUE TIMEOUT", 2.0f);
+        if (feedback) feedback->OnWhistle(MatchFeedback::Whistle::Timeout);
         timeoutRequested = false;
     }
     if (rules->NoBlocking() && !lastNoBlocking) Say("NO BLOCKING — HELD BALLS COUNT AS BODY", 3.0f);
