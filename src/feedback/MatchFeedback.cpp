@@ -121,8 +121,9 @@ AudioMaster::Settings MatchFeedback::MasterSettings() {
     AudioMaster::Settings settings;
     settings.GainDb = MasterGainDb;
     settings.LimiterThresholdDb = MasterLimiterDb;
-    settings.AttackSeconds = 0.001f;
+    settings.AttackSeconds = 0.0008f;
     settings.ReleaseSeconds = 0.15f;
+    settings.LookaheadSeconds = 0.002f;
     settings.CeilingDb = MasterCeilingDb;
     return settings;
 }
@@ -327,7 +328,7 @@ void MatchFeedback::OnCatch(glm::vec3 position, TeamSide side, bool returnsTeamm
 void MatchFeedback::OnPoint(TeamSide side, bool setWon) {
     Point(side == TeamSide::Blue);
     if (setWon)
-        React(1.0f, BigCheerSound(), BigCheerVolume);
+        React(1.5f, BigCheerSound(), BigCheerVolume);
     else
         React(0.7f, CheerSound(), CheerVolume);
 }

@@ -76,9 +76,9 @@ public:
     static constexpr std::uint64_t RandomSeed = 7351;
     static constexpr std::uint64_t VariationSeed = 0x5eed50da;
     // The murmur bed's volume (calm, without a swell).
-    static constexpr float AmbienceVolume = 0.09f;
+    static constexpr float AmbienceVolume = 0.035f;
     // The tense crowd's loop at full tension, and how much the murmur rises with it.
-    static constexpr float TensionVolume = 0.1f;
+    static constexpr float TensionVolume = 0.045f;
     static constexpr float TensionMurmurRise = 0.3f;
     // A one-shot's random spread: pitch within +-4 % (by resampling), level within +-1.5 dB.
     static constexpr float PitchVariation = 0.04f;
@@ -87,13 +87,13 @@ public:
     static constexpr float BurdenSemitonesPerSecond = 2.0f;
     static constexpr float WhistleVolume = 0.34f;
     static constexpr float CheerVolume = 0.16f;
-    static constexpr float BigCheerVolume = 0.24f;
+    static constexpr float BigCheerVolume = 0.32f;
     static constexpr float GroanVolume = 0.17f;
     // The murmur's swell after a moment of play decays with this time constant (game seconds).
     static constexpr float SwellSeconds = 1.1f;
     static constexpr float TensionEaseSeconds = 0.8f;
     // The match's master stage: the loudness lift of the whole mix and where the limiter holds peaks.
-    static constexpr float MasterGainDb = 12.0f;
+    static constexpr float MasterGainDb = 13.0f;
     static constexpr float MasterLimiterDb = -4.0f;
     static constexpr float MasterCeilingDb = -1.0f;
     static constexpr float StepMinimumSpeedMetresPerSecond = 0.6f;

@@ -300,12 +300,12 @@ std::vector<float> SoundSynthesis::Cheer(double seconds, bool big, Random& rando
         for (int k = 0; k < n; ++k)
             s[k] += 0.45 * claps[k];
     }
-    // Quick to rise, a short hold, then a long fall.
+    // Quick to rise (a roar quicker still), a short hold, then a long fall.
     for (int k = 0; k < n; ++k) {
         const double t = static_cast<double>(k) / RateHz;
         const double hold = 0.35 * seconds;
         const double fall = t < hold ? 1.0 : std::exp(-(t - hold) / (0.22 * seconds));
-        s[k] *= SmoothStep(t / 0.16) * fall * SmoothStep((seconds - t) / 0.05);
+        s[k] *= SmoothStep(t / (big ? 0.1 : 0.16)) * fall * SmoothStep((seconds - t) / 0.05);
     }
     return ToClip(s);
 }

@@ -131,7 +131,10 @@ TEST_F(MatchFeedbackSound, ConsecutiveFootstepsAlternateFeet) {
     std::vector<std::vector<float>> steps;
     for (int i = 0; i < 4; ++i) {
         feedback.Step({0, 0, 0}, 3.0f);
-        steps.push_back(Listen(feedback, 0.4));
+        auto heard = Listen(feedback, 0.4);
+        // From its first sound on (the master stage delays the mix by its look-ahead).
+        const auto first = std::find_if(heard.begin(), heard.end(), [](float x) { return std::fabs(x) > 1e-6f; });
+        steps.emplace_back(first, heard.end());
     }
     const auto one = feedback.StepSound()->Data(), other = feedback.OtherStepSound()->Data();
     EXPECT_EQ(feedback.StepSound()->Samples(), feedback.OtherStepSound()->Samples());
@@ -276,7 +279,9 @@ TEST_F(MatchFeedbackSound, SoundOffSilencesEverythingAtOnceEvenSoundsStillRingin
     const auto ringing = Spectrum::PowerOf(Listen(feedback, 0.3), Rate);
     EXPECT_GT(ringing.Between(2500, 3500), 0.5 * ringing.Total()); // the long whistle sounds
     feedback.ToggleSound();
-    EXPECT_EQ(Spectrum::Peak(Listen(feedback, 0.3)), 0.0); // whistle, cheer, murmur and tense crowd: all gone
+    // Whistle, cheer, murmur and tense crowd: all gone, once the master's look-ahead (2 ms) has passed.
+    const auto off = Listen(feedback, 0.3);
+    EXPECT_EQ(Spectrum::Peak(std::span(off).subspan(Rate / 200)), 0.0);
     feedback.Catch({0, 0, 0}, true);
     feedback.OnWhistle(MatchFeedback::Whistle::SetStart);
     feedback.OnCatch({0, 0, 0}, TeamSide::Blue, true);

@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Dodgeball {
@@ -32,6 +33,9 @@ void AudioMaster::Configure(const Settings& value) {
     attackCoefficient.store(Coefficient(value.AttackSeconds, rate), std::memory_order_relaxed);
     releaseCoefficient.store(Coefficient(value.ReleaseSeconds, rate), std::memory_order_relaxed);
     ceilingLinear.store(std::isfinite(value.CeilingDb) ? FromDb(value.CeilingDb) : 1.0f, std::memory_order_relaxed);
+    const float frames = std::isfinite(value.LookaheadSeconds) ? value.LookaheadSeconds * static_cast<float>(rate) : 0;
+    lookaheadFrames.store(static_cast<int>(std::clamp(std::lround(frames), 0L, static_cast<long>(MaxLookaheadFrames))),
+                          std::memory_order_relaxed);
 }
 
 float AudioMaster::SoftClip(float sample, float knee, float ceiling) {
@@ -51,15 +55,23 @@ void AudioMaster::Process(float* mono, int frames) {
     const float ceiling = ceilingLinear.load(std::memory_order_relaxed);
     const float knee = KneeShare * ceiling;
     const bool limiting = std::isfinite(threshold);
+    const int ahead = lookaheadFrames.load(std::memory_order_relaxed);
+    const int length = static_cast<int>(delay.size());
     for (int f = 0; f < frames; ++f) {
         float x = mono[f] * gain;
         if (!std::isfinite(x)) x = 0.0f;
         if (limiting) {
             // The envelope rises in about a millisecond and falls slowly, so the gain it sets changes far more
-            // slowly than the waveform: a level change, not a distortion. What the attack lets through, the
-            // ceiling rounds off.
+            // slowly than the waveform: a level change, not a distortion. It follows the incoming signal while
+            // the gain applies to the signal of `ahead` frames ago, so a peak finds the gain already lowered;
+            // what still gets through, the ceiling rounds off.
             const float magnitude = std::fabs(x);
             envelope += (magnitude - envelope) * (magnitude > envelope ? attack : release);
+            if (ahead > 0) {
+                delay[static_cast<size_t>(delayAt)] = x;
+                x = delay[static_cast<size_t>((delayAt - ahead + length) % length)];
+                delayAt = (delayAt + 1) % length;
+            }
             if (envelope > threshold) x *= threshold / envelope;
         }
         mono[f] = SoftClip(x, knee, ceiling);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <limits>
 
@@ -18,10 +19,14 @@ public:
         float LimiterThresholdDb = std::numeric_limits<float>::infinity();
         float AttackSeconds = 0.001f;
         float ReleaseSeconds = 0.15f;
+        // How far the limiter looks ahead: the mix is delayed this long so the gain is already down when a
+        // sudden peak arrives (at most MaxLookaheadFrames).
+        float LookaheadSeconds = 0.0f;
         // The soft ceiling: untouched up to KneeShare of it, then a tanh shoulder that never reaches it.
         float CeilingDb = 0.0f;
     };
     static constexpr float KneeShare = 0.75f;
+    static constexpr int MaxLookaheadFrames = 255;
 
     explicit AudioMaster(int rateHz);
     AudioMaster(const AudioMaster&) = delete;
@@ -50,7 +55,10 @@ private:
     std::atomic<float> attackCoefficient{1.0f};
     std::atomic<float> releaseCoefficient{0.0f};
     std::atomic<float> ceilingLinear{1.0f};
+    std::atomic<int> lookaheadFrames{0};
     // Mixing-thread state.
+    std::array<float, MaxLookaheadFrames + 1> delay{};
+    int delayAt = 0;
     float envelope = 0.0f;
     float threshold = std::numeric_limits<float>::infinity();
 };

@@ -384,3 +384,28 @@ TEST(AudioMixer, TheConfiguredMasterShapesTheWholeMix) {
     EXPECT_LE(Peak(out, 0, out.size()), AudioMaster::FromDb(-1.0f));
     EXPECT_NEAR(out.back(), AudioMaster::FromDb(-3.0f), 0.01f);
 }
+
+TEST(AudioMaster, LookingAheadTheLimiterMeetsASuddenPeakAlreadyDown) {
+    // A step from silence to four times the threshold: without look-ahead the first millisecond overshoots
+    // into the ceiling's shoulder; looking 2 ms ahead, the delayed step arrives with the gain already down.
+    auto run = [](float lookahead) {
+        AudioMaster master(Rate);
+        AudioMaster::Settings settings;
+        settings.LimiterThresholdDb = -6.0f;
+        settings.CeilingDb = -1.0f;
+        settings.LookaheadSeconds = lookahead;
+        master.Configure(settings);
+        std::vector<float> s(2000, 0.0f);
+        for (size_t i = 1000; i < s.size(); ++i)
+            s[i] = (i % 20 < 10 ? 2.0f : -2.0f);
+        master.Process(s.data(), static_cast<int>(s.size()));
+        return s;
+    };
+    const auto plain = run(0.0f), ahead = run(0.002f);
+    const int delay = static_cast<int>(std::lround(0.002 * Rate));
+    EXPECT_EQ(ahead[1000 + delay - 1], 0.0f); // the mix is that much later
+    EXPECT_NE(ahead[1000 + delay], 0.0f);
+    EXPECT_GT(Peak(plain, 1000, 1100), 0.8f);
+    EXPECT_LT(Peak(ahead, 1000, 1100 + delay), AudioMaster::FromDb(-6.0f) * 1.35f);
+    EXPECT_LE(Peak(ahead, 0, ahead.size()), AudioMaster::FromDb(-1.0f));
+}
