@@ -96,6 +96,11 @@ std::vector<float> ToClip(const std::vector<double>& s) {
     return out;
 }
 
+// A phase kept within one turn, where the sine is quickest and exact.
+double Wrap(double phase) {
+    return phase >= 2 * Pi ? phase - 2 * Pi : phase;
+}
+
 double SmoothStep(double x) {
     x = std::clamp(x, 0.0, 1.0);
     return x * x * (3 - 2 * x);
@@ -163,9 +168,13 @@ void SoundSynthesis::Brighten(std::vector<float>& samples, double startHz, doubl
         for (int k = 0; k < n; ++k) {
             const double t = static_cast<double>(k) / n;
             phase += 2 * Pi * (startHz + (finishHz - startHz) * t) / RateHz;
-            double sum = 0;
-            for (int m = 2; m <= 5; ++m)
-                sum += std::sin(m * phase) / m;
+            const double c = 2 * std::cos(phase);
+            double previous = std::sin(phase), current = c * previous, sum = current / 2;
+            for (int m = 3; m <= 5; ++m) {
+                const double next = c * current - previous;
+                previous = current, current = next;
+                sum += current / m;
+            }
             h[k] = sum * envelope(k, n, loop);
         }
         add(std::move(h), layer.Harmonics);
@@ -203,7 +212,7 @@ void SoundSynthesis::Brighten(std::vector<float>& samples, double startHz, doubl
     // Just enough layer: the share grows with the layer's gain, so halve the interval until it is met.
     double low = 0.0, high = 8.0;
     if (mixAt(high) < TargetShareAbove) low = high;
-    for (int i = 0; i < 24 && low < high; ++i) {
+    for (int i = 0; i < 14 && low < high; ++i) {
         const double middle = 0.5 * (low + high);
         (mixAt(middle) >= TargetShareAbove ? high : low) = middle;
     }
@@ -229,12 +238,12 @@ std::vector<float> SoundSynthesis::Whistle(double seconds, Random& random) {
         const double t = static_cast<double>(k) / RateHz;
         const double left = seconds - t;
         // The pea rattles: the trill wobbles both pitch and level.
-        trill += 2 * Pi * trillHz / RateHz;
+        trill = Wrap(trill + 2 * Pi * trillHz / RateHz);
         const double rattle = std::sin(trill) + 0.3 * std::sin(2 * trill + 0.7);
         const double rise = longBlast ? 0.985 + 0.015 * SmoothStep(t / 0.12) : 1.0;
         const double wobble = 1.0 + 0.022 * rattle;
-        phaseLow += 2 * Pi * 2700.0 * pitch * rise * wobble / RateHz;
-        phaseHigh += 2 * Pi * 3220.0 * pitch * rise * wobble / RateHz;
+        phaseLow = Wrap(phaseLow + 2 * Pi * 2700.0 * pitch * rise * wobble / RateHz);
+        phaseHigh = Wrap(phaseHigh + 2 * Pi * 3220.0 * pitch * rise * wobble / RateHz);
         const double tone = 0.62 * std::sin(phaseLow) + 0.38 * std::sin(phaseHigh);
         const double level = 0.78 + 0.22 * rattle / 1.3;
         const double attack = SmoothStep(t / 0.018);
@@ -273,15 +282,20 @@ std::vector<float> SoundSynthesis::Cheer(double seconds, bool big, Random& rando
         const double length = (0.3 + 0.4 * random.NextDouble()) * seconds;
         const double vibrato = 4.5 + 2 * random.NextDouble();
         const double slide = 1.0 + 0.12 * random.NextDouble();
-        double phase = 0;
+        double phase = 0, f = f0, window = 0;
         for (int k = 0; k < n; ++k) {
             const double t = static_cast<double>(k) / RateHz;
             const double u = (t - from) / length;
             if (u < 0 || u > 1) continue;
-            const double f = f0 * (slide - (slide - 1) * u) * (1 + 0.015 * std::sin(2 * Pi * vibrato * t));
-            phase += 2 * Pi * f / RateHz;
-            const double window = std::sin(Pi * u);
-            s[k] += 0.16 * window * (std::sin(phase) + 0.5 * std::sin(2 * phase) + 0.25 * std::sin(3 * phase));
+            if (k % 32 == 0 || window == 0) {
+                // Pitch and level move slowly: renewed every 1.5 ms.
+                f = f0 * (slide - (slide - 1) * u) * (1 + 0.015 * std::sin(2 * Pi * vibrato * t));
+                window = std::max(std::sin(Pi * u), 1e-9);
+            }
+            phase = Wrap(phase + 2 * Pi * f / RateHz);
+            // sin 2x = 2 sin x cos x, sin 3x = sin x (3 - 4 sin^2 x).
+            const double sine = std::sin(phase), cosine = std::cos(phase);
+            s[k] += 0.16 * window * (sine + sine * cosine + 0.25 * sine * (3 - 4 * sine * sine));
         }
     }
     if (big) {
@@ -321,10 +335,15 @@ std::vector<float> SoundSynthesis::Groan(double seconds, Random& random) {
         for (int k = 0; k < n; ++k) {
             const double t = static_cast<double>(k) / RateHz;
             if (t < delay) continue;
-            phase += 2 * Pi * f0 * (1.0 - 0.16 * t / seconds) / RateHz;
-            double sum = 0;
-            for (int m = 1; m <= 12; ++m)
-                sum += std::sin(m * phase) / m;
+            phase = Wrap(phase + 2 * Pi * f0 * (1.0 - 0.16 * t / seconds) / RateHz);
+            // Ten harmonics falling as 1/m, each from the two before it: sin(m x) = 2 cos x sin((m-1) x) - ...
+            const double c = 2 * std::cos(phase);
+            double previous = 0, current = std::sin(phase), sum = current;
+            for (int m = 2; m <= 10; ++m) {
+                const double next = c * current - previous;
+                previous = current, current = next;
+                sum += current / m;
+            }
             buzz[k] += sum * SmoothStep((t - delay) / 0.12);
         }
     }
