@@ -305,6 +305,12 @@ void MatchFeedback::OnWhistle(Whistle kind) {
     Play(longBlast ? LongWhistleSound() : WhistleSound(), WhistleVolume);
 }
 
+MatchFeedback::Whistle MatchFeedback::SetEndWhistle(MatchPhase after) {
+    if (after == MatchPhase::Complete) return Whistle::MatchEnd;
+    if (after == MatchPhase::Halftime) return Whistle::Halftime;
+    return Whistle::SetEnd;
+}
+
 void MatchFeedback::OnElimination(glm::vec3 position, TeamSide side, OutReason reason, bool controlled) {
     Hit(position, controlled);
     if (side == TeamSide::Blue)

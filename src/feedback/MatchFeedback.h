@@ -1,4 +1,5 @@
 #pragma once
+#include "common/MatchPhase.h"
 #include "common/TeamSide.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMaster.h"
@@ -153,6 +154,9 @@ public:
     // --- Match events with a crowd ----------------------------------------------------------------
     // A referee's whistle.
     void OnWhistle(Whistle kind);
+    // The whistle that ends a set, from the phase the set's award left the match in: long when it ended the
+    // half or the match.
+    static Whistle SetEndWhistle(MatchPhase after);
     // An athlete of side went out (its Hit moment): the murmur swells; a Blue athlete out makes the crowd
     // groan, a Coral one hit or out on a line makes it cheer (a Coral thrower caught out is the catch's cheer).
     void OnElimination(glm::vec3 position, TeamSide side, OutReason reason, bool controlled);

@@ -34,13 +34,6 @@ MatchFeedback::Tension CrowdTension(const MatchRules& rules) {
     return static_cast<MatchFeedback::Tension>(reasons);
 }
 
-// The whistle that ends a set: a long one when the set ended the half or the match.
-MatchFeedback::Whistle SetEndWhistle(MatchPhase after) {
-    if (after == MatchPhase::Complete) return MatchFeedback::Whistle::MatchEnd;
-    if (after == MatchPhase::Halftime) return MatchFeedback::Whistle::Halftime;
-    return MatchFeedback::Whistle::SetEnd;
-}
-
 } // namespace
 
 glm::vec3 DodgeballGame::Athlete::Position() const {
@@ -243,7 +236,7 @@ void DodgeballGame::FinishMatchStep() {
         Say(blue ? "BLUE WINS THE SET" : "CORAL WINS THE SET", 2.5f);
         if (feedback) {
             feedback->OnPoint(blue ? TeamSide::Blue : TeamSide::Coral, true);
-            feedback->OnWhistle(SetEndWhistle(rules->Phase()));
+            feedback->OnWhistle(MatchFeedback::SetEndWhistle(rules->Phase()));
         }
         timeoutRequested = false;
     } else if (timeoutRequested && !HasUnresolvedAction() && rules->RequestTimeout(TeamSide::Blue)) {

@@ -200,6 +200,12 @@ TEST_F(MatchFeedbackSound, WhistlesAreShortForPlayAndLongForHalftimeAndTheEnd) {
     }
 }
 
+TEST(MatchFeedbackWhistles, ASetEndsOnALongWhistleOnlyWhenItEndsTheHalfOrTheMatch) {
+    EXPECT_EQ(MatchFeedback::SetEndWhistle(MatchPhase::BetweenSets), MatchFeedback::Whistle::SetEnd);
+    EXPECT_EQ(MatchFeedback::SetEndWhistle(MatchPhase::Halftime), MatchFeedback::Whistle::Halftime);
+    EXPECT_EQ(MatchFeedback::SetEndWhistle(MatchPhase::Complete), MatchFeedback::Whistle::MatchEnd);
+}
+
 TEST_F(MatchFeedbackSound, TheCrowdSwellsCheersAndGroansAtTheMomentsOfPlay) {
     struct Case {
         const char* Name;
