@@ -43,6 +43,11 @@ size_t At(double seconds) {
     return static_cast<size_t>(std::lround(seconds * Rate));
 }
 
+std::span<const float> Span(const std::vector<float>& s, size_t from, size_t to) {
+    from = std::min(from, s.size());
+    return std::span<const float>(s).subspan(from, std::min(to, s.size()) - from);
+}
+
 // Blue's controlled athlete as a simple player would move him: to the nearest free ball on his side, up to
 // the attack line to throw it, and otherwise strolling about his half; a ball coming at him he tries to
 // catch or, every other time, dodges.
@@ -111,6 +116,10 @@ struct RenderOptions {
     double MostSeconds = 400.0;
     // Called after every frame's update.
     std::function<void(DodgeballGame&, int frame)> AfterFrame;
+    // Play on until the results (bounded by MostSeconds), keeping no mix but handing each frame's samples,
+    // with the index of the first, to Heard.
+    bool WholeMatch = false;
+    std::function<void(std::span<const float>, size_t at)> Heard;
 };
 
 Rendering Render(const RenderOptions& options) {
@@ -149,12 +158,14 @@ Rendering Render(const RenderOptions& options) {
     MatchPhase phase = game.Rules().Phase();
     bool resetPending = false;
     int points = 0;
+    size_t total = 0;
+    std::vector<float> framePull(At(1.0 / FramesPerSecond) + 2);
     for (int frame = 0; frame < mostFrames; ++frame) {
         clock.Set(10.0 + static_cast<double>(frame + 1) / FramesPerSecond);
         player.Play(game, frame);
         scene.Update(1.0f / FramesPerSecond);
         if (options.AfterFrame) options.AfterFrame(game, frame);
-        const size_t now = out.Mix.size();
+        const size_t now = total;
         const MatchRules& rules = game.Rules();
         if (phase == MatchPhase::Ready && rules.Phase() == MatchPhase::Playing) {
             out.StartWhistles.push_back(now);
@@ -170,10 +181,22 @@ Rendering Render(const RenderOptions& options) {
         points = score;
         // The device's pull for this frame: 367 or 368 samples, summing to the exact rate.
         const size_t wanted = At(static_cast<double>(frame + 1) / FramesPerSecond);
-        out.Mix.resize(wanted);
+        total = wanted;
+        // A whole match is only listened to as it goes: kept, it would be a quarter of a gigabyte.
+        float* into = framePull.data();
+        if (!options.WholeMatch) {
+            out.Mix.resize(wanted);
+            into = out.Mix.data() + now;
+        }
         countAllocations = true;
-        mixer.Mix(out.Mix.data() + now, static_cast<int>(wanted - now));
+        mixer.Mix(into, static_cast<int>(wanted - now));
         countAllocations = false;
+        if (options.WholeMatch) {
+            options.Heard(std::span<const float>(into, wanted - now), now);
+            if (game.Session == SessionPhase::Results && !out.Points.empty() && wanted > out.Points.back() + At(3.0))
+                break;
+            continue;
+        }
         const bool longEnough = started && wanted >= out.PlayFrom + At(options.MinimumSeconds);
         const bool pointHeard = !options.PastFirstPoint || (!out.Points.empty() && wanted >= out.Points[0] + At(1.0));
         if (longEnough && pointHeard) break;
@@ -193,11 +216,6 @@ void WriteWav(const std::filesystem::path& file, std::span<const float> samples)
     u16(2), u16(16), f.write("data", 4), u32(bytes);
     for (float x : samples)
         u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767))));
-}
-
-std::span<const float> Span(const std::vector<float>& s, size_t from, size_t to) {
-    from = std::min(from, s.size());
-    return std::span<const float>(s).subspan(from, std::min(to, s.size()) - from);
 }
 
 // The rendered match, once for the whole suite: the full mix and each layer alone.
@@ -346,3 +364,86 @@ TEST(MatchAudio, TheSoundToggleSilencesTheWholeMatchAndBringsItBack) {
     EXPECT_EQ(Spectrum::Peak(Span(r.Mix, off + At(0.005), on)), 0.0);
     EXPECT_GT(Spectrum::Rms(Span(r.Mix, on, on + At(1.0))), 0.01);
 }
+
+#ifdef NDEBUG
+// A whole seeded match, listened to as it is played (the optimised build only; about half a minute): every
+// set ends on a whistle, a long one at halftime and at the end, and a timeout the player asks for gets one.
+TEST(MatchAudio, AWholeMatchBlowsALongWhistleAtHalftimeAndAtTheEndAndShortOnesOtherwise) {
+    struct Moment {
+        size_t At;
+        bool Long;
+        const char* What;
+    };
+    std::vector<Moment> moments;
+    std::vector<float> recent; // the last seconds heard
+    size_t recentFrom = 0;
+    std::vector<double> heardSeconds;
+    bool timeoutAsked = false;
+    RenderOptions options;
+    options.WholeMatch = true;
+    options.MostSeconds = 3.0 * 3600.0;
+    MatchPhase before = MatchPhase::Ready;
+    int points = 0;
+    options.AfterFrame = [&](DodgeballGame& game, int frame) {
+        const MatchRules& rules = game.Rules();
+        const size_t now = At(static_cast<double>(frame) / FramesPerSecond);
+        const int score = rules.Score(TeamSide::Blue) + rules.Score(TeamSide::Coral);
+        if (score > points) {
+            const bool ended = rules.Phase() == MatchPhase::Halftime || rules.Phase() == MatchPhase::Complete;
+            moments.push_back({now, ended, ended ? "the half's or the match's last set" : "a set"});
+        }
+        if (rules.Phase() == MatchPhase::Timeout && before != MatchPhase::Timeout)
+            moments.push_back({now, false, "a timeout"});
+        points = score, before = rules.Phase();
+        // Blue asks for its timeout once, a minute and a half into the match.
+        if (!timeoutAsked && frame > 90 * FramesPerSecond && rules.Phase() == MatchPhase::Playing &&
+            !rules.BallResetPending()) {
+            timeoutAsked = true;
+            game.RequestTeamTimeout();
+        }
+    };
+    // How long the whistle's two tones sound after a moment: the time, in 12 ms hops, that the band's energy
+    // stays within 10 dB of its loudest (the trill makes it waver by a few; the crowd stays well below).
+    auto whistleSeconds = [&](size_t at) {
+        const size_t size = 512, hop = 256;
+        std::vector<double> band;
+        for (size_t i = at - recentFrom; i + size < at - recentFrom + At(2.0); i += hop) {
+            const auto p = Spectrum::PowerOf(std::span<const float>(recent).subspan(i, size), Rate, true);
+            band.push_back(p.Between(2550, 2900) + p.Between(3000, 3450));
+        }
+        const double loudest = *std::max_element(band.begin(), band.end());
+        const auto loud = std::count_if(band.begin(), band.end(), [&](double e) { return e > 0.1 * loudest; });
+        return static_cast<double>(loud) * hop / Rate;
+    };
+    size_t checked = 0;
+    options.Heard = [&](std::span<const float> samples, size_t at) {
+        if (recent.empty()) recentFrom = at;
+        recent.insert(recent.end(), samples.begin(), samples.end());
+        for (; checked < moments.size() && moments[checked].At + At(2.1) <= at + samples.size(); ++checked)
+            heardSeconds.push_back(whistleSeconds(moments[checked].At));
+        if (recent.size() > At(8.0)) { // keep the last four seconds
+            const size_t drop = recent.size() - At(4.0);
+            recent.erase(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(drop));
+            recentFrom += drop;
+        }
+    };
+    const Rendering r = Render(options);
+    ASSERT_EQ(heardSeconds.size(), moments.size());
+    int longOnes = 0, timeouts = 0;
+    for (size_t i = 0; i < moments.size(); ++i) {
+        const Moment& m = moments[i];
+        std::printf("%7.1f s %-34s whistle %.2f s\n", static_cast<double>(m.At) / Rate, m.What, heardSeconds[i]);
+        if (m.Long) {
+            ++longOnes;
+            EXPECT_GT(heardSeconds[i], 0.9) << m.What << " at " << static_cast<double>(m.At) / Rate << " s";
+        } else {
+            EXPECT_GT(heardSeconds[i], 0.25) << m.What << " at " << static_cast<double>(m.At) / Rate << " s";
+            EXPECT_LT(heardSeconds[i], 0.6) << m.What << " at " << static_cast<double>(m.At) / Rate << " s";
+        }
+        timeouts += std::string_view(m.What) == "a timeout" ? 1 : 0;
+    }
+    EXPECT_GE(longOnes, 2); // halftime and the end, at least
+    EXPECT_EQ(timeouts, 1);
+    EXPECT_EQ(r.MixAllocations, 0u);
+}
+#endif
