@@ -44,7 +44,10 @@
   }
 
   var page = window.dodgeballPage = { webgl2: hasWebGL2(), firstFrameMs: null, firstFrameAt: null, fatal: null,
-                                      sideways: false, worker: 'none', assetBytes: null };
+                                      sideways: false, worker: 'none', assetBytes: null, timings: {} };
+  // Milliseconds since the navigation began at which each stage of the start was reached.
+  var mark = function (name) { page.timings[name] = Math.round(performance.now()); };
+  mark('script');
   if (!page.webgl2) {
     showMessage('هذا المتصفح لا يدعم WebGL2',
                 'تحتاج اللعبة إلى WebGL2 لرسم الملعب. جرّب متصفحًا حديثًا أو فعّل تسريع الرسوميات.',
@@ -112,7 +115,9 @@
     return WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response)
                                         : response.arrayBuffer().then(function (b) { return WebAssembly.compile(b); });
   });
+  wasmModule.then(function () { mark('compiled'); }, function () {});
   var assetData = counted(locate('dodgeball.data'), 'data').then(function (response) { return response.arrayBuffer(); });
+  assetData.then(function () { mark('assets'); }, function () {});
   wasmModule.catch(downloadFailed);
   assetData.catch(downloadFailed);
 
@@ -168,12 +173,14 @@
       return {};
     },
     setStatus: function () {},
+    onRuntimeInitialized: function () { mark('runtime'); },
     monitorRunDependencies: function (left) {
       if (left === 0) setProgress(0.97);
     },
     onFirstFrame: function () {
       page.firstFrameMs = performance.now() - started;
       page.firstFrameAt = performance.now();
+      mark('firstFrame');
       setProgress(1);
       loading.hidden = true;
       page.assetBytes = null;

@@ -99,11 +99,12 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
         'unsupported'].includes(window.dodgeballPage.worker) && window.dodgeballPage.worker, null, 60000);
       await sleep(300); // lets the last response of the worker's install finish on the server's side
       const bytes = sent.filter((r) => r.status === 200).reduce((sum, r) => sum + r.bytes, 0);
+      const timings = await run.page.evaluate(() => window.dodgeballPage && window.dodgeballPage.timings);
       const result = { firstFrameMs: ready ? Math.round(ready.firstFrameAt) : null, menuMs: ready ? Math.round(ready.menuAt) : null,
-                       bytes, requests: sent.map((r) => `${r.status} ${r.path} ${r.encoding ?? 'plain'} ${r.bytes}`), worker };
+                       bytes, timings, requests: sent.map((r) => `${r.status} ${r.path} ${r.encoding ?? 'plain'} ${r.bytes}`), worker };
       cold.push(result);
       console.log(`cold load ${i + 1} on 4G: first frame ${result.firstFrameMs} ms, menu ${result.menuMs} ms, ` +
-                  `${(bytes / 1e6).toFixed(3)} MB sent, service worker ${worker}`);
+                  `${(bytes / 1e6).toFixed(3)} MB sent, service worker ${worker}; stages ${JSON.stringify(timings)}`);
       check(`cold load ${i + 1} on 4G reaches the menu`, ready && !fatal, fatal ?? '');
       check(`cold load ${i + 1}: the service worker takes the version`, worker === 'activated', worker);
       if (i === 0) {
@@ -131,15 +132,21 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
     // 3. Repeat visits from the service worker in the last profile: on the loopback, then with the network off.
     const repeat = [], offline = [];
     if (keep) {
-      const { context, page } = keep;
+      const { context } = keep;
+      let page = keep.page;
       for (const [list, label, offlineMode] of [[repeat, 'loopback', false], [offline, 'offline', true]]) {
         await context.setOffline(offlineMode);
         for (let i = 0; i < ColdLoads; i++) {
+          // A returning player opens the game afresh: a new tab, the previous one closed.
+          const previous = page;
+          page = await context.newPage();
+          await previous.close();
           sent.length = 0;
           await page.goto(`${origin}/`, { waitUntil: 'commit' }).catch(() => {});
           const ready = await until(page, MenuReady, null);
           const fromNetwork = sent.filter((r) => /\.(js|wasm|data)$/.test(r.path)).length;
           list.push(ready ? Math.round(ready.menuAt) : null);
+          (load.repeatStages ??= []).push({ label, stages: await page.evaluate(() => window.dodgeballPage && window.dodgeballPage.timings) });
           check(`repeat visit ${i + 1} (${label}) reaches the menu from the service worker`, ready && fromNetwork === 0,
                 ready ? `${Math.round(ready.menuAt)} ms, ${fromNetwork} module files from the network` : 'no menu');
         }
