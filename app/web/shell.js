@@ -172,7 +172,6 @@
       });
       return {};
     },
-    setStatus: function () {},
     onRuntimeInitialized: function () { mark('runtime'); },
     monitorRunDependencies: function (left) {
       if (left === 0) setProgress(0.97);

@@ -214,20 +214,23 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
         check('upright again, the overlay goes and the match resumes', upright, JSON.stringify(await state(page)));
       }
 
-      // 6. The installed game opens in a standalone window: the page as it shows there.
-      try {
-        await page.emulateMedia({ media: 'screen' });
-        const cdp = await context.newCDPSession(page);
-        await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'display-mode', value: 'standalone' }] });
-        const standalone = await page.evaluate(() => matchMedia('(display-mode: standalone)').matches);
-        await page.screenshot({ path: path.join(artifacts, '11-standalone.png') });
-        report.load.standaloneEmulated = standalone;
-        await cdp.detach();
-      } catch (error) {
-        report.load.standaloneEmulated = `not emulated: ${error.message}`;
-      }
-
       await context.close();
+    }
+
+    // 6. The installed game opens in a window of its own (display-mode standalone, as an app window shows it).
+    {
+      const run = await open({ ...contextOptions, args: [...contextOptions.args, `--app=${origin}/`] });
+      const app = run.context.pages().find((p) => p.url().startsWith(origin)) ?? run.page;
+      if (!app.url().startsWith(origin)) await app.goto(`${origin}/`);
+      const ready = await until(app, MenuReady, null);
+      const shown = await app.evaluate(() => ({ standalone: matchMedia('(display-mode: standalone)').matches,
+                                                 width: innerWidth, height: innerHeight,
+                                                 stage: document.getElementById('stage').getBoundingClientRect().toJSON() }));
+      check('as an installed app (standalone display) the game fills its window and reaches the menu',
+            ready && shown.standalone && Math.abs(shown.stage.width - shown.width) < 1 && Math.abs(shown.stage.height - shown.height) < 1,
+            JSON.stringify(shown));
+      await app.screenshot({ path: path.join(artifacts, '11-standalone.png') });
+      await run.context.close();
     }
 
     // 7. A stale cache in a fresh profile, then a first visit: the new worker drops it on taking over.

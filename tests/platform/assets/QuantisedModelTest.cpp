@@ -166,6 +166,6 @@ const QuantisedCase Cases[] = {
     {"Disagreeing", 0.05f, false},
 };
 INSTANTIATE_TEST_SUITE_P(Files, QuantisedModelTest, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 } // namespace
