@@ -141,6 +141,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
           const previous = page;
           page = await context.newPage();
           await previous.close();
+          await sleep(500); // lets the closed game's renderer wind down, as it long has for a returning player
           sent.length = 0;
           await page.goto(`${origin}/`, { waitUntil: 'commit' }).catch(() => {});
           const ready = await until(page, MenuReady, null);
@@ -219,7 +220,9 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
 
     // 6. The installed game opens in a window of its own (display-mode standalone, as an app window shows it).
     {
-      const run = await open({ ...contextOptions, args: [...contextOptions.args, `--app=${origin}/`] });
+      // (Chromium's mobile emulation would turn the app window back into a browser tab; touch and the pixel
+      // ratio stay.)
+      const run = await open({ ...contextOptions, isMobile: false, args: [...contextOptions.args, `--app=${origin}/`] });
       const app = run.context.pages().find((p) => p.url().startsWith(origin)) ?? run.page;
       if (!app.url().startsWith(origin)) await app.goto(`${origin}/`);
       const ready = await until(app, MenuReady, null);
@@ -246,6 +249,33 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       }, null, 15000);
       check('a worker that finds files of another version drops that cache', keys && keys[0].startsWith('dodgeball-') &&
             keys[0] !== 'dodgeball-0123456789', JSON.stringify(keys ?? (await run.page.evaluate(() => caches.keys()))));
+      await run.context.close();
+    }
+
+    // 7b. Storage too small for the version: the worker installs without a cache and the game comes from the
+    //     network, on this visit and the next.
+    {
+      const run = await open();
+      const cdp = await run.context.newCDPSession(run.page);
+      let quota = 'set';
+      try {
+        await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 64 * 1024 });
+      } catch (error) {
+        quota = `not available: ${error.message}`;
+      }
+      if (quota === 'set') {
+        await run.page.goto(`${origin}/`);
+        const worker = await until(run.page, () => window.dodgeballPage && ['activated', 'redundant', 'unavailable']
+          .includes(window.dodgeballPage.worker) && window.dodgeballPage.worker, null, LoadDeadlineMs);
+        const keys = await run.page.evaluate(() => caches.keys());
+        await run.page.reload();
+        const again = await until(run.page, MenuReady, null);
+        check('with storage too small for the version, the game loads from the network, again and again',
+              worker === 'activated' && keys.length === 0 && again, `worker ${worker}, caches ${JSON.stringify(keys)}`);
+      } else {
+        console.log(`note: the storage quota check is skipped (${quota})`);
+      }
+      await cdp.detach();
       await run.context.close();
     }
 
