@@ -210,6 +210,14 @@
     }
   };
   setProgress(0.02);
+  // Opening the sound's context takes a noticeable moment: do it while the downloads run (it stays suspended
+  // until the first touch either way).
+  try {
+    var AudioContextType = window.AudioContext || window.webkitAudioContext;
+    if (AudioContextType) window.Module.preparedAudioContext = new AudioContextType({ latencyHint: 'interactive' });
+  } catch (e) {
+    window.Module.preparedAudioContext = null;
+  }
   assetData.then(function (bytes) {
     page.assetBytes = bytes;
     var script = document.createElement('script');

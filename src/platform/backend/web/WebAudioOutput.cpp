@@ -18,7 +18,9 @@ EM_JS(int, dodgeball_audio_open, (), {
     var Ctor = window.AudioContext || window.webkitAudioContext;
     if (!Ctor) return 0;
     try {
-        var ctx = new Ctor({latencyHint : 'interactive'});
+        // The page may have opened it already, while the downloads ran: opening a context takes a while.
+        var ctx = Module['preparedAudioContext'] || new Ctor({latencyHint : 'interactive'});
+        Module['preparedAudioContext'] = null;
         var audio = {context : ctx, node : null, unlocked : false, hidden : false};
         Module['dodgeballAudio'] = audio;
         // Autoplay rules: only a user gesture may start sound.
