@@ -2,8 +2,6 @@
 // balls, and team passes from their order through the wind-up and flight to the catch or the drop.
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
-#include "feedback/MatchFeedback.h"
-#include "platform/render/Trail.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>
@@ -224,7 +222,7 @@ bool DodgeballGame::TryReleaseTeamPass(Athlete& from) {
     from.ThinkAt = now + 1.2f;
     PassesMade += 1;
     to.ThinkAt = std::max(to.ThinkAt, now + c + 0.35f);
-    if (feedback) feedback->Throw(a, &from == controlled);
+    Record(MatchEvent::Kind::ThrowReleased, a, &from, ball);
     if (from.Team == TeamSide::Blue) Say("TEAM PASS", 0.9f);
     return true;
 }

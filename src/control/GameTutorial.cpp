@@ -1,7 +1,6 @@
 // DodgeballGame tutorial: the four lessons (move, throw, catch, dodge), how each sets up the court, what passes
 // it, and the practice balls thrown at the player in the catch and dodge lessons.
 #include "athlete/AthleteView.h"
-#include "platform/render/Trail.h"
 #include "platform/scene/SceneObject.h"
 #include "simulation/DodgeballGame.h"
 
@@ -138,7 +137,7 @@ void DodgeballGame::LaunchTutorialBall() {
     // Reaches the aim point after 0.8 s at the height it started from.
     ball.Velocity =
         (aim - start) / PracticeFlightSeconds + glm::vec3(0.0f, 0.5f * Gravity * PracticeFlightSeconds, 0.0f);
-    ball.BallTrail->Emitting = true;
+    StartTrail(ball, false);
     tutorialIncoming = &ball;
     if (tutorialStep == 3) Say("DODGE THE INCOMING BALL", 1.0f);
 }

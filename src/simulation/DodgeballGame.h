@@ -13,6 +13,7 @@
 #include "rules/CatchObservation.h"
 #include "rules/MatchRules.h"
 #include "simulation/GameHud.h"
+#include "simulation/MatchEvents.h"
 
 #include <array>
 #include <cstdint>
@@ -29,11 +30,11 @@ class AudioMixer;
 class BallRetrieverAgent;
 class Camera;
 class LineLoop;
+class MatchEventPresenter;
 class MatchFeedback;
 class Preferences;
 class Scene;
 class SceneObject;
-class Trail;
 
 class DodgeballGame : public Behaviour {
 public:
@@ -80,7 +81,6 @@ public:
         glm::vec3 PassEnd{0.0f};
         Athlete* PassRecipient = nullptr;
         SceneObject* View = nullptr;
-        Trail* BallTrail = nullptr;
         Athlete* Holder = nullptr;
         Athlete* Thrower = nullptr;
         TeamSide Team = TeamSide::Blue;
@@ -188,6 +188,8 @@ public:
     void Say(std::string_view text, float seconds);
     void ResetCourt() { PrepareCourt(true); }
     void Remove(SceneObject& object);
+    // What happened since the last step began (presentation reads it after each step).
+    const MatchEvents& Events() const { return events; }
     // A hash of the whole simulated world (positions, velocities, timers, rules), for determinism checks.
     std::uint64_t StateHash() const;
 
@@ -347,6 +349,12 @@ private:
     void UpdateTutorial();
     void ShowBall(Ball& ball, bool shown);
     void StopTrail(Ball& ball, bool clear);
+    void StartTrail(Ball& ball, bool clear);
+    // Records an event about an athlete and / or a ball (either may be null).
+    void Record(MatchEvent::Kind kind, glm::vec3 position, const Athlete* athlete, const Ball* ball);
+    void Record(const MatchEvent& event) { events.Push(event); }
+    // Hands what was recorded to the presentation and starts a new record.
+    void PresentEvents();
     void SetBallPosition(Ball& ball, glm::vec3 p);
 
     // Opponents and tactics.
@@ -414,6 +422,10 @@ private:
     std::array<std::optional<PassFlight>, 6> teamPassFlights{};
     bool tacticalAutomatedBlue = false;
     Random random;
+    MatchEvents events;
+    // The burden second last recorded, so a tick is recorded only when it moves on.
+    int burdenTickRecorded = -1;
+    std::unique_ptr<MatchEventPresenter> presenter;
 };
 
 } // namespace Dodgeball

@@ -7,7 +7,6 @@
 #include "control/BallRetrieverAgent.h"
 #include "feedback/MatchFeedback.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Trail.h"
 #include "platform/scene/SceneObject.h"
 #include "simulation/CourtFormation.h"
 #include "simulation/DodgeballGame.h"
@@ -41,16 +40,22 @@ void DodgeballGame::ApplyEliminationBatch() {
         const int out = a.Team == TeamSide::Blue ? r.BlueEliminatedMask() : r.CoralEliminatedMask();
         const int back = a.Team == TeamSide::Blue ? r.BlueReturnedMask() : r.CoralReturnedMask();
         if ((out >> a.Index) & 1) {
+            const std::string_view stored = eliminationReasons[a.Slot()];
+            const std::string_view reason = stored.empty() ? CaughtOut : stored;
             if (&a == controlled) {
-                const std::string_view stored = eliminationReasons[a.Slot()];
-                lastOutReason = stored.empty() ? CaughtOut : stored;
+                lastOutReason = reason;
                 Say(lastOutReason, 2.2f);
                 controlledOut = true;
             }
             ForgetOldContacts(a);
             const int queued = a.Team == TeamSide::Blue ? blueMask : coralMask;
             if ((queued >> a.Index) & 1) HitsMade += 1;
-            if (feedback) feedback->Hit(a.Position(), &a == controlled);
+            MatchEvent e{MatchEvent::Kind::Elimination, a.Position()};
+            e.Athlete = static_cast<std::int8_t>(a.Slot());
+            e.Controlled = &a == controlled;
+            e.Team = a.Team;
+            e.Text = reason;
+            Record(e);
             Drop(a);
         } else if ((back >> a.Index) & 1) {
             a.View->Owner().SetPosition({a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
@@ -63,7 +68,7 @@ void DodgeballGame::ApplyEliminationBatch() {
         Athlete& catcher = players[ToIndex(c.CatcherTeam()) * 6 + c.CatcherIndex()];
         CatchesMade += 1;
         const bool blue = catcher.Team == TeamSide::Blue;
-        if (feedback) feedback->Catch(Hand(catcher), blue);
+        Record(MatchEvent::Kind::Catch, Hand(catcher), &catcher, &balls[c.BallId()]);
         if (controlledOut && !blue) continue;
         if (!blue)
             Say("CORAL CATCH", 1.4f);
@@ -218,6 +223,7 @@ bool DodgeballGame::StartWhistle() {
     }
     readyWhistleAt = -1.0f;
     ingressUntil = now + 0.4f;
+    Record(MatchEvent::Kind::Whistle, glm::vec3(0.0f), nullptr, nullptr);
     Say(rules->IsTieBreak() ? "TIEBREAK — RUSH!" : "RUSH! RIGHT THREE BALLS", 2.2f);
     return true;
 }

@@ -12,9 +12,9 @@
 #include "platform/render/LineLoop.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
-#include "platform/render/Trail.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "present/MatchEventPresenter.h"
 #include "simulation/CourtFormation.h"
 #include "simulation/DodgeballGame.h"
 
@@ -81,6 +81,12 @@ void DodgeballGame::Initialize() {
     }
     for (int i = 0; i < 6; ++i)
         BuildBall(i);
+    if (setup.Presentation) {
+        std::array<SceneObject*, 6> views{};
+        for (const Ball& b : balls)
+            views[static_cast<std::size_t>(b.Id)] = b.View;
+        presenter = std::make_unique<MatchEventPresenter>(feedback, views);
+    }
     SceneObject& ring = scene.CreateObject("Target ring");
     LineLoop& loop = ring.AddComponent<LineLoop>();
     loop.SetCircle(0.68f, 48);
@@ -103,17 +109,9 @@ void DodgeballGame::BuildBall(int id) {
     sphere.SetLocalScale(0.34f);
     if (auto* renderer = sphere.GetComponent<MeshRenderer>())
         renderer->Materials.assign(1, ArenaView::Material({1.0f, 0.76f, 0.06f, 1.0f}));
-    Trail& trail = sphere.AddComponent<Trail>();
-    trail.StartColor = {1.0f, 0.83f, 0.12f, 0.85f};
-    trail.EndColor = {1.0f, 0.9f, 0.3f, 0.0f};
-    trail.StartWidth = 0.15f;
-    trail.EndWidth = 0.025f;
-    trail.TimeSeconds = 0.14f;
-    trail.Emitting = false;
     Ball& b = balls[id];
     b.Id = id;
     b.View = &sphere;
-    b.BallTrail = &trail;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -122,6 +120,8 @@ void DodgeballGame::BuildBall(int id) {
 
 void DodgeballGame::FrameTick(float frameDeltaSeconds) {
     if (!initialized) return;
+    // What the player's commands and the session did since the last frame.
+    PresentEvents();
     if (Session == SessionPhase::MainMenu || Session == SessionPhase::Results) {
         RefreshHud();
         return;
@@ -135,6 +135,7 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
     while (remaining > 0.0f) {
         const float step = std::min(remaining, StepSeconds);
         StepSimulation(step, false);
+        PresentEvents();
         remaining -= step;
     }
     RefreshHud();
@@ -148,6 +149,7 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
 void DodgeballGame::StepSimulation(float delta, bool automatedBlue) {
     if (!initialized || !(delta > 0.0f) || Paused) return;
     if (Session == SessionPhase::MainMenu || Session == SessionPhase::Results) return;
+    events.Clear();
     now += delta;
     if (!AdvanceMatchFlow(delta)) {
         SynchronizeRoster();
@@ -219,7 +221,9 @@ void DodgeballGame::FinishMatchStep() {
     if (rules->SetWinner() && !HasUnresolvedAction() && rules->AwardSet()) {
         const bool blue = rules->LastSetWinner() == TeamSide::Blue;
         Say(blue ? "BLUE WINS THE SET" : "CORAL WINS THE SET", 2.5f);
-        if (feedback) feedback->Point(blue);
+        MatchEvent won{MatchEvent::Kind::SetWon};
+        won.Team = blue ? TeamSide::Blue : TeamSide::Coral;
+        Record(won);
         timeoutRequested = false;
     } else if (timeoutRequested && !HasUnresolvedAction() && rules->RequestTimeout(TeamSide::Blue)) {
         Say("BLUE TIMEOUT", 2.0f);
@@ -227,9 +231,14 @@ void DodgeballGame::FinishMatchStep() {
     }
     if (rules->NoBlocking() && !lastNoBlocking) Say("NO BLOCKING — HELD BALLS COUNT AS BODY", 3.0f);
     lastNoBlocking = rules->NoBlocking();
-    if (feedback)
-        feedback->BurdenCount(
-            rules->BurdenCountdownAudible() ? static_cast<int>(std::ceil(rules->BurdenSecondsRemaining())) : -1);
+    const int burden =
+        rules->BurdenCountdownAudible() ? static_cast<int>(std::ceil(rules->BurdenSecondsRemaining())) : -1;
+    if (burden != burdenTickRecorded) {
+        burdenTickRecorded = burden;
+        MatchEvent tick{MatchEvent::Kind::BurdenTick};
+        tick.Count = burden;
+        Record(tick);
+    }
 }
 
 void DodgeballGame::SynchronizeRoster() {
@@ -291,6 +300,26 @@ void DodgeballGame::OnApplicationPause(bool isPaused) {
 void DodgeballGame::Say(std::string_view text, float seconds) {
     message = text;
     messageUntil = now + seconds;
+    MatchEvent e{MatchEvent::Kind::Message};
+    e.Text = text;
+    e.Seconds = seconds;
+    Record(e);
+}
+
+void DodgeballGame::Record(MatchEvent::Kind kind, glm::vec3 position, const Athlete* athlete, const Ball* ball) {
+    MatchEvent e{kind, position};
+    if (athlete) {
+        e.Athlete = static_cast<std::int8_t>(athlete->Slot());
+        e.Team = athlete->Team;
+        e.Controlled = athlete == controlled;
+    }
+    if (ball) e.Ball = static_cast<std::int8_t>(ball->Id);
+    events.Push(e);
+}
+
+void DodgeballGame::PresentEvents() {
+    if (presenter) presenter->Present(events.Items());
+    events.Clear();
 }
 
 void DodgeballGame::Remove(SceneObject& object) {
@@ -306,8 +335,17 @@ void DodgeballGame::ShowBall(Ball& ball, bool shown) {
 }
 
 void DodgeballGame::StopTrail(Ball& ball, bool clear) {
-    ball.BallTrail->Emitting = false;
-    if (clear) ball.BallTrail->Clear();
+    MatchEvent e{MatchEvent::Kind::TrailStopped};
+    e.Ball = static_cast<std::int8_t>(ball.Id);
+    e.Clear = clear;
+    events.Push(e);
+}
+
+void DodgeballGame::StartTrail(Ball& ball, bool clear) {
+    MatchEvent e{MatchEvent::Kind::TrailStarted};
+    e.Ball = static_cast<std::int8_t>(ball.Id);
+    e.Clear = clear;
+    events.Push(e);
 }
 
 void DodgeballGame::SetBallPosition(Ball& ball, glm::vec3 p) {

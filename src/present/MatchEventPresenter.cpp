@@ -1,0 +1,75 @@
+#include "present/MatchEventPresenter.h"
+
+#include "feedback/MatchFeedback.h"
+#include "platform/render/Trail.h"
+#include "platform/scene/SceneObject.h"
+
+namespace Dodgeball {
+
+MatchEventPresenter::MatchEventPresenter(MatchFeedback* feedbackValue, std::span<SceneObject* const, BallCount> balls)
+    : feedback(feedbackValue) {
+    for (std::size_t i = 0; i < trails.size(); ++i) {
+        Trail& trail = balls[i]->AddComponent<Trail>();
+        trail.StartColor = {1.0f, 0.83f, 0.12f, 0.85f};
+        trail.EndColor = {1.0f, 0.9f, 0.3f, 0.0f};
+        trail.StartWidth = 0.15f;
+        trail.EndWidth = 0.025f;
+        trail.TimeSeconds = 0.14f;
+        trail.Emitting = false;
+        trails[i] = &trail;
+    }
+}
+
+void MatchEventPresenter::Present(std::span<const MatchEvent> events) {
+    for (const MatchEvent& e : events)
+        Present(e);
+}
+
+void MatchEventPresenter::Present(const MatchEvent& e) {
+    using Kind = MatchEvent::Kind;
+    switch (e.Type) {
+    case Kind::TrailStarted:
+    case Kind::TrailStopped:
+        if (e.Ball >= 0 && e.Ball < BallCount) {
+            Trail& trail = *trails[static_cast<std::size_t>(e.Ball)];
+            if (e.Clear) trail.Clear();
+            trail.Emitting = e.Type == Kind::TrailStarted;
+        }
+        return;
+    default:
+        break;
+    }
+    if (!feedback) return;
+    switch (e.Type) {
+    case Kind::ThrowReleased:
+        feedback->Throw(e.Position, e.Controlled);
+        break;
+    case Kind::Dodge:
+        feedback->Dodge(e.Position, e.Controlled);
+        break;
+    case Kind::Catch:
+        feedback->Catch(e.Position, e.Team == TeamSide::Blue);
+        break;
+    case Kind::Block:
+        feedback->Block(e.Position, e.Controlled);
+        break;
+    case Kind::Landing:
+        feedback->Bounce(e.Position);
+        break;
+    case Kind::Elimination:
+        feedback->Hit(e.Position, e.Controlled);
+        break;
+    case Kind::SetWon:
+        feedback->Point(e.Team == TeamSide::Blue);
+        break;
+    case Kind::BurdenTick:
+        feedback->BurdenCount(e.Count);
+        break;
+    default:
+        // Hits before the landing, disarms, whistles and messages have no sound of their own yet; the HUD shows
+        // the message on show from the match itself.
+        break;
+    }
+}
+
+} // namespace Dodgeball
