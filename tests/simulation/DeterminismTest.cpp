@@ -1,0 +1,37 @@
+// Same seed, same commands, same state: the pinned match ends on its written-down hash in every build, and two
+// games stepped side by side never part.
+#include "GameFixture.h"
+
+#include "determinism/PinnedMatch.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace Dodgeball {
+namespace {
+
+using Determinism = GameFixture;
+
+TEST_F(Determinism, PinnedMatchEndsOnItsHash) {
+    const std::uint64_t hash = PinnedMatch::Run();
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%016" PRIx64, hash);
+    EXPECT_EQ(hash, PinnedMatch::ExpectedHash) << "state hash after the pinned match: " << text;
+}
+
+TEST_F(Determinism, TwoGamesWithOneSeedStayInStepForTheWholeRun) {
+    Scene otherScene;
+    DodgeballGame& other = DodgeballGame::Create(otherScene, DodgeballGame::Setup{false, PinnedMatch::Seed});
+    other.Initialize();
+    other.SetDifficulty(GameDifficulty::Normal);
+    other.StartMatch();
+    int parted = -1;
+    PinnedMatch::Run([&](int i, const DodgeballGame& game) {
+        other.StepSimulation(DodgeballGame::StepSeconds, true);
+        if (parted < 0 && other.StateHash() != game.StateHash()) parted = i;
+    });
+    EXPECT_EQ(parted, -1) << "the games parted at step " << parted;
+}
+
+} // namespace
+} // namespace Dodgeball
