@@ -38,3 +38,9 @@ function(dodgeball_tests folder)
         WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
         PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;DODGEBALL_DATA_DIR=${PROJECT_BINARY_DIR}/test-data")
 endfunction()
+
+# The match step must compute the same bits on every build: no contraction of a * b + c into one fused operation
+# (a fused result rounds once, so builds with and without it part), and no fast-math.
+function(dodgeball_exact_float_math name)
+    target_compile_options(${name} PRIVATE -ffp-contract=off -fno-fast-math)
+endfunction()

@@ -23,8 +23,8 @@ glm::vec3 NormalizeOrZero(glm::vec3 v) {
 // AngleAxis for an axis known to be unit length.
 glm::quat UnitAxisTurn(float degrees, glm::vec3 unitAxis) {
     const float half = 0.5f * Math::Deg2Rad * degrees;
-    const float s = std::sin(half);
-    return {std::cos(half), unitAxis.x * s, unitAxis.y * s, unitAxis.z * s};
+    const float s = Math::Sin(half);
+    return {Math::Cos(half), unitAxis.x * s, unitAxis.y * s, unitAxis.z * s};
 }
 
 } // namespace
@@ -159,7 +159,7 @@ void AthleteView::CurlFingers(const Side& side, glm::vec3 axis, float kappa) {
     CurlTurn& turn = &side == &leftSide ? leftCurl : rightCurl;
     if (kappa != turn.degrees) {
         const float half = 0.5f * Math::Deg2Rad * kappa;
-        turn = {kappa, std::cos(half), std::sin(half), std::cos(0.75f * half), std::sin(0.75f * half)};
+        turn = {kappa, Math::Cos(half), Math::Sin(half), Math::Cos(0.75f * half), Math::Sin(0.75f * half)};
     }
     rig.CurlChildren(side.hand, side.fingers.data(), side.tips.data(), 4, axis, turn.c1, turn.s1, turn.c2, turn.s2);
 }

@@ -20,12 +20,12 @@ constexpr glm::vec3 RootForward{0.0f, 0.0f, 1.0f};
 // AngleAxis about a unit axis.
 glm::quat UnitAxisTurn(float degrees, glm::vec3 unitAxis) {
     const float half = 0.5f * Math::Deg2Rad * degrees;
-    const float s = std::sin(half);
-    return {std::cos(half), unitAxis.x * s, unitAxis.y * s, unitAxis.z * s};
+    const float s = Math::Sin(half);
+    return {Math::Cos(half), unitAxis.x * s, unitAxis.y * s, unitAxis.z * s};
 }
 
 float Approach(float k) {
-    return std::clamp(1.0f - std::exp(-k), 0.0f, 1.0f);
+    return std::clamp(1.0f - Math::Exp(-k), 0.0f, 1.0f);
 }
 
 // a moves toward b by t.
@@ -110,10 +110,10 @@ void AthleteView::ApplyPose(glm::vec3 velocity, float speed, float catching, flo
     glm::vec3 lv = smoothedLocalVelocity;
     const float lvv = glm::dot(lv, lv);
     if (lvv > RunSpeed * RunSpeed) lv *= RunSpeed / std::sqrt(lvv);
-    const float sphi = std::sin(phase);
-    const float idle = std::sin(2.3f * idleTime + idlePhaseOffset);
-    const float r = catchRecoilAge >= 0.0f ? std::sin(Math::Pi * std::clamp(catchRecoilAge / 0.24f, 0.0f, 1.0f)) : 0.0f;
-    const float d = std::sin(Math::Pi * std::clamp(dodgeAge / 0.34f, 0.0f, 1.0f)) * dodging;
+    const float sphi = Math::Sin(phase);
+    const float idle = Math::Sin(2.3f * idleTime + idlePhaseOffset);
+    const float r = catchRecoilAge >= 0.0f ? Math::Sin(Math::Pi * std::clamp(catchRecoilAge / 0.24f, 0.0f, 1.0f)) : 0.0f;
+    const float d = Math::Sin(Math::Pi * std::clamp(dodgeAge / 0.34f, 0.0f, 1.0f)) * dodging;
     const float c = AthleteMotion::Smooth(catchAge / 0.075f) * catching;
     // Out of a throw the sample is always the last key frame: taken once.
     static const AthleteMotion::ThrowPose restThrow = AthleteMotion::SampleThrow(AthleteMotion::ThrowDuration);
@@ -232,8 +232,8 @@ void AthleteView::ApplyPose(glm::vec3 velocity, float speed, float catching, flo
 
     // Ponytail.
     if (ponytailIndex >= 0) {
-        TurnBone(ponytailIndex, RootRight, 10.0f * speed * std::sin(phase + 1.0f) - 0.7f * tp, RootForward,
-                 0.35f * roll + 7.0f * speed * std::sin(0.8f * phase));
+        TurnBone(ponytailIndex, RootRight, 10.0f * speed * Math::Sin(phase + 1.0f) - 0.7f * tp, RootForward,
+                 0.35f * roll + 7.0f * speed * Math::Sin(0.8f * phase));
     }
 
     // Motion label.

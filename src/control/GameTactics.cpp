@@ -2,6 +2,7 @@
 // balls, and team passes from their order through the wind-up and flight to the catch or the drop.
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
+#include "common/Math.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ DodgeballGame::Athlete* DodgeballGame::ChooseTeamTarget(TeamSide team, int wave)
         if (a.Team == team || !Alive(a)) continue;
         const glm::vec3 p = a.Position();
         const float score = (a.Held ? 0.0f : 2.1f) + 0.2f * std::abs(p.x) - 0.09f * std::abs(p.z) +
-                            0.24f * std::sin(1.7f * static_cast<float>(wave) + 2.1f * static_cast<float>(a.Index + 1));
+                            0.24f * Math::Sin(1.7f * static_cast<float>(wave) + 2.1f * static_cast<float>(a.Index + 1));
         if (!best || score > bestScore) {
             best = &a;
             bestScore = score;

@@ -50,7 +50,7 @@ void DodgeballGame::ApplyEliminationBatch() {
             ForgetOldContacts(a);
             const int queued = a.Team == TeamSide::Blue ? blueMask : coralMask;
             if ((queued >> a.Index) & 1) HitsMade += 1;
-            MatchEvent e{MatchEvent::Kind::Elimination, a.Position()};
+            MatchEvent e = MatchEvent::Of(MatchEvent::Kind::Elimination, a.Position());
             e.Athlete = static_cast<std::int8_t>(a.Slot());
             e.Controlled = &a == controlled;
             e.Team = a.Team;

@@ -221,7 +221,7 @@ void DodgeballGame::FinishMatchStep() {
     if (rules->SetWinner() && !HasUnresolvedAction() && rules->AwardSet()) {
         const bool blue = rules->LastSetWinner() == TeamSide::Blue;
         Say(blue ? "BLUE WINS THE SET" : "CORAL WINS THE SET", 2.5f);
-        MatchEvent won{MatchEvent::Kind::SetWon};
+        MatchEvent won = MatchEvent::Of(MatchEvent::Kind::SetWon);
         won.Team = blue ? TeamSide::Blue : TeamSide::Coral;
         Record(won);
         timeoutRequested = false;
@@ -235,7 +235,7 @@ void DodgeballGame::FinishMatchStep() {
         rules->BurdenCountdownAudible() ? static_cast<int>(std::ceil(rules->BurdenSecondsRemaining())) : -1;
     if (burden != burdenTickRecorded) {
         burdenTickRecorded = burden;
-        MatchEvent tick{MatchEvent::Kind::BurdenTick};
+        MatchEvent tick = MatchEvent::Of(MatchEvent::Kind::BurdenTick);
         tick.Count = burden;
         Record(tick);
     }
@@ -300,14 +300,14 @@ void DodgeballGame::OnApplicationPause(bool isPaused) {
 void DodgeballGame::Say(std::string_view text, float seconds) {
     message = text;
     messageUntil = now + seconds;
-    MatchEvent e{MatchEvent::Kind::Message};
+    MatchEvent e = MatchEvent::Of(MatchEvent::Kind::Message);
     e.Text = text;
     e.Seconds = seconds;
     Record(e);
 }
 
 void DodgeballGame::Record(MatchEvent::Kind kind, glm::vec3 position, const Athlete* athlete, const Ball* ball) {
-    MatchEvent e{kind, position};
+    MatchEvent e = MatchEvent::Of(kind, position);
     if (athlete) {
         e.Athlete = static_cast<std::int8_t>(athlete->Slot());
         e.Team = athlete->Team;
@@ -335,14 +335,14 @@ void DodgeballGame::ShowBall(Ball& ball, bool shown) {
 }
 
 void DodgeballGame::StopTrail(Ball& ball, bool clear) {
-    MatchEvent e{MatchEvent::Kind::TrailStopped};
+    MatchEvent e = MatchEvent::Of(MatchEvent::Kind::TrailStopped);
     e.Ball = static_cast<std::int8_t>(ball.Id);
     e.Clear = clear;
     events.Push(e);
 }
 
 void DodgeballGame::StartTrail(Ball& ball, bool clear) {
-    MatchEvent e{MatchEvent::Kind::TrailStarted};
+    MatchEvent e = MatchEvent::Of(MatchEvent::Kind::TrailStarted);
     e.Ball = static_cast<std::int8_t>(ball.Id);
     e.Clear = clear;
     events.Push(e);

@@ -41,6 +41,13 @@ struct MatchEvent {
     int Count = 0;
     // Static text (messages and reasons are string constants).
     std::string_view Text;
+
+    static MatchEvent Of(Kind kind, glm::vec3 position = glm::vec3(0.0f)) {
+        MatchEvent e;
+        e.Type = kind;
+        e.Position = position;
+        return e;
+    }
 };
 
 constexpr std::string_view ToString(MatchEvent::Kind kind) {

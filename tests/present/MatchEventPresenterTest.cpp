@@ -23,7 +23,7 @@ protected:
             balls[static_cast<std::size_t>(i)] = &scene.CreateObject("Ball " + std::to_string(i));
     }
     static MatchEvent Trail(MatchEvent::Kind kind, int ball, bool clear) {
-        MatchEvent e{kind};
+        MatchEvent e = MatchEvent::Of(kind);
         e.Ball = static_cast<std::int8_t>(ball);
         e.Clear = clear;
         return e;
@@ -79,9 +79,9 @@ TEST_F(MatchEventPresenterTest, FeedbackHearsTheMomentsOfPlay) {
     MatchFeedback& feedback = MatchFeedback::Create(scene, nullptr, {nullptr, nullptr, &store});
     MatchEventPresenter presenter(&feedback, balls);
 
-    MatchEvent tick{MatchEvent::Kind::BurdenTick};
+    MatchEvent tick = MatchEvent::Of(MatchEvent::Kind::BurdenTick);
     tick.Count = 4;
-    MatchEvent throwReleased{MatchEvent::Kind::ThrowReleased, {1.0f, 1.2f, -3.0f}};
+    MatchEvent throwReleased = MatchEvent::Of(MatchEvent::Kind::ThrowReleased, {1.0f, 1.2f, -3.0f});
     throwReleased.Controlled = true;
     const MatchEvent events[] = {tick, throwReleased};
     const int cursor = feedback.Cursor();
@@ -90,9 +90,9 @@ TEST_F(MatchEventPresenterTest, FeedbackHearsTheMomentsOfPlay) {
     EXPECT_NE(feedback.Cursor(), cursor) << "the throw's glints were not shown";
 
     // Events with no sound of their own leave the feedback alone.
-    MatchEvent message{MatchEvent::Kind::Message};
+    MatchEvent message = MatchEvent::Of(MatchEvent::Kind::Message);
     message.Text = "PLAY";
-    MatchEvent whistle{MatchEvent::Kind::Whistle};
+    MatchEvent whistle = MatchEvent::Of(MatchEvent::Kind::Whistle);
     const MatchEvent quiet[] = {message, whistle};
     const int after = feedback.Cursor();
     presenter.Present(quiet);

@@ -13,7 +13,7 @@ TEST(MatchEvents, KeepsTheOldestAndCountsWhatAFullBufferDrops) {
     MatchEvents events;
     EXPECT_TRUE(events.Empty());
     for (int i = 0; i < MatchEvents::Capacity + 5; ++i) {
-        MatchEvent e{i % 2 ? MatchEvent::Kind::Hit : MatchEvent::Kind::Landing};
+        MatchEvent e = MatchEvent::Of(i % 2 ? MatchEvent::Kind::Hit : MatchEvent::Kind::Landing);
         e.Count = i;
         events.Push(e);
     }
@@ -59,7 +59,9 @@ TEST_F(StepEvents, AHitRecordsTheThrowTheStrikeTheLandingAndTheElimination) {
     auto& b = BallAt(0);
     PlaceBall(b, game->Hand(a));
     ASSERT_TRUE(game->Give(a, b));
-    if (!Rules().GetBallActivation(0)) ASSERT_TRUE(Rules().TryActivateBall(a.Team, 0, true));
+    if (!Rules().GetBallActivation(0)) {
+        ASSERT_TRUE(Rules().TryActivateBall(a.Team, 0, true));
+    }
     ASSERT_TRUE(game->Throw(a, t.View->BodyWorldPosition()));
     const std::vector<MatchEvent> seen = StepUntil([&] { return !game->Alive(t); }, 200);
     ASSERT_FALSE(game->Alive(t));
