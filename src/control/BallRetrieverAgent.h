@@ -54,6 +54,8 @@ private:
     float PickupLoad(glm::vec3 target, float reach) const;
 
     glm::vec3 home{0.0f};
+    // Where it stands (the match's record; its figure's root follows).
+    glm::vec3 position{0.0f};
     int laneSide = 1;
     int playingDirection = 1;
     bool holding = false;

@@ -90,7 +90,7 @@ void DodgeballGame::ThinkTactically(Athlete& player, float dt) {
                     const float e = TacticalAimErrorMetres(player.Team) * d;
                     const glm::vec3 aim(b.x + v.x * lead +
                                             e * Math::Sin(2.7f * static_cast<float>(intent.Wave) +
-                                                         3.1f * static_cast<float>(player.Index)),
+                                                          3.1f * static_cast<float>(player.Index)),
                                         b.y + v.y * lead, b.z + v.z * lead);
                     if (Throw(player, aim)) {
                         if (now - intent.LastShotAt <= 0.9f) CoordinatedAttacks += 1;

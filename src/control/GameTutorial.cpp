@@ -36,7 +36,7 @@ void DodgeballGame::PrepareTutorialLesson(int step) {
 
     constexpr float Never = std::numeric_limits<float>::max();
     auto standAtHome = [&](Athlete& a) {
-        a.View->Owner().SetPosition(a.Home);
+        PlaceAthlete(a, a.Home);
         a.View->ResetPose();
         a.Velocity = glm::vec3(0.0f);
         a.ThinkAt = Never;
@@ -46,7 +46,7 @@ void DodgeballGame::PrepareTutorialLesson(int step) {
     for (int i = 0; i < 6; ++i) {
         Athlete& holder = players[LessonHolders[i]];
         // Taken behind the attack line so the ball counts as activated.
-        holder.View->Owner().SetPosition({holder.Home.x, 0.0f, -6.5f * Direction(holder.Team)});
+        PlaceAthlete(holder, {holder.Home.x, 0.0f, -6.5f * Direction(holder.Team)});
         holder.View->ResetPose();
         Ball& ball = balls[i];
         SetBallPosition(ball, Hand(holder));

@@ -45,7 +45,10 @@ public:
         TeamSide Team = TeamSide::Blue;
         int Index = 0;
         int Number = 0;
+        // The figure that draws and poses the athlete; it stands where Root says.
         AthleteView* View = nullptr;
+        // Where the athlete stands: the match's own record, copied to the figure's root.
+        glm::vec3 Root{0.0f};
         glm::vec3 Home{0.0f};
         glm::vec3 Velocity{0.0f};
         Ball* Held = nullptr;
@@ -64,7 +67,7 @@ public:
 
         // Roster slot: Blue 0..5, then Coral 6..11.
         int Slot() const { return ToIndex(Team) * 6 + Index; }
-        glm::vec3 Position() const;
+        glm::vec3 Position() const { return Root; }
     };
 
     struct Ball {
@@ -80,7 +83,9 @@ public:
         glm::vec3 PassStart{0.0f};
         glm::vec3 PassEnd{0.0f};
         Athlete* PassRecipient = nullptr;
+        // The ball's scene object, placed where Centre says.
         SceneObject* View = nullptr;
+        glm::vec3 Centre{0.0f};
         Athlete* Holder = nullptr;
         Athlete* Thrower = nullptr;
         TeamSide Team = TeamSide::Blue;
@@ -94,7 +99,7 @@ public:
         bool IsPending(const Athlete& a) const { return (Pending >> a.Slot()) & 1u; }
         void AddPending(const Athlete& a) { Pending = static_cast<std::uint16_t>(Pending | (1u << a.Slot())); }
         void RemovePending(const Athlete& a) { Pending = static_cast<std::uint16_t>(Pending & ~(1u << a.Slot())); }
-        glm::vec3 Position() const;
+        glm::vec3 Position() const { return Centre; }
     };
 
     struct TeamIntent {
@@ -195,6 +200,9 @@ public:
 
     // ---- Movement and lines (GameMovement.cpp) --------------------------------------------------------------
     void Move(Athlete& athlete, glm::vec3 direction, float delta);
+    // Puts an athlete's root or a ball's centre at a point, and their scene objects with them.
+    void PlaceAthlete(Athlete& athlete, glm::vec3 root);
+    void PlaceBall(Ball& ball, glm::vec3 centre) { SetBallPosition(ball, centre); }
     void CheckBoundary(Athlete& athlete);
     bool HasBoundaryFault(const Athlete& athlete) const;
     bool GroundContactOutside(glm::vec3 foot, TeamSide team, bool center) const;

@@ -58,7 +58,7 @@ void DodgeballGame::ApplyEliminationBatch() {
             Record(e);
             Drop(a);
         } else if ((back >> a.Index) & 1) {
-            a.View->Owner().SetPosition({a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
+            PlaceAthlete(a, {a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
             a.View->ResetPose();
             a.ThinkAt = now + 0.8f;
         }
@@ -134,9 +134,8 @@ void DodgeballGame::PrepareCourt(bool resetRules) {
     for (Athlete& a : players) {
         const float d = Direction(a.Team);
         a.Home = CourtFormation::Home(a.Index, d);
-        SceneObject& o = a.View->Owner();
-        o.SetRotation(d > 0.0f ? Math::Identity() : Math::AngleAxis(180.0f, Math::Up()));
-        o.SetPosition({SetUpX[a.Index] * d, 0.0f, -8.85f * d});
+        a.View->Owner().SetRotation(d > 0.0f ? Math::Identity() : Math::AngleAxis(180.0f, Math::Up()));
+        PlaceAthlete(a, {SetUpX[a.Index] * d, 0.0f, -Court::LineUpDepth * d});
         ResetAthleteAction(a);
         a.Visible = true;
         a.View->SetAlive(true);
@@ -209,7 +208,7 @@ void DodgeballGame::PrepareBallReset(BallResetReason reason) {
         if (!Alive(a)) continue;
         a.QueuedBall = nullptr;
         a.DodgeUntil = a.CatchUntil = a.ThrowUntil = 0.0f;
-        a.View->Owner().SetPosition({a.Home.x, 0.0f, -8.85f * Direction(a.Team)});
+        PlaceAthlete(a, {a.Home.x, 0.0f, -Court::LineUpDepth * Direction(a.Team)});
         a.View->ResetPose();
     }
 }

@@ -25,13 +25,6 @@
 
 namespace Dodgeball {
 
-glm::vec3 DodgeballGame::Athlete::Position() const {
-    return View->Owner().Position();
-}
-glm::vec3 DodgeballGame::Ball::Position() const {
-    return View->Position();
-}
-
 DodgeballGame::DodgeballGame() : DodgeballGame(Setup{}) {}
 
 DodgeballGame::DodgeballGame(Setup value) : setup(value), random(value.Seed ? Random(*value.Seed) : Random()) {
@@ -77,6 +70,7 @@ void DodgeballGame::Initialize() {
             a.Number = JerseyNumbers[i];
             a.Home = CourtFormation::Home(i, team == TeamSide::Blue ? 1.0f : -1.0f);
             a.View = &AthleteView::Create(scene, team, a.Number, a.Home);
+            a.Root = a.Home;
         }
     }
     for (int i = 0; i < 6; ++i)
@@ -112,6 +106,7 @@ void DodgeballGame::BuildBall(int id) {
     Ball& b = balls[id];
     b.Id = id;
     b.View = &sphere;
+    b.Centre = sphere.Position();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -248,7 +243,7 @@ void DodgeballGame::SynchronizeRoster() {
         a.Visible = alive;
         a.View->SetAlive(alive);
         if (alive) {
-            a.View->Owner().SetPosition({a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
+            PlaceAthlete(a, {a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
             a.View->ResetPose();
             a.ThinkAt = now + 0.8f;
         } else {
@@ -349,7 +344,13 @@ void DodgeballGame::StartTrail(Ball& ball, bool clear) {
 }
 
 void DodgeballGame::SetBallPosition(Ball& ball, glm::vec3 p) {
+    ball.Centre = p;
     ball.View->SetPosition(p);
+}
+
+void DodgeballGame::PlaceAthlete(Athlete& athlete, glm::vec3 root) {
+    athlete.Root = root;
+    athlete.View->Owner().SetPosition(root);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -142,7 +142,7 @@ protected:
         auto& ball = game->Balls()[0];
         if (ball.Holder) game->Drop(*ball.Holder);
         game->ClearBall(ball);
-        ball.View->SetPosition(game->Hand(me));
+        game->PlaceBall(ball, game->Hand(me));
         ball.PreviousPosition = ball.Position();
         ASSERT_TRUE(game->Give(me, ball));
         ASSERT_TRUE(game->Rules().GetBallActivation(ball.Id));

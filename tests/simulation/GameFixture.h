@@ -63,11 +63,11 @@ protected:
     // Puts an athlete at a floor point with a fresh pose, and makes it his home so he stays there.
     void Place(DodgeballGame::Athlete& a, glm::vec3 p) {
         a.Home = {p.x, 0.0f, p.z};
-        a.View->Owner().SetPosition({p.x, 0.0f, p.z});
+        game->PlaceAthlete(a, {p.x, 0.0f, p.z});
         a.View->ResetPose();
     }
     void PlaceBall(DodgeballGame::Ball& b, glm::vec3 p) {
-        b.View->SetPosition(p);
+        game->PlaceBall(b, p);
         b.PreviousPosition = p;
     }
     // Moves everybody far apart on their own halves, hands empty, balls to the given spots.
