@@ -85,6 +85,7 @@ MatchState DodgeballGame::Capture() const {
             r.SwipeShot = MatchState::Athlete::Swipe{shot->Direction, shot->Distance, shot->Height};
         r.RecoveryBall = IdOf(recoveryAssignments[static_cast<std::size_t>(a.Slot())]);
         r.RecoveryAssigned = recoveryAssigned[static_cast<std::size_t>(a.Slot())];
+        a.View->SavePose(s.AthletePoses[static_cast<std::size_t>(a.Slot())]);
     }
     for (const Ball& b : balls) {
         auto& r = s.Balls[static_cast<std::size_t>(b.Id)];
@@ -111,8 +112,10 @@ MatchState DodgeballGame::Capture() const {
         r.Pending = b.Pending;
     }
     s.RetrieverCountInPlay = static_cast<std::int8_t>(std::min<std::size_t>(retrievers.size(), 4));
-    for (std::size_t i = 0; i < static_cast<std::size_t>(s.RetrieverCountInPlay); ++i)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(s.RetrieverCountInPlay); ++i) {
         s.Retrievers[i] = {retrievers[i]->Position(), retrievers[i]->Holding()};
+        if (retrievers[i]->Avatar) retrievers[i]->Avatar->SavePose(s.RetrieverPoses[i]);
+    }
     for (int t = 0; t < 2; ++t) {
         const TeamIntent& in = teamIntents[static_cast<std::size_t>(t)];
         s.Intents[static_cast<std::size_t>(t)] = {SlotOf(in.Target), in.NextAssignment, in.WaveAt,   in.LastShotAt,
@@ -225,7 +228,7 @@ void DodgeballGame::Restore(const MatchState& s) {
         PlaceAthlete(a, r.Root);
         a.View->SetAlive(r.Visible);
         a.View->SetHolding(a.Held != nullptr);
-        a.View->ResetPose();
+        if (!a.View->LoadPose(s.AthletePoses[static_cast<std::size_t>(a.Slot())])) a.View->ResetPose();
         const auto slot = static_cast<std::size_t>(a.Slot());
         eliminationReasons[slot] = ReasonText(r.PendingReason);
         swipeShots[slot].reset();
@@ -265,6 +268,8 @@ void DodgeballGame::Restore(const MatchState& s) {
     for (std::size_t i = 0; i < retrievers.size() && i < static_cast<std::size_t>(s.RetrieverCountInPlay); ++i) {
         retrievers[i]->Place(s.Retrievers[i].Position);
         retrievers[i]->SetHolding(s.Retrievers[i].Holding);
+        if (AthleteView* figure = retrievers[i]->Avatar)
+            if (!figure->LoadPose(s.RetrieverPoses[i])) figure->ResetPose();
     }
     for (int t = 0; t < 2; ++t) {
         const auto& r = s.Intents[static_cast<std::size_t>(t)];

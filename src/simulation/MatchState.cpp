@@ -11,6 +11,68 @@ namespace Dodgeball {
 // The field order
 // ---------------------------------------------------------------------------------------------------------------
 
+namespace {
+
+template <typename Pose, typename Visitor> void VisitPose(Pose& p, Visitor& v) {
+    constexpr int Nodes = MatchState::MaxRigNodes;
+    v.Sequence(p.Rig.LocalRotations, Nodes);
+    v.Sequence(p.Rig.LocalPositions, Nodes);
+    v.Sequence(p.Rig.FrameRotations, Nodes);
+    v.Sequence(p.Rig.FramePositions, Nodes);
+    v.Sequence(p.Rig.OffBind, Nodes);
+    v.Sequence(p.Rig.Valid, (Nodes + 63) / 64);
+    v(p.Phase);
+    v(p.CatchBlend);
+    v(p.DodgeBlend);
+    v(p.ThrowBlend);
+    v(p.SpeedBlend);
+    v(p.IdleTime);
+    v(p.CatchAge);
+    v(p.DodgeAge);
+    v(p.CatchRecoilAge);
+    v(p.ThrowElapsed);
+    v(p.SmoothedLocalVelocity);
+    v(p.PreviousLocalVelocity);
+    v(p.LocalAcceleration);
+    v(p.DodgeDirection);
+    v(p.CatchWasActive);
+    v(p.DodgeWasActive);
+    v(p.SmoothingDt);
+    v(p.SmoothingVelocity);
+    v(p.SmoothingAcceleration);
+    v(p.SmoothingCatching);
+    v(p.SmoothingDodging);
+    v(p.LeftCurl);
+    v(p.RightCurl);
+    v(p.BodyOffset);
+    v(p.BodyPose);
+    v(p.SimulationDeltaTime);
+    for (auto* foot : {&p.Gait.left, &p.Gait.right}) {
+        v(foot->position);
+        v(foot->liftOff);
+        v(foot->landing);
+        v(foot->age);
+        v(foot->duration);
+        v(foot->lift);
+        v(foot->swingPitch);
+        v(foot->planted);
+    }
+    v(p.Gait.initialized);
+    v(p.Gait.wasMoving);
+    v(p.Gait.nextFoot);
+    v(p.Gait.previousRoot);
+    v(p.Gait.previousRotation);
+    v(p.CapsuleRootStart);
+    v(p.CapsuleRootEnd);
+    v(p.HipsRoot);
+    v(p.ChestRoot);
+    v(p.LeftHandRoot);
+    v(p.RightHandRoot);
+    v(p.SocketRoot);
+}
+
+} // namespace
+
 template <typename Self, typename Visitor> void MatchState::Visit(Self& s, Visitor& v) {
     for (auto& a : s.Athletes) {
         v(a.Team);
@@ -70,6 +132,10 @@ template <typename Self, typename Visitor> void MatchState::Visit(Self& s, Visit
         v(r.Position);
         v(r.Holding);
     }
+    for (auto& p : s.AthletePoses)
+        VisitPose(p, v);
+    for (auto& p : s.RetrieverPoses)
+        VisitPose(p, v);
     for (auto& i : s.Intents) {
         v(i.Target);
         v(i.NextAssignment);
@@ -232,6 +298,11 @@ template <typename Sink> struct Emitter {
         for (int i : items)
             (*this)(static_cast<std::int32_t>(i));
     }
+    template <typename T> void Sequence(const std::vector<T>& items, int) {
+        (*this)(static_cast<std::int32_t>(items.size()));
+        for (const T& e : items)
+            (*this)(e);
+    }
     void Integer(std::uint64_t v, std::size_t bytes) {
         for (std::size_t i = 0; i < bytes; ++i)
             sink.Byte(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -348,6 +419,15 @@ struct Reader {
             items.push_back(item);
         }
     }
+    template <typename T> void Sequence(std::vector<T>& items, int capacity) {
+        std::int32_t n = 0;
+        (*this)(n);
+        if (Failed()) return;
+        if (n < 0 || n > capacity) return Fail("match state has a pose with too many bones");
+        items.assign(static_cast<std::size_t>(n), T{});
+        for (T& e : items)
+            (*this)(e);
+    }
 };
 
 bool InRange(int v, int low, int high) {
@@ -379,6 +459,15 @@ std::string Inconsistency(const MatchState& s) {
         if (b.Pending >= (1u << Slots)) return "a ball is pending on athletes that do not exist";
     }
     if (!InRange(s.RetrieverCountInPlay, 0, MatchState::RetrieverCount)) return "too many retrievers";
+    auto poseConsistent = [](const AthletePose& p) {
+        const std::size_t n = p.Rig.LocalRotations.size();
+        return p.Rig.LocalPositions.size() == n && p.Rig.FrameRotations.size() == n &&
+               p.Rig.FramePositions.size() == n && p.Rig.OffBind.size() == n && p.Rig.Valid.size() == (n + 63) / 64;
+    };
+    for (const auto& p : s.AthletePoses)
+        if (!poseConsistent(p)) return "a pose's bone arrays disagree";
+    for (const auto& p : s.RetrieverPoses)
+        if (!poseConsistent(p)) return "a pose's bone arrays disagree";
     for (const auto& i : s.Intents)
         if (!InRange(i.Target, -1, Slots - 1)) return "a team plan targets an athlete that does not exist";
     for (const auto& t : s.Threats)
@@ -448,7 +537,7 @@ void MatchState::SetMessageText(std::string_view text) {
 
 std::vector<std::uint8_t> MatchState::Write() const {
     std::vector<std::uint8_t> payload;
-    payload.reserve(4096);
+    payload.reserve(160 * 1024);
     BufferSink sink{payload};
     Emitter<BufferSink> emit{sink};
     Visit(*this, emit);

@@ -3,6 +3,7 @@
 // rules, the clock and the random source — with no pointers: records refer to each other by roster slot (athletes,
 // 0..11), ball id (0..5) and retriever index (0..3), -1 for none. Copyable, comparable, hashed by StateHash over
 // its fields (never its padding), and written to and read from a small versioned binary form.
+#include "athlete/AthletePose.h"
 #include "common/BallResetReason.h"
 #include "common/GameDifficulty.h"
 #include "common/SessionPhase.h"
@@ -27,6 +28,8 @@ struct MatchState {
     static constexpr int BallCount = 6;
     static constexpr int RetrieverCount = 4;
     static constexpr int MessageCapacity = 96;
+    // More bones than any figure's rig has.
+    static constexpr int MaxRigNodes = 1024;
 
     // Why an athlete is going (or last went) out; the texts are the game's own constants.
     enum class OutReason : std::int8_t { None = 0, LineContact, Hit, Disarmed, Caught };
@@ -123,6 +126,9 @@ struct MatchState {
     std::array<Ball, BallCount> Balls{};
     std::int8_t RetrieverCountInPlay = 0;
     std::array<Retriever, RetrieverCount> Retrievers{};
+    // Each figure's pose: athletes by roster slot, then the retrievers in play.
+    std::array<AthletePose, AthleteCount> AthletePoses{};
+    std::array<AthletePose, RetrieverCount> RetrieverPoses{};
     std::array<TeamIntent, 2> Intents{};
     std::array<std::optional<ThreatObservation>, AthleteCount> Threats{};
     std::array<std::optional<PassOrder>, AthleteCount> PassOrders{};

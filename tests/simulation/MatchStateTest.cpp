@@ -158,6 +158,42 @@ TEST_F(MatchStateTest, RestoreGivesAnotherGameTheSameState) {
         EXPECT_EQ(other.Balls()[i].View->Position(), game->Balls()[i].Position()) << "ball " << i;
 }
 
+// A copy of the state, put into a game of another seed (the random source travels with the state), steps in step
+// with the original: poses, hits, catches, plans and all.
+TEST_F(MatchStateTest, ACopySteppedWithTheSameCommandsStaysEqualStepForStep) {
+    Scene otherScene;
+    DodgeballGame& other = DodgeballGame::Create(otherScene, DodgeballGame::Setup{false, 99});
+    other.Initialize();
+    const MatchState copy = state;
+    other.Restore(copy);
+    ASSERT_EQ(other.Capture(), state);
+    const int throwsBefore = game->ThrowsMade;
+    for (int i = 0; i < 20 * 90; ++i) {
+        game->StepSimulation(Dt, true);
+        other.StepSimulation(Dt, true);
+        ASSERT_EQ(other.StateHash(), game->StateHash()) << "the copy parted at step " << i;
+    }
+    EXPECT_EQ(other.Capture(), game->Capture());
+    EXPECT_GT(game->ThrowsMade, throwsBefore) << "twenty seconds without a throw: the run checks too little";
+}
+
+TEST_F(MatchStateTest, APoseFromAnotherRigIsRefused) {
+    AthletePose pose;
+    game->Players()[0].View->SavePose(pose);
+    ASSERT_FALSE(pose.Rig.LocalRotations.empty());
+    AthletePose other = pose;
+    other.Rig.LocalRotations.pop_back();
+    AthletePose before;
+    game->Players()[1].View->SavePose(before);
+    EXPECT_FALSE(game->Players()[1].View->LoadPose(other));
+    AthletePose after;
+    game->Players()[1].View->SavePose(after);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(game->Players()[1].View->LoadPose(pose));
+    game->Players()[1].View->SavePose(after);
+    EXPECT_EQ(after, pose);
+}
+
 TEST_F(MatchStateTest, MessagesAreCutOnACharacterBoundary) {
     MatchState s;
     const std::string dash = "\xE2\x80\x94"; // a three-byte character
