@@ -6,7 +6,6 @@
 #include "common/Court.h"
 #include "common/Math.h"
 #include "control/AthleteController.h"
-#include "control/BallRetrieverAgent.h"
 #include "control/HumanController.h"
 #include "control/TacticalController.h"
 #include "control/TutorialController.h"
@@ -19,6 +18,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "present/MatchEventPresenter.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/CourtFormation.h"
 #include "simulation/DodgeballGame.h"
 
