@@ -1,6 +1,7 @@
 #pragma once
 // A headless seeded game on its own scene, with helpers to put it into play and script situations.
 #include "athlete/AthleteView.h"
+#include "control/MatchControllers.h"
 #include "platform/assets/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
@@ -45,7 +46,7 @@ protected:
         game = &DodgeballGame::Create(*scene, DodgeballGame::Setup{false, 1234});
         game->Initialize();
         // The computer plays both sides, the player's athlete included.
-        game->SetPlayerController(nullptr);
+        controllers.InstallOn(*game);
     }
 
     MatchRules& Rules() { return game->Rules(); }
@@ -86,6 +87,7 @@ protected:
         }
     }
 
+    MatchControllers controllers{MatchControllers::Player::Computer};
     std::unique_ptr<Scene> scene;
     DodgeballGame* game = nullptr;
 };
