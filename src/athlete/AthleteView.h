@@ -184,8 +184,6 @@ public:
     float PalmSign(std::string_view side) const;
 
 private:
-    friend struct AthleteViewTestAccess;
-
     // Rig indexes of the bones the pose code names, resolved once so a pose never looks names up.
     struct Side {
         int upperArm = -1, forearm = -1, hand = -1, middleTip = -1;
