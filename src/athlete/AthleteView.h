@@ -54,7 +54,7 @@ public:
 
     static constexpr int GroundContactPointCapacity = 80;
     static constexpr int SolePointCount = 40;
-    static constexpr int MaxHitCapsules = 16;
+    static constexpr int MaxHitCapsules = AthletePose::MaxCapsules;
     static constexpr int MinimumRigBones = 35;
     static const std::array<const char*, 4> FingerNames;
 
