@@ -113,3 +113,9 @@ function(_dodgeball_check_links target)
         endif()
     endforeach()
 endfunction()
+
+# The match step must compute the same bits on every build: no contraction of a * b + c into one fused operation
+# (a fused result rounds once, so builds with and without it part), and no fast-math.
+function(dodgeball_exact_float_math name)
+    target_compile_options(${name} PRIVATE -ffp-contract=off -fno-fast-math)
+endfunction()

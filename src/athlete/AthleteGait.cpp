@@ -100,18 +100,18 @@ void AthleteGait::Advance(Foot& foot, glm::vec3 goal, glm::vec3 velocity, glm::q
     const float c = foot.duration > 0.0f ? std::clamp(foot.age / foot.duration, 0.0f, 1.0f) : 1.0f;
     if (c < 0.72f) {
         const glm::vec3 target = Landing(goal, velocity, foot.duration * (1.0f - c), 0.075f);
-        const float k = std::clamp(1.0f - std::exp(-20.0f * dt), 0.0f, 1.0f);
+        const float k = std::clamp(1.0f - Math::Exp(-20.0f * dt), 0.0f, 1.0f);
         foot.landing += (target - foot.landing) * k;
     }
     const float e = Smootherstep(c);
     foot.position = foot.liftOff + (foot.landing - foot.liftOff) * e;
-    foot.position.y += std::sin(Math::Pi * c) * foot.lift;
+    foot.position.y += Math::Sin(Math::Pi * c) * foot.lift;
     const float vv = glm::dot(velocity, velocity);
     if (vv < 0.001f) {
         foot.swingPitch = 0.0f;
     } else {
         const glm::vec3 forward = rootRotation * glm::vec3(0.0f, 0.0f, 1.0f);
-        foot.swingPitch = -12.0f * std::sin(Math::Pi * c) * glm::dot(forward, velocity / std::sqrt(vv));
+        foot.swingPitch = -12.0f * Math::Sin(Math::Pi * c) * glm::dot(forward, velocity / std::sqrt(vv));
     }
     if (c >= 1.0f) {
         foot.position = foot.landing;
@@ -129,7 +129,7 @@ void AthleteGait::Step(bool dodging, glm::vec3 rootPosition, glm::quat rootRotat
         if (glm::dot(moved, moved) > TeleportDistanceSquared) teleport = true;
         const float dot = std::abs(glm::dot(rootRotation, previousRotation));
         if (!teleport && dot <= 0.999999f) {
-            const float degrees = 2.0f * std::acos(std::min(dot, 1.0f)) * Math::Rad2Deg;
+            const float degrees = 2.0f * Math::Acos(std::min(dot, 1.0f)) * Math::Rad2Deg;
             if (degrees > TeleportTurnDegrees) teleport = true;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "athlete/AthleteGait.h"
 #include "athlete/AthleteMotion.h"
+#include "athlete/AthletePose.h"
 #include "athlete/AthleteRig.h"
 #include "athlete/CharacterAppearance.h"
 #include "common/TeamSide.h"
@@ -53,7 +54,7 @@ public:
 
     static constexpr int GroundContactPointCapacity = 80;
     static constexpr int SolePointCount = 40;
-    static constexpr int MaxHitCapsules = 16;
+    static constexpr int MaxHitCapsules = AthletePose::MaxCapsules;
     static constexpr int MinimumRigBones = 35;
     static const std::array<const char*, 4> FingerNames;
 
@@ -121,6 +122,10 @@ public:
 
     // --- Pose and animation -----------------------------------------------------------------------------------
     void Animate(glm::vec3 velocity, float catchAmount, float dodgeAmount, float throwAmount);
+    // The pose as a value, and back: LoadPose puts the figure into a saved pose (scene nodes included) and
+    // refuses, changing nothing, a pose saved from a figure of another rig.
+    void SavePose(AthletePose& out) const;
+    bool LoadPose(const AthletePose& pose);
     void ResetPose();
     void ApplyPose(glm::vec3 velocity, float speed, float catching, float dodging, float delta);
     std::string_view MotionPhase() const { return motionPhase; }
@@ -179,8 +184,6 @@ public:
     float PalmSign(std::string_view side) const;
 
 private:
-    friend struct AthleteViewTestAccess;
-
     // Rig indexes of the bones the pose code names, resolved once so a pose never looks names up.
     struct Side {
         int upperArm = -1, forearm = -1, hand = -1, middleTip = -1;

@@ -62,10 +62,10 @@ void AthleteView::CacheFoot(int foot, int toe, float width, std::vector<glm::vec
     out.reserve(SolePointCount);
     for (int i = 0; i < SolePointCount; ++i) {
         const float theta = 2.0f * Math::Pi * static_cast<float>(i) / static_cast<float>(SolePointCount);
-        const float cs = std::cos(theta);
-        const float sn = std::sin(theta);
-        const float along = std::copysign(std::pow(std::abs(cs), 0.8f), cs) * 0.278f + 0.105f;
-        float side = std::copysign(std::pow(std::abs(sn), 0.72f), sn) * width;
+        const float cs = Math::Cos(theta);
+        const float sn = Math::Sin(theta);
+        const float along = std::copysign(Math::Pow(std::abs(cs), 0.8f), cs) * 0.278f + 0.105f;
+        float side = std::copysign(Math::Pow(std::abs(sn), 0.72f), sn) * width;
         if (along <= 0.045f) side *= 0.81f;
         const glm::vec3 offset(k * side, -0.135f * k, k * (along - 0.015f));
         out.push_back(rig.InverseTransformPoint(foot, ankle + offset));

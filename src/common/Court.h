@@ -25,6 +25,8 @@ constexpr float ClampHalfWidth = 5.5f;
 constexpr float ClampHalfLength = 10.5f;
 // An athlete deeper than this behind its own end line's inner edge has not stepped in yet.
 constexpr float EntryDepth = 8.6f;
+// Where the teams line up before a set: just behind their end lines.
+constexpr float LineUpDepth = 8.85f;
 // Where a returning athlete appears: behind its own half, this deep.
 constexpr float ReturnDepth = 8.1f;
 

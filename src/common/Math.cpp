@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Dodgeball {
 
@@ -19,12 +20,236 @@ glm::quat FromBasis(glm::vec3 x, glm::vec3 y, glm::vec3 z) {
     return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// Elementary functions in double precision
+// ---------------------------------------------------------------------------------------------------------------
+
+constexpr double PiD = 3.14159265358979323846;
+// pi / 2 split in two, so k * PiOver2High is exact for the k a float argument can give.
+constexpr double PiOver2High = 1.57079632673412561417;
+constexpr double PiOver2Low = 6.07710050650619224932e-11;
+constexpr double Ln2High = 6.93147180369123816490e-01;
+constexpr double Ln2Low = 1.90821492927058770002e-10;
+constexpr double Ln2 = 0.69314718055994530942;
+
+// sin and cos of r for |r| <= pi / 4 (Taylor series; the last term left out is below 1e-17).
+double SinSeries(double r) {
+    const double r2 = r * r;
+    return r * (1.0 +
+                r2 * (-1.0 / 6.0 +
+                      r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0 +
+                                                r2 * (1.0 / 362880.0 + r2 * (-1.0 / 39916800.0 +
+                                                                             r2 * (1.0 / 6227020800.0 +
+                                                                                   r2 * (-1.0 / 1307674368000.0))))))));
+}
+double CosSeries(double r) {
+    const double r2 = r * r;
+    return 1.0 +
+           r2 * (-0.5 + r2 * (1.0 / 24.0 +
+                              r2 * (-1.0 / 720.0 +
+                                    r2 * (1.0 / 40320.0 +
+                                          r2 * (-1.0 / 3628800.0 +
+                                                r2 * (1.0 / 479001600.0 +
+                                                      r2 * (-1.0 / 87178291200.0 + r2 * (1.0 / 20922789888000.0))))))));
+}
+
+// x reduced to r in [-pi / 4, pi / 4] with x = r + quadrant * pi / 2 (quadrant modulo 4). Exact enough for the
+// angles a game uses; beyond 2^20 radians a whole-turn remainder comes first, which keeps the result bounded and
+// the same everywhere but not accurate (no game angle gets there).
+double ReduceQuarterTurns(double x, int& quadrant) {
+    if (std::abs(x) <= PiD / 4.0) {
+        quadrant = 0;
+        return x;
+    }
+    if (std::abs(x) > 1048576.0) x = std::fmod(x, 2.0 * PiD);
+    // Round to the nearest quarter turn; |x| < 2^21 here, so the integer conversion is exact and cheap.
+    const double t = x * (2.0 / PiD);
+    const long long n = static_cast<long long>(t + (t < 0.0 ? -0.5 : 0.5));
+    quadrant = static_cast<int>(n & 3);
+    const double k = static_cast<double>(n);
+    return (x - k * PiOver2High) - k * PiOver2Low;
+}
+
+double SinD(double x) {
+    int q = 0;
+    const double r = ReduceQuarterTurns(x, q);
+    switch (q) {
+    case 0:
+        return SinSeries(r);
+    case 1:
+        return CosSeries(r);
+    case 2:
+        return -SinSeries(r);
+    default:
+        return -CosSeries(r);
+    }
+}
+
+double CosD(double x) {
+    int q = 0;
+    const double r = ReduceQuarterTurns(x, q);
+    switch (q) {
+    case 0:
+        return CosSeries(r);
+    case 1:
+        return -SinSeries(r);
+    case 2:
+        return -CosSeries(r);
+    default:
+        return SinSeries(r);
+    }
+}
+
+// atan of t in [0, 1]: two half-angle steps bring t below tan(pi / 16) (about 0.2), where eleven terms of the odd
+// series leave out less than 1e-17.
+double AtanUnit(double t) {
+    double u = t / (1.0 + std::sqrt(1.0 + t * t));
+    u = u / (1.0 + std::sqrt(1.0 + u * u));
+    const double u2 = u * u;
+    const double sum =
+        1.0 -
+        u2 * (1.0 / 3.0 -
+              u2 * (1.0 / 5.0 -
+                    u2 * (1.0 / 7.0 -
+                          u2 * (1.0 / 9.0 -
+                                u2 * (1.0 / 11.0 -
+                                      u2 * (1.0 / 13.0 -
+                                            u2 * (1.0 / 15.0 -
+                                                  u2 * (1.0 / 17.0 - u2 * (1.0 / 19.0 - u2 * (1.0 / 21.0))))))))));
+    return 4.0 * u * sum;
+}
+
+double Atan2D(double y, double x) {
+    if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<double>::quiet_NaN();
+    if (y == 0.0) return std::signbit(x) ? std::copysign(PiD, y) : y;
+    if (x == 0.0) return std::copysign(PiD / 2.0, y);
+    const double ax = std::abs(x), ay = std::abs(y);
+    if (std::isinf(ax) || std::isinf(ay)) {
+        const double a = std::isinf(ax) ? (std::isinf(ay) ? PiD / 4.0 : 0.0) : PiD / 2.0;
+        const double quadrant = std::signbit(x) ? PiD - a : a;
+        return std::copysign(quadrant, y);
+    }
+    double a = ay <= ax ? AtanUnit(ay / ax) : PiD / 2.0 - AtanUnit(ax / ay);
+    if (std::signbit(x)) a = PiD - a;
+    return std::copysign(a, y);
+}
+
+double ExpD(double x) {
+    if (std::isnan(x)) return x;
+    if (x > 709.0) return std::numeric_limits<double>::infinity();
+    if (x < -745.0) return 0.0;
+    const double t = x * (1.0 / Ln2);
+    const long long n = static_cast<long long>(t + (t < 0.0 ? -0.5 : 0.5));
+    const double k = static_cast<double>(n);
+    const double r = (x - k * Ln2High) - k * Ln2Low;
+    // |r| <= ln 2 / 2: the series to r^13 / 13!.
+    const double sum =
+        1.0 +
+        r * (1.0 +
+             r * (1.0 / 2.0 +
+                  r * (1.0 / 6.0 +
+                       r * (1.0 / 24.0 +
+                            r * (1.0 / 120.0 +
+                                 r * (1.0 / 720.0 +
+                                      r * (1.0 / 5040.0 + r * (1.0 / 40320.0 +
+                                                               r * (1.0 / 362880.0 +
+                                                                    r * (1.0 / 3628800.0 +
+                                                                         r * (1.0 / 39916800.0 +
+                                                                              r * (1.0 / 479001600.0 +
+                                                                                   r * (1.0 / 6227020800.0)))))))))))));
+    return std::ldexp(sum, static_cast<int>(n));
+}
+
+// log of a positive, finite x.
+double LogD(double x) {
+    int e = 0;
+    double m = std::frexp(x, &e); // x = m * 2^e, m in [0.5, 1)
+    if (m < 0.70710678118654752440) {
+        m *= 2.0;
+        e -= 1;
+    }
+    // m in [sqrt(1/2), sqrt(2)): log m = 2 atanh(s), |s| < 0.172, thirteen odd terms.
+    const double s = (m - 1.0) / (m + 1.0);
+    const double s2 = s * s;
+    double sum = 1.0 / 25.0;
+    for (int n = 11; n >= 0; --n)
+        sum = 1.0 / static_cast<double>(2 * n + 1) + s2 * sum;
+    return 2.0 * s * sum + static_cast<double>(e) * Ln2;
+}
+
 } // namespace
+
+float Math::Sin(float radians) {
+    if (!std::isfinite(radians)) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(SinD(radians));
+}
+
+void Math::SinCos(float radians, float& sine, float& cosine) {
+    if (!std::isfinite(radians)) {
+        sine = cosine = std::numeric_limits<float>::quiet_NaN();
+        return;
+    }
+    int q = 0;
+    const double r = ReduceQuarterTurns(radians, q);
+    const double s = SinSeries(r), c = CosSeries(r);
+    switch (q) {
+    case 0:
+        sine = static_cast<float>(s), cosine = static_cast<float>(c);
+        break;
+    case 1:
+        sine = static_cast<float>(c), cosine = static_cast<float>(-s);
+        break;
+    case 2:
+        sine = static_cast<float>(-s), cosine = static_cast<float>(-c);
+        break;
+    default:
+        sine = static_cast<float>(-c), cosine = static_cast<float>(s);
+        break;
+    }
+}
+
+float Math::Cos(float radians) {
+    if (!std::isfinite(radians)) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(CosD(radians));
+}
+
+float Math::Atan2(float y, float x) {
+    return static_cast<float>(Atan2D(y, x));
+}
+
+float Math::Acos(float x) {
+    if (std::isnan(x)) return x;
+    const double c = std::clamp(static_cast<double>(x), -1.0, 1.0);
+    return static_cast<float>(Atan2D(std::sqrt((1.0 - c) * (1.0 + c)), c));
+}
+
+float Math::Asin(float x) {
+    if (std::isnan(x)) return x;
+    const double c = std::clamp(static_cast<double>(x), -1.0, 1.0);
+    return static_cast<float>(Atan2D(c, std::sqrt((1.0 - c) * (1.0 + c))));
+}
+
+float Math::Exp(float x) {
+    return static_cast<float>(ExpD(x));
+}
+
+float Math::Pow(float x, float y) {
+    if (y == 0.0f) return 1.0f;
+    if (std::isnan(x) || std::isnan(y) || x < 0.0f) return std::numeric_limits<float>::quiet_NaN();
+    if (x == 0.0f) return y > 0.0f ? 0.0f : std::numeric_limits<float>::infinity();
+    if (x == 1.0f) return 1.0f;
+    if (std::isinf(x)) return y > 0.0f ? x : 0.0f;
+    return static_cast<float>(ExpD(static_cast<double>(y) * LogD(x)));
+}
 
 glm::quat Math::AngleAxis(float degrees, glm::vec3 axis) {
     const float len = glm::length(axis);
     if (!(len > Epsilon)) return Identity();
-    return glm::angleAxis(degrees * Deg2Rad, axis / len);
+    const glm::vec3 unit = axis / len;
+    const float half = degrees * Deg2Rad * 0.5f;
+    float s = 0.0f, c = 1.0f;
+    SinCos(half, s, c);
+    return {c, unit.x * s, unit.y * s, unit.z * s};
 }
 
 glm::quat Math::Euler(float x, float y, float z) {
@@ -38,14 +263,14 @@ glm::vec3 Math::EulerAngles(glm::quat q) {
     const float sx = std::clamp(-m[2][1], -1.0f, 1.0f);
     float x, y, z;
     if (std::abs(sx) < 0.99999f) {
-        x = std::asin(sx);
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        x = Asin(sx);
+        y = Atan2(m[2][0], m[2][2]);
+        z = Atan2(m[0][1], m[1][1]);
     } else {
         // Gimbal lock: only y - z (x = +90) or y + z (x = -90) is defined; put it all in y.
         x = sx > 0.0f ? Pi / 2.0f : -Pi / 2.0f;
         z = 0.0f;
-        y = sx > 0.0f ? std::atan2(m[1][0], m[0][0]) : std::atan2(-m[1][0], m[0][0]);
+        y = sx > 0.0f ? Atan2(m[1][0], m[0][0]) : Atan2(-m[1][0], m[0][0]);
     }
     return {WrapDegrees360(x * Rad2Deg), WrapDegrees360(y * Rad2Deg), WrapDegrees360(z * Rad2Deg)};
 }
@@ -91,10 +316,10 @@ glm::quat Math::SlerpUnclamped(glm::quat a, glm::quat b, float t) {
     if (cosTheta > 1.0f - 1e-6f)
         return glm::normalize(
             glm::quat(glm::mix(a.w, b.w, t), glm::mix(a.x, b.x, t), glm::mix(a.y, b.y, t), glm::mix(a.z, b.z, t)));
-    const float angle = std::acos(cosTheta);
-    const float s = std::sin(angle);
-    const float wa = std::sin((1.0f - t) * angle) / s;
-    const float wb = std::sin(t * angle) / s;
+    const float angle = Acos(cosTheta);
+    const float s = Sin(angle);
+    const float wa = Sin((1.0f - t) * angle) / s;
+    const float wb = Sin(t * angle) / s;
     return glm::normalize(a * wa + b * wb);
 }
 
@@ -107,7 +332,7 @@ glm::quat Math::RotateTowards(glm::quat from, glm::quat to, float maxDegrees) {
 float Math::Angle(glm::quat a, glm::quat b) {
     const float d = std::min(std::abs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);
     // Rounding leaves tiny angles for identical rotations; report those as exactly 0.
-    return d > 1.0f - 1e-6f ? 0.0f : 2.0f * std::acos(d) * Rad2Deg;
+    return d > 1.0f - 1e-6f ? 0.0f : 2.0f * Acos(d) * Rad2Deg;
 }
 
 glm::vec3 Math::Normalize(glm::vec3 v) {
@@ -123,7 +348,7 @@ glm::vec2 Math::Normalize(glm::vec2 v) {
 float Math::Angle(glm::vec3 from, glm::vec3 to) {
     const float denom = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
     if (!(denom > 1e-15f)) return 0.0f;
-    return std::acos(std::clamp(glm::dot(from, to) / denom, -1.0f, 1.0f)) * Rad2Deg;
+    return Acos(std::clamp(glm::dot(from, to) / denom, -1.0f, 1.0f)) * Rad2Deg;
 }
 
 float Math::SignedAngle(glm::vec3 from, glm::vec3 to, glm::vec3 axis) {

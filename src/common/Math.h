@@ -22,6 +22,24 @@ struct Math {
     static glm::vec3 Forward() { return {0.0f, 0.0f, 1.0f}; }
     static glm::quat Identity() { return {1.0f, 0.0f, 0.0f, 0.0f}; }
 
+    // --- Elementary functions ----------------------------------------------------------------
+    // C libraries round these differently from one another, so everything the match step computes with them
+    // would drift apart between builds. These are ours: range reduction and series in double precision using
+    // only the operations IEEE 754 rounds exactly (+, -, *, /, sqrt), rounded to float once at the end, so
+    // every build gets the same bits. Accurate to about one unit in the last place of a float.
+    // Angles in radians.
+    static float Sin(float radians);
+    static float Cos(float radians);
+    // Both at once, from one range reduction (the same bits as Sin and Cos).
+    static void SinCos(float radians, float& sine, float& cosine);
+    static float Atan2(float y, float x);
+    // Arguments outside [-1, 1] are clamped.
+    static float Acos(float x);
+    static float Asin(float x);
+    static float Exp(float x);
+    // x to the power y for x > 0; Pow(0, y > 0) = 0; Pow(x, 0) = 1; NaN for a negative x.
+    static float Pow(float x, float y);
+
     // --- Rotations ---------------------------------------------------------------------------
     // Rotation by the given angle about the axis (normalised here; a zero axis gives identity).
     static glm::quat AngleAxis(float degrees, glm::vec3 axis);

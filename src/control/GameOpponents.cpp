@@ -2,6 +2,7 @@
 // volley, and how it answers a ball about to hit it, with the delay and chance of its team's difficulty.
 #include "athlete/AthleteView.h"
 #include "common/Athletics.h"
+#include "common/Math.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ void DodgeballGame::ThinkTactically(Athlete& player, float dt) {
         x = root.x;
         z = root.z;
     } else if (player.Held && rules->GetBallActivation(player.Held->Id)) {
-        x = player.Home.x + 0.18f * std::sin(0.5f * now + static_cast<float>(player.Index));
+        x = player.Home.x + 0.18f * Math::Sin(0.5f * now + static_cast<float>(player.Index));
         const float depth = std::clamp(-1.1f - d * player.Home.z, 2.5f, 5.5f);
         z = -d * depth;
         mayAct = true;
@@ -88,8 +89,8 @@ void DodgeballGame::ThinkTactically(Athlete& player, float dt) {
                     // Sideways in the thrower's own frame, so both colours get mirror-equal errors.
                     const float e = TacticalAimErrorMetres(player.Team) * d;
                     const glm::vec3 aim(b.x + v.x * lead +
-                                            e * std::sin(2.7f * static_cast<float>(intent.Wave) +
-                                                         3.1f * static_cast<float>(player.Index)),
+                                            e * Math::Sin(2.7f * static_cast<float>(intent.Wave) +
+                                                          3.1f * static_cast<float>(player.Index)),
                                         b.y + v.y * lead, b.z + v.z * lead);
                     if (Throw(player, aim)) {
                         if (now - intent.LastShotAt <= 0.9f) CoordinatedAttacks += 1;
@@ -161,7 +162,8 @@ void DodgeballGame::ReactToObservedThreat(Athlete& player) {
 
 bool DodgeballGame::TacticalAIEligible(const Athlete& player) const {
     if (!Alive(player) || player.Held) return false;
-    if (&player == controlled && !tacticalAutomatedBlue) return false;
+    // The player's own controller decides for the player's athlete.
+    if (&player == controlled && playerController) return false;
     return !HasPendingHit(player);
 }
 

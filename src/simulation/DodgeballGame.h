@@ -13,10 +13,13 @@
 #include "rules/CatchObservation.h"
 #include "rules/MatchRules.h"
 #include "simulation/GameHud.h"
+#include "common/MatchEvents.h"
+#include "simulation/MatchState.h"
 
 #include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -24,17 +27,18 @@
 
 namespace Dodgeball {
 
+class AthleteController;
 class AthleteView;
 class AudioMixer;
 class BallRetrieverAgent;
 class Camera;
 class Clock;
 class LineLoop;
+class MatchEventPresenter;
 class MatchFeedback;
 class Preferences;
 class Scene;
 class SceneObject;
-class Trail;
 
 class DodgeballGame : public Behaviour {
 public:
@@ -45,7 +49,11 @@ public:
         TeamSide Team = TeamSide::Blue;
         int Index = 0;
         int Number = 0;
+        // The figure that draws and poses the athlete; it stands where Root says.
         AthleteView* View = nullptr;
+        // Where the athlete stands: the match's own record, copied to the figure's root.
+        glm::vec3 Root{0.0f};
+        glm::quat Facing{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 Home{0.0f};
         glm::vec3 Velocity{0.0f};
         Ball* Held = nullptr;
@@ -64,7 +72,7 @@ public:
 
         // Roster slot: Blue 0..5, then Coral 6..11.
         int Slot() const { return ToIndex(Team) * 6 + Index; }
-        glm::vec3 Position() const;
+        glm::vec3 Position() const { return Root; }
     };
 
     struct Ball {
@@ -80,8 +88,10 @@ public:
         glm::vec3 PassStart{0.0f};
         glm::vec3 PassEnd{0.0f};
         Athlete* PassRecipient = nullptr;
+        // The ball's scene object, placed where Centre says.
         SceneObject* View = nullptr;
-        Trail* BallTrail = nullptr;
+        glm::vec3 Centre{0.0f};
+        bool Shown = true;
         Athlete* Holder = nullptr;
         Athlete* Thrower = nullptr;
         TeamSide Team = TeamSide::Blue;
@@ -95,7 +105,7 @@ public:
         bool IsPending(const Athlete& a) const { return (Pending >> a.Slot()) & 1u; }
         void AddPending(const Athlete& a) { Pending = static_cast<std::uint16_t>(Pending | (1u << a.Slot())); }
         void RemovePending(const Athlete& a) { Pending = static_cast<std::uint16_t>(Pending & ~(1u << a.Slot())); }
-        glm::vec3 Position() const;
+        glm::vec3 Position() const { return Centre; }
     };
 
     struct TeamIntent {
@@ -181,7 +191,21 @@ public:
     void OnApplicationPause(bool paused) override;
     // One rendered frame: steps of at most 1/90 s over at most 0.1 s of frame time.
     void FrameTick(float frameDeltaSeconds);
-    void StepSimulation(float delta, bool automatedBlue);
+    void StepSimulation(float delta);
+    // Who decides; the game owns none of them. Each team's athletes follow their team's controller (none: they
+    // stand); the player's athlete follows the player's controller, or its team's when there is none (the
+    // simulation tool lets the computer play both sides so); in a lesson the other athletes follow the lesson's
+    // controller (none: they stand).
+    void SetTeamController(TeamSide team, AthleteController* controller) {
+        teamControllers[static_cast<std::size_t>(ToIndex(team))] = controller;
+    }
+    void SetPlayerController(AthleteController* controller) { playerController = controller; }
+    void SetLessonController(AthleteController* controller) { lessonController = controller; }
+    AthleteController* TeamController(TeamSide team) const {
+        return teamControllers[static_cast<std::size_t>(ToIndex(team))];
+    }
+    AthleteController* PlayerController() const { return playerController; }
+    AthleteController* LessonController() const { return lessonController; }
     bool AdvanceMatchFlow(float delta);
     void FinishMatchStep();
     void SynchronizeRoster();
@@ -192,11 +216,20 @@ public:
     void Say(std::string_view text, float seconds);
     void ResetCourt() { PrepareCourt(true); }
     void Remove(SceneObject& object);
-    // A hash of the whole simulated world (positions, velocities, timers, rules), for determinism checks.
+    // What happened since the last step began (presentation reads it after each step).
+    const MatchEvents& Events() const { return events; }
+    // The simulated match as a value, and back: Restore puts this game (initialized) into the captured state,
+    // its figures and balls' scene objects included.
+    MatchState Capture() const;
+    void Restore(const MatchState& state);
+    // A hash of the whole simulated match (the captured state) and the figures' hands, for determinism checks.
     std::uint64_t StateHash() const;
 
     // ---- Movement and lines (GameMovement.cpp) --------------------------------------------------------------
     void Move(Athlete& athlete, glm::vec3 direction, float delta);
+    // Puts an athlete's root or a ball's centre at a point, and their scene objects with them.
+    void PlaceAthlete(Athlete& athlete, glm::vec3 root);
+    void PlaceBall(Ball& ball, glm::vec3 centre) { SetBallPosition(ball, centre); }
     void CheckBoundary(Athlete& athlete);
     bool HasBoundaryFault(const Athlete& athlete) const;
     bool GroundContactOutside(glm::vec3 foot, TeamSide team, bool center) const;
@@ -268,6 +301,8 @@ public:
     void SetTeamDifficulty(TeamSide team, std::optional<GameDifficulty> difficulty);
     GameDifficulty DifficultyOf(TeamSide team) const;
     void SwitchPlayer();
+    // Gives the player this athlete (null: nobody), moving the selection ring over.
+    void Control(Athlete* athlete);
     void PlayerCatch();
     bool SessionAcceptsInput() const { return Session == SessionPhase::Match || Session == SessionPhase::Tutorial; }
     Athlete* NearestOpponent(const Athlete& athlete);
@@ -308,6 +343,8 @@ public:
     Athlete* ControlledAthlete() const { return controlled; }
     Athlete* Target() const { return target; }
     float SimulationTime() const { return now; }
+    // Moves the match clock without stepping, for scripted situations (every timer compares against it).
+    void SetSimulationTime(float seconds) { now = seconds; }
     bool Initialized() const { return initialized; }
     std::string_view Message() const { return now < messageUntil ? message : std::string_view{}; }
     std::string_view LastOutReason() const { return lastOutReason; }
@@ -334,8 +371,11 @@ public:
 
 private:
     friend class BallRetrieverAgent;
-    friend struct DodgeballGameTestAccess;
-    friend struct DodgeballGameControlAccess;
+    friend class TacticalController;
+
+    // Elimination reasons as the captured state codes them.
+    static MatchState::OutReason ReasonCode(std::string_view reason);
+    static std::string_view ReasonText(MatchState::OutReason reason);
 
     // Loop helpers.
     void RefreshHud();
@@ -343,7 +383,6 @@ private:
     void BeginSessionCounters();
     void InitializeSession();
     void BuildBall(int id);
-    void Control(Athlete* athlete);
     void KeepTarget();
     static bool FiniteSwipe(glm::vec2 v);
     void PrepareTutorialLesson(int step);
@@ -351,13 +390,24 @@ private:
     void UpdateTutorial();
     void ShowBall(Ball& ball, bool shown);
     void StopTrail(Ball& ball, bool clear);
+    void StartTrail(Ball& ball, bool clear);
+    // Records an event about an athlete and / or a ball (either may be null).
+    void Record(MatchEvent::Kind kind, glm::vec3 position, const Athlete* athlete, const Ball* ball);
+    void Record(const MatchEvent& event) { events.Push(event); }
+    // The referee's whistle for a call.
+    void Blow(MatchEvent::Call call);
+    // Hands what was recorded to the presentation and starts a new record.
+    void PresentEvents();
     void SetBallPosition(Ball& ball, glm::vec3 p);
 
     // Opponents and tactics.
     void ThinkTactically(Athlete& player, float dt);
     void ReactToObservedThreat(Athlete& player);
     bool TacticalAIEligible(const Athlete& player) const;
-    void UpdateTeamTactics(bool automatedBlue);
+    // Pass orders whose passer no longer winds up with the ordered ball are void.
+    void VoidStalePassOrders();
+    void PlanTeam(TeamSide team);
+    AthleteController* ControllerOf(const Athlete& athlete) const;
     void ResetTeamTactics();
     Athlete* ChooseTeamTarget(TeamSide team, int wave);
     void AssignRecovery(TeamSide team);
@@ -416,8 +466,16 @@ private:
     // Pass orders by the passer's roster slot; flights by ball id.
     std::array<std::optional<PassOrder>, 12> passOrders{};
     std::array<std::optional<PassFlight>, 6> teamPassFlights{};
-    bool tacticalAutomatedBlue = false;
     Random random;
+    MatchEvents events;
+    // The text of a message restored from a captured state (a said message points at its constant instead).
+    std::array<char, MatchState::MessageCapacity> restoredMessage{};
+    // The burden second last recorded, so a tick is recorded only when it moves on.
+    int burdenTickRecorded = -1;
+    std::unique_ptr<MatchEventPresenter> presenter;
+    std::array<AthleteController*, 2> teamControllers{};
+    AthleteController* playerController = nullptr;
+    AthleteController* lessonController = nullptr;
 };
 
 } // namespace Dodgeball

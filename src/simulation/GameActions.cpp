@@ -1,10 +1,8 @@
 // DodgeballGame actions: starting and releasing throws, catch windows and catches, dodges, taking hold of a ball
 // and letting it go.
 #include "athlete/AthleteView.h"
-#include "control/BallRetrieverAgent.h"
-#include "feedback/MatchFeedback.h"
-#include "platform/render/Trail.h"
 #include "platform/scene/SceneObject.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>
@@ -69,14 +67,16 @@ void DodgeballGame::ReleaseThrow(Athlete& athlete) {
     SetBallPosition(*ball, h);
     ball->PreviousPosition = h;
     ShowBall(*ball, true);
-    ball->BallTrail->Clear();
-    ball->BallTrail->Emitting = ball->Live;
+    if (ball->Live)
+        StartTrail(*ball, true);
+    else
+        StopTrail(*ball, true);
 
     const bool valid =
         ball->Live && athlete.ThrowTarget && athlete.ThrowTarget->Team != athlete.Team && Alive(*athlete.ThrowTarget);
     rules->RecordThrow(athlete.Team, valid);
     ThrowsMade += 1;
-    if (feedback) feedback->Throw(h, &athlete == controlled);
+    Record(MatchEvent::Kind::ThrowReleased, h, &athlete, ball);
 }
 
 void DodgeballGame::BeginCatch(Athlete& athlete) {
@@ -92,7 +92,7 @@ void DodgeballGame::BeginDodge(Athlete& athlete, glm::vec3 direction) {
     DodgesMade += 1;
     athlete.DodgeUntil = now + 0.25f;
     athlete.DodgeReadyAt = now + DodgeCooldown;
-    if (feedback) feedback->Dodge(athlete.Position(), &athlete == controlled);
+    Record(MatchEvent::Kind::Dodge, athlete.Position(), &athlete, nullptr);
 }
 
 bool DodgeballGame::Give(Athlete& athlete, Ball& ball) {

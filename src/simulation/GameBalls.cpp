@@ -2,10 +2,8 @@
 // catch bars, held balls, bodies and retrievers, landings that settle pending hits, disarms, ball against ball.
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
-#include "control/BallRetrieverAgent.h"
-#include "feedback/MatchFeedback.h"
-#include "platform/render/Trail.h"
 #include "platform/scene/SceneObject.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>
@@ -95,21 +93,23 @@ void DodgeballGame::UpdateBalls(float dt) {
                     const glm::vec3 hand = Hand(a);
                     const float d = DistanceToSegment(hand, from, to);
                     if (d < 0.34f) {
-                        if (rules->NoBlocking())
+                        if (rules->NoBlocking()) {
                             ball.AddPending(a);
-                        else if (d > 0.18f && glm::length(ball.Velocity) > 8.0f)
+                            Record(MatchEvent::Kind::Hit, hand, &a, &ball);
+                        } else if (d > 0.18f && glm::length(ball.Velocity) > 8.0f)
                             Disarm(a, ball);
                         const glm::vec3 n(0.0f, 0.0f, -Direction(a.Team));
                         ball.Velocity = (ball.Velocity - 2.0f * glm::dot(ball.Velocity, n) * n) * 0.65f;
                         ball.Velocity.y = 1.8f;
                         const float speed = glm::length(ball.Velocity);
                         to = speed > 0.00001f ? hand + 0.5f * ball.Velocity / speed : hand;
-                        if (feedback) feedback->Block(hand, &a == controlled);
+                        Record(MatchEvent::Kind::Block, hand, &a, &ball);
                         continue;
                     }
                 }
                 if (a.View->IntersectsBallSweep(from, to, BallRadius)) {
                     ball.AddPending(a);
+                    Record(MatchEvent::Kind::Hit, from, &a, &ball);
                     ball.Velocity *= 0.7f;
                 }
             }
@@ -164,7 +164,7 @@ void DodgeballGame::Land(Ball& ball) {
     p = {std::clamp(p.x, -5.8f, 5.8f), RestingBallHeight, std::clamp(p.z, -10.7f, 10.7f)};
     SetBallPosition(ball, p);
     ball.Velocity = glm::vec3(0.0f);
-    if (feedback) feedback->Bounce(p);
+    Record(MatchEvent::Kind::Landing, p, nullptr, &ball);
 }
 
 void DodgeballGame::Disarm(Athlete& player, Ball& incoming) {
@@ -187,7 +187,8 @@ void DodgeballGame::Disarm(Athlete& player, Ball& incoming) {
     held->PreviousPosition = h;
     held->Velocity = incoming.Velocity * 0.35f + glm::vec3(0.0f, 2.5f, 0.0f);
     ShowBall(*held, true);
-    held->BallTrail->Emitting = true;
+    StartTrail(*held, false);
+    Record(MatchEvent::Kind::Disarm, h, &player, held);
 }
 
 } // namespace Dodgeball

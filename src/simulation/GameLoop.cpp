@@ -5,16 +5,17 @@
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
 #include "common/Math.h"
-#include "control/BallRetrieverAgent.h"
 #include "feedback/MatchFeedback.h"
 #include "platform/device/Preferences.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineLoop.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
-#include "platform/render/Trail.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "present/MatchEventPresenter.h"
+#include "simulation/AthleteController.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/CourtFormation.h"
 #include "simulation/DodgeballGame.h"
 
@@ -36,13 +37,6 @@ MatchFeedback::Tension CrowdTension(const MatchRules& rules) {
 }
 
 } // namespace
-
-glm::vec3 DodgeballGame::Athlete::Position() const {
-    return View->Owner().Position();
-}
-glm::vec3 DodgeballGame::Ball::Position() const {
-    return View->Position();
-}
 
 DodgeballGame::DodgeballGame() : DodgeballGame(Setup{}) {}
 
@@ -91,10 +85,19 @@ void DodgeballGame::Initialize() {
             a.Number = JerseyNumbers[i];
             a.Home = CourtFormation::Home(i, team == TeamSide::Blue ? 1.0f : -1.0f);
             a.View = &AthleteView::Create(scene, team, a.Number, a.Home);
+            a.Root = a.Home;
+            a.Facing = a.View->Owner().Rotation();
         }
     }
     for (int i = 0; i < 6; ++i)
         BuildBall(i);
+    // A headless game given a mixer still hears the match, so its events need presenting too.
+    if (setup.Presentation || feedback) {
+        std::array<SceneObject*, 6> views{};
+        for (const Ball& b : balls)
+            views[static_cast<std::size_t>(b.Id)] = b.View;
+        presenter = std::make_unique<MatchEventPresenter>(feedback, views);
+    }
     SceneObject& ring = scene.CreateObject("Target ring");
     LineLoop& loop = ring.AddComponent<LineLoop>();
     loop.SetCircle(0.68f, 48);
@@ -117,17 +120,10 @@ void DodgeballGame::BuildBall(int id) {
     sphere.SetLocalScale(0.34f);
     if (auto* renderer = sphere.GetComponent<MeshRenderer>())
         renderer->Materials.assign(1, ArenaView::Material({1.0f, 0.76f, 0.06f, 1.0f}));
-    Trail& trail = sphere.AddComponent<Trail>();
-    trail.StartColor = {1.0f, 0.83f, 0.12f, 0.85f};
-    trail.EndColor = {1.0f, 0.9f, 0.3f, 0.0f};
-    trail.StartWidth = 0.15f;
-    trail.EndWidth = 0.025f;
-    trail.TimeSeconds = 0.14f;
-    trail.Emitting = false;
     Ball& b = balls[id];
     b.Id = id;
     b.View = &sphere;
-    b.BallTrail = &trail;
+    b.Centre = sphere.Position();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -136,6 +132,8 @@ void DodgeballGame::BuildBall(int id) {
 
 void DodgeballGame::FrameTick(float frameDeltaSeconds) {
     if (!initialized) return;
+    // What the player's commands and the session did since the last frame.
+    PresentEvents();
     if (Session == SessionPhase::MainMenu || Session == SessionPhase::Results) {
         RefreshHud();
         return;
@@ -148,7 +146,8 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
     float remaining = std::min(frameDeltaSeconds, MaxFrameSeconds);
     while (remaining > 0.0f) {
         const float step = std::min(remaining, StepSeconds);
-        StepSimulation(step, false);
+        StepSimulation(step);
+        PresentEvents();
         remaining -= step;
     }
     RefreshHud();
@@ -159,25 +158,26 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
     }
 }
 
-void DodgeballGame::StepSimulation(float delta, bool automatedBlue) {
+AthleteController* DodgeballGame::ControllerOf(const Athlete& athlete) const {
+    if (&athlete == controlled && playerController) return playerController;
+    if (Session == SessionPhase::Tutorial) return lessonController;
+    return TeamController(athlete.Team);
+}
+
+void DodgeballGame::StepSimulation(float delta) {
     if (!initialized || !(delta > 0.0f) || Paused) return;
     if (Session == SessionPhase::MainMenu || Session == SessionPhase::Results) return;
+    events.Clear();
     now += delta;
     if (!AdvanceMatchFlow(delta)) {
         SynchronizeRoster();
-        UpdateTeamTactics(automatedBlue);
+        VoidStalePassOrders();
+        for (TeamSide team : {TeamSide::Blue, TeamSide::Coral})
+            if (AthleteController* c = TeamController(team)) c->PlanStep(*this, team);
         for (Athlete& a : players) {
             if (!Alive(a)) continue;
             const glm::vec3 p0 = a.Position();
-            if (&a == controlled && !automatedBlue) {
-                const glm::vec2 m = hud->Movement();
-                const float len = std::sqrt(m.x * m.x + m.y * m.y);
-                glm::vec3 dir = len > 0.00001f ? glm::vec3(m.x / len, 0.0f, m.y / len) : glm::vec3(0.0f);
-                dir *= std::min(len, 1.0f) * Direction(TeamSide::Blue);
-                Move(a, dir, delta);
-            } else if (Session != SessionPhase::Tutorial) {
-                ThinkTactically(a, delta);
-            }
+            if (AthleteController* c = ControllerOf(a)) c->Act(*this, a, delta);
             if (now < ingressUntil) Move(a, {0.0f, 0.0f, Direction(a.Team)}, delta);
             if (now < a.DodgeUntil) Move(a, a.DodgeDirection * 2.1f, delta);
             a.Velocity = (a.Position() - p0) / delta;
@@ -214,7 +214,7 @@ bool DodgeballGame::AdvanceMatchFlow(float delta) {
         if (now >= resetWhistleAt) {
             rules->ConsumeBallReset();
             Say("PLAY", 0.8f);
-            if (feedback) feedback->OnWhistle(MatchFeedback::Whistle::BallReset);
+            Blow(MatchEvent::Call::BallReset);
             physicalReset = BallResetReason::None;
             ingressUntil = now + 0.4f;
         }
@@ -235,21 +235,26 @@ void DodgeballGame::FinishMatchStep() {
     if (rules->SetWinner() && !HasUnresolvedAction() && rules->AwardSet()) {
         const bool blue = rules->LastSetWinner() == TeamSide::Blue;
         Say(blue ? "BLUE WINS THE SET" : "CORAL WINS THE SET", 2.5f);
-        if (feedback) {
-            feedback->OnPoint(blue ? TeamSide::Blue : TeamSide::Coral, true);
-            feedback->OnWhistle(MatchFeedback::SetEndWhistle(rules->Phase()));
-        }
+        MatchEvent won = MatchEvent::Of(MatchEvent::Kind::SetWon);
+        won.Team = blue ? TeamSide::Blue : TeamSide::Coral;
+        won.Phase = rules->Phase();
+        Record(won);
         timeoutRequested = false;
     } else if (timeoutRequested && !HasUnresolvedAction() && rules->RequestTimeout(TeamSide::Blue)) {
         Say("BLUE TIMEOUT", 2.0f);
-        if (feedback) feedback->OnWhistle(MatchFeedback::Whistle::Timeout);
+        Blow(MatchEvent::Call::Timeout);
         timeoutRequested = false;
     }
     if (rules->NoBlocking() && !lastNoBlocking) Say("NO BLOCKING — HELD BALLS COUNT AS BODY", 3.0f);
     lastNoBlocking = rules->NoBlocking();
-    if (feedback)
-        feedback->BurdenCount(
-            rules->BurdenCountdownAudible() ? static_cast<int>(std::ceil(rules->BurdenSecondsRemaining())) : -1);
+    const int burden =
+        rules->BurdenCountdownAudible() ? static_cast<int>(std::ceil(rules->BurdenSecondsRemaining())) : -1;
+    if (burden != burdenTickRecorded) {
+        burdenTickRecorded = burden;
+        MatchEvent tick = MatchEvent::Of(MatchEvent::Kind::BurdenTick);
+        tick.Count = burden;
+        Record(tick);
+    }
 }
 
 void DodgeballGame::SynchronizeRoster() {
@@ -259,7 +264,7 @@ void DodgeballGame::SynchronizeRoster() {
         a.Visible = alive;
         a.View->SetAlive(alive);
         if (alive) {
-            a.View->Owner().SetPosition({a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
+            PlaceAthlete(a, {a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
             a.View->ResetPose();
             a.ThinkAt = now + 0.8f;
         } else {
@@ -311,6 +316,32 @@ void DodgeballGame::OnApplicationPause(bool isPaused) {
 void DodgeballGame::Say(std::string_view text, float seconds) {
     message = text;
     messageUntil = now + seconds;
+    MatchEvent e = MatchEvent::Of(MatchEvent::Kind::Message);
+    e.Text = text;
+    e.Seconds = seconds;
+    Record(e);
+}
+
+void DodgeballGame::Blow(MatchEvent::Call call) {
+    MatchEvent e = MatchEvent::Of(MatchEvent::Kind::Whistle);
+    e.Whistle = call;
+    Record(e);
+}
+
+void DodgeballGame::Record(MatchEvent::Kind kind, glm::vec3 position, const Athlete* athlete, const Ball* ball) {
+    MatchEvent e = MatchEvent::Of(kind, position);
+    if (athlete) {
+        e.Athlete = static_cast<std::int8_t>(athlete->Slot());
+        e.Team = athlete->Team;
+        e.Controlled = athlete == controlled;
+    }
+    if (ball) e.Ball = static_cast<std::int8_t>(ball->Id);
+    events.Push(e);
+}
+
+void DodgeballGame::PresentEvents() {
+    if (presenter) presenter->Present(events.Items());
+    events.Clear();
 }
 
 void DodgeballGame::Remove(SceneObject& object) {
@@ -322,83 +353,56 @@ void DodgeballGame::RefreshHud() {
 }
 
 void DodgeballGame::ShowBall(Ball& ball, bool shown) {
+    ball.Shown = shown;
     if (ball.View->ActiveSelf() != shown) ball.View->SetActive(shown);
 }
 
 void DodgeballGame::StopTrail(Ball& ball, bool clear) {
-    ball.BallTrail->Emitting = false;
-    if (clear) ball.BallTrail->Clear();
+    MatchEvent e = MatchEvent::Of(MatchEvent::Kind::TrailStopped);
+    e.Ball = static_cast<std::int8_t>(ball.Id);
+    e.Clear = clear;
+    events.Push(e);
+}
+
+void DodgeballGame::StartTrail(Ball& ball, bool clear) {
+    MatchEvent e = MatchEvent::Of(MatchEvent::Kind::TrailStarted);
+    e.Ball = static_cast<std::int8_t>(ball.Id);
+    e.Clear = clear;
+    events.Push(e);
 }
 
 void DodgeballGame::SetBallPosition(Ball& ball, glm::vec3 p) {
+    ball.Centre = p;
     ball.View->SetPosition(p);
+}
+
+void DodgeballGame::PlaceAthlete(Athlete& athlete, glm::vec3 root) {
+    athlete.Root = root;
+    athlete.View->Owner().SetPosition(root);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // World hash
 // ---------------------------------------------------------------------------------------------------------------
 
-namespace {
-
-struct Hasher {
-    std::uint64_t h = 1469598103934665603ull;
-    void Bytes(const void* data, std::size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= p[i];
+std::uint64_t DodgeballGame::StateHash() const {
+    // The captured match, then each figure's hand: the poses the hit and catch tests read must agree too.
+    std::uint64_t h = Dodgeball::StateHash(Capture());
+    auto mix = [&h](float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 4; ++i) {
+            h ^= (bits >> (8 * i)) & 0xFFu;
             h *= 1099511628211ull;
         }
-    }
-    void F(float v) { Bytes(&v, sizeof v); }
-    void I(int v) { Bytes(&v, sizeof v); }
-    void V(glm::vec3 v) {
-        F(v.x);
-        F(v.y);
-        F(v.z);
-    }
-};
-
-} // namespace
-
-std::uint64_t DodgeballGame::StateHash() const {
-    Hasher h;
-    h.F(now);
-    h.I(simulationStep);
-    if (!rules) return h.h;
-    for (TeamSide t : {TeamSide::Blue, TeamSide::Coral}) {
-        h.I(rules->Score(t));
-        h.I(rules->ActiveMask(t));
-    }
-    h.I(static_cast<int>(rules->Phase()));
-    h.F(rules->SetSecondsRemaining());
-    h.F(rules->HalfSecondsRemaining());
-    h.F(rules->BurdenSecondsRemaining());
+    };
     for (const Athlete& a : players) {
-        h.V(a.Position());
-        h.V(a.Velocity);
-        h.V(a.View->HandWorldPosition());
-        h.F(a.ThinkAt);
-        h.F(a.CatchUntil);
-        h.F(a.DodgeUntil);
-        h.F(a.ThrowUntil);
-        h.I(a.Held ? a.Held->Id : -1);
+        const glm::vec3 hand = a.View->HandWorldPosition();
+        mix(hand.x);
+        mix(hand.y);
+        mix(hand.z);
     }
-    for (const Ball& b : balls) {
-        h.V(b.Position());
-        h.V(b.Velocity);
-        h.I(b.Live);
-        h.I(b.InFlight);
-        h.I(b.Pending);
-        h.I(b.RetrievalStage);
-    }
-    for (const BallRetrieverAgent* r : retrievers)
-        h.V(r->Position());
-    h.I(ThrowsMade);
-    h.I(CatchesMade);
-    h.I(HitsMade);
-    h.I(DodgesMade);
-    h.I(PassesMade);
-    return h.h;
+    return h;
 }
 
 } // namespace Dodgeball

@@ -36,7 +36,7 @@ void DodgeballGame::Move(Athlete& athlete, glm::vec3 direction, float delta) {
     }
     x = std::clamp(x, -Court::ClampHalfWidth, Court::ClampHalfWidth);
     z = std::clamp(z, -Court::ClampHalfLength, Court::ClampHalfLength);
-    athlete.View->Owner().SetPosition({x, 0.0f, z});
+    PlaceAthlete(athlete, {x, 0.0f, z});
 }
 
 bool DodgeballGame::GroundContactOutside(glm::vec3 foot, TeamSide team, bool center) const {

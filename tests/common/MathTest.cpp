@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace Dodgeball {
 namespace {
@@ -196,6 +200,130 @@ TEST(MathTest, DeltaAngleIsTheShortestSignedDifference) {
     EXPECT_NEAR(360.0f, Math::LerpAngle(350, 10, 0.5f), 1e-3f);
     EXPECT_NEAR(355.0f, Math::MoveTowardsAngle(350, 10, 5), 1e-3f);
     EXPECT_NEAR(10.0f, Math::MoveTowardsAngle(350, 10, 50), 1e-3f);
+}
+
+// ---- Elementary functions -----------------------------------------------------------------------------------
+
+namespace {
+
+// Distance in units of the last place between two finite floats of one sign.
+long UlpDistance(float a, float b) {
+    std::int32_t ia, ib;
+    std::memcpy(&ia, &a, sizeof ia);
+    std::memcpy(&ib, &b, sizeof ib);
+    if (ia < 0) ia = std::numeric_limits<std::int32_t>::min() - ia;
+    if (ib < 0) ib = std::numeric_limits<std::int32_t>::min() - ib;
+    return std::labs(static_cast<long>(ia) - static_cast<long>(ib));
+}
+
+} // namespace
+
+TEST(MathFunctions, AgreeWithTheDoublePrecisionLibraryToOneUnitInTheLastPlace) {
+    struct Case {
+        const char* name;
+        float from, to;
+        float (*ours)(float);
+        double (*reference)(double);
+        float absoluteFloor; // below this the comparison is absolute (results near zero)
+    };
+    const Case cases[] = {
+        {"sin", -40.0f, 40.0f, Math::Sin, [](double x) { return std::sin(x); }, 1e-7f},
+        {"cos", -40.0f, 40.0f, Math::Cos, [](double x) { return std::cos(x); }, 1e-7f},
+        {"acos", -1.0f, 1.0f, Math::Acos, [](double x) { return std::acos(x); }, 1e-7f},
+        {"asin", -1.0f, 1.0f, Math::Asin, [](double x) { return std::asin(x); }, 1e-7f},
+        {"exp", -80.0f, 80.0f, Math::Exp, [](double x) { return std::exp(x); }, 1e-30f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long worst = 0;
+        const int n = 20001;
+        for (int i = 0; i < n; ++i) {
+            const float x = c.from + (c.to - c.from) * static_cast<float>(i) / static_cast<float>(n - 1);
+            const float want = static_cast<float>(c.reference(x));
+            const float got = c.ours(x);
+            if (std::abs(want) < c.absoluteFloor) {
+                EXPECT_NEAR(got, want, c.absoluteFloor) << "x = " << x;
+                continue;
+            }
+            worst = std::max(worst, UlpDistance(got, want));
+            if (UlpDistance(got, want) > 1) ADD_FAILURE() << "x = " << x << ": " << got << " against " << want;
+        }
+        EXPECT_LE(worst, 1);
+    }
+}
+
+TEST(MathFunctions, Atan2AndPowAgreeOverTheirPlanes) {
+    long worst = 0;
+    for (int i = -60; i <= 60; ++i) {
+        for (int j = -60; j <= 60; ++j) {
+            const float y = 0.37f * static_cast<float>(i), x = 0.41f * static_cast<float>(j);
+            const float want = static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+            const float got = Math::Atan2(y, x);
+            if (want == 0.0f) {
+                EXPECT_EQ(got, 0.0f) << y << ", " << x;
+                continue;
+            }
+            worst = std::max(worst, UlpDistance(got, want));
+        }
+    }
+    EXPECT_LE(worst, 1) << "atan2";
+    worst = 0;
+    for (int i = 1; i <= 200; ++i) {
+        for (float y : {-3.5f, -1.0f, -0.5f, 0.72f, 0.8f, 1.65f, 2.0f, 7.25f}) {
+            const float x = 0.05f * static_cast<float>(i);
+            const float want = static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(y)));
+            worst = std::max(worst, UlpDistance(Math::Pow(x, y), want));
+        }
+    }
+    EXPECT_LE(worst, 1) << "pow";
+}
+
+TEST(MathFunctions, SinCosGivesTheBitsOfSinAndCos) {
+    for (int i = -5000; i <= 5000; ++i) {
+        const float x = 0.0173f * static_cast<float>(i);
+        float s = 0.0f, c = 0.0f;
+        Math::SinCos(x, s, c);
+        ASSERT_EQ(s, Math::Sin(x)) << x;
+        ASSERT_EQ(c, Math::Cos(x)) << x;
+    }
+}
+
+TEST(MathFunctions, EdgesOfTheirDomains) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(Math::Sin(0.0f), 0.0f);
+    EXPECT_TRUE(std::signbit(Math::Sin(-0.0f)));
+    EXPECT_EQ(Math::Cos(0.0f), 1.0f);
+    EXPECT_TRUE(std::isnan(Math::Sin(inf)));
+    EXPECT_TRUE(std::isnan(Math::Cos(nan)));
+    EXPECT_NEAR(Math::Sin(1e6f), static_cast<float>(std::sin(1e6)), 1e-6f) << "far from zero";
+    EXPECT_LE(std::abs(Math::Sin(3e38f)), 1.0f) << "the largest floats reduce without overflow";
+    EXPECT_LE(std::abs(Math::Cos(-3e38f)), 1.0f) << "the largest floats reduce without overflow";
+
+    EXPECT_EQ(Math::Atan2(0.0f, 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(Math::Atan2(0.0f, -1.0f), Math::Pi);
+    EXPECT_FLOAT_EQ(Math::Atan2(-0.0f, -1.0f), -Math::Pi);
+    EXPECT_FLOAT_EQ(Math::Atan2(1.0f, 0.0f), Math::Pi / 2.0f);
+    EXPECT_FLOAT_EQ(Math::Atan2(-1.0f, 0.0f), -Math::Pi / 2.0f);
+    EXPECT_FLOAT_EQ(Math::Atan2(inf, inf), Math::Pi / 4.0f);
+    EXPECT_FLOAT_EQ(Math::Atan2(1.0f, -inf), Math::Pi);
+    EXPECT_TRUE(std::isnan(Math::Atan2(nan, 1.0f)));
+
+    EXPECT_FLOAT_EQ(Math::Acos(1.5f), 0.0f) << "clamped";
+    EXPECT_FLOAT_EQ(Math::Acos(-1.5f), Math::Pi) << "clamped";
+    EXPECT_FLOAT_EQ(Math::Asin(2.0f), Math::Pi / 2.0f) << "clamped";
+
+    EXPECT_EQ(Math::Exp(0.0f), 1.0f);
+    EXPECT_EQ(Math::Exp(-200.0f), 0.0f);
+    EXPECT_EQ(Math::Exp(200.0f), inf);
+    EXPECT_TRUE(std::isnan(Math::Exp(nan)));
+
+    EXPECT_EQ(Math::Pow(5.0f, 0.0f), 1.0f);
+    EXPECT_EQ(Math::Pow(0.0f, 2.0f), 0.0f);
+    EXPECT_EQ(Math::Pow(0.0f, -1.0f), inf);
+    EXPECT_EQ(Math::Pow(1.0f, 1e30f), 1.0f);
+    EXPECT_EQ(Math::Pow(4.0f, 0.5f), 2.0f);
+    EXPECT_TRUE(std::isnan(Math::Pow(-2.0f, 0.5f)));
 }
 
 } // namespace

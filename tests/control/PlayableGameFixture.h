@@ -2,6 +2,7 @@
 // A headless game with the game camera and the real phone HUD behind it, driven by pointers on the HUD's own
 // rectangles and by frames of an injected real-time clock, with its own preference store.
 #include "athlete/AthleteView.h"
+#include "control/MatchControllers.h"
 #include "control/MobileGameHud.h"
 #include "hud/ArabicUiText.h"
 #include "hud/MobileHud.h"
@@ -24,10 +25,6 @@
 #include <string>
 
 namespace Dodgeball {
-
-struct DodgeballGameControlAccess {
-    static Preferences* Store(DodgeballGame& g) { return g.store; }
-};
 
 class PlayableGame : public ::testing::Test {
 protected:
@@ -66,6 +63,7 @@ protected:
         setup.Store = store.get();
         setup.HeadlessCamera = true;
         game = &DodgeballGame::Create(*scene, setup);
+        controllers.InstallOn(*game);
         gameHud = std::make_unique<MobileGameHud>(*hud, *game);
         game->Initialize();
         Frames(1);
@@ -142,7 +140,7 @@ protected:
         auto& ball = game->Balls()[0];
         if (ball.Holder) game->Drop(*ball.Holder);
         game->ClearBall(ball);
-        ball.View->SetPosition(game->Hand(me));
+        game->PlaceBall(ball, game->Hand(me));
         ball.PreviousPosition = ball.Position();
         ASSERT_TRUE(game->Give(me, ball));
         ASSERT_TRUE(game->Rules().GetBallActivation(ball.Id));
@@ -162,6 +160,7 @@ protected:
     std::unique_ptr<UiCanvas> canvas;
     std::unique_ptr<Scene> scene;
     MobileHud* hud = nullptr;
+    MatchControllers controllers;
     DodgeballGame* game = nullptr;
     std::unique_ptr<MobileGameHud> gameHud;
 };

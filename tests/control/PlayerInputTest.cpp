@@ -54,7 +54,7 @@ TEST_F(PlayerInput, ASwipeWithoutABallThrowsNothing) {
     DodgeballGame::Ball* ball = me.Held;
     game->Drop(me);
     // Out of reach, or he would pick it straight up again.
-    ball->View->SetPosition({-4.0f, DodgeballGame::RestingBallHeight, -8.5f});
+    game->PlaceBall(*ball, {-4.0f, DodgeballGame::RestingBallHeight, -8.5f});
     ball->PreviousPosition = ball->Position();
     Frames(1);
     ASSERT_EQ(me.Held, nullptr);
@@ -203,7 +203,7 @@ protected:
         if (ball.Holder) game->Drop(*ball.Holder);
         game->ClearBall(ball);
         const glm::vec3 velocity(-side * 5.0f, 0.5f * DodgeballGame::Gravity * 0.3f, -10.0f);
-        ball.View->SetPosition(p - 0.3f * glm::vec3(velocity.x, 0.0f, velocity.z));
+        game->PlaceBall(ball, p - 0.3f * glm::vec3(velocity.x, 0.0f, velocity.z));
         ball.PreviousPosition = ball.Position();
         ball.Velocity = velocity;
         ball.InFlight = ball.Live = true;

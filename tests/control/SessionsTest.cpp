@@ -162,7 +162,7 @@ TEST_F(Sessions, TheBurdenClockHoldsDuringALesson) {
     // Coral's ball 3 comes to rest on Blue's half: Blue has four balls, a majority, and would be on the clock.
     auto& ball = game->Balls()[3];
     game->Drop(*ball.Holder);
-    ball.View->SetPosition({-3.0f, DodgeballGame::RestingBallHeight, -7.0f});
+    game->PlaceBall(ball, {-3.0f, DodgeballGame::RestingBallHeight, -7.0f});
     ball.PreviousPosition = ball.Position();
     Seconds(12.0f);
     EXPECT_EQ(game->TutorialStep(), 1);

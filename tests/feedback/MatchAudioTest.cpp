@@ -11,6 +11,7 @@
 
 #include "Spectrum.h"
 #include "athlete/AthleteView.h"
+#include "control/MatchControllers.h"
 #include "feedback/MatchFeedback.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/device/Assets.h"
@@ -143,6 +144,8 @@ Rendering Render(const RenderOptions& options) {
     setup.RealTime = &clock;
     setup.Mixer = options.Sound ? &mixer : nullptr;
     DodgeballGame& game = DodgeballGame::Create(scene, setup);
+    MatchControllers controllers;
+    controllers.InstallOn(game);
     game.SetHud(&player);
     game.Initialize();
     if (MatchFeedback* feedback = game.Feedback()) {

@@ -1,11 +1,13 @@
 #pragma once
 // A headless seeded game on its own scene, with helpers to put it into play and script situations.
 #include "athlete/AthleteView.h"
-#include "control/BallRetrieverAgent.h"
+#include "control/MatchControllers.h"
 #include "platform/device/Assets.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +16,6 @@
 #include <memory>
 
 namespace Dodgeball {
-
-struct DodgeballGameTestAccess {
-    static float& Now(DodgeballGame& g) { return g.now; }
-    static float& IngressUntil(DodgeballGame& g) { return g.ingressUntil; }
-    static void UpdateBalls(DodgeballGame& g, float dt) { g.UpdateBalls(dt); }
-    static void UpdateRetrievers(DodgeballGame& g, float dt) { g.UpdateRetrievers(dt); }
-    static void AssignRecovery(DodgeballGame& g, TeamSide t) { g.AssignRecovery(t); }
-    static void Control(DodgeballGame& g, DodgeballGame::Athlete* a) { g.Control(a); }
-    static DodgeballGame::Athlete*& Controlled(DodgeballGame& g) { return g.controlled; }
-    static void ThinkTactically(DodgeballGame& g, DodgeballGame::Athlete& a, float dt) { g.ThinkTactically(a, dt); }
-    static void ReactToObservedThreat(DodgeballGame& g, DodgeballGame::Athlete& a) { g.ReactToObservedThreat(a); }
-    static DodgeballGame::TeamIntent& Intent(DodgeballGame& g, TeamSide t) { return g.teamIntents[ToIndex(t)]; }
-    static bool& TimeoutRequested(DodgeballGame& g) { return g.timeoutRequested; }
-};
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -44,6 +32,8 @@ protected:
         scene = std::make_unique<Scene>();
         game = &DodgeballGame::Create(*scene, DodgeballGame::Setup{false, 1234});
         game->Initialize();
+        // The computer plays both sides, the player's athlete included.
+        controllers.InstallOn(*game);
     }
 
     MatchRules& Rules() { return game->Rules(); }
@@ -54,20 +44,20 @@ protected:
     void StartPlay() {
         game->StartMatch();
         for (int i = 0; i < 400 && Rules().Phase() != MatchPhase::Playing; ++i)
-            game->StepSimulation(Dt, true);
+            game->StepSimulation(Dt);
         ASSERT_EQ(Rules().Phase(), MatchPhase::Playing);
         for (int i = 0; i < 40; ++i)
-            game->StepSimulation(Dt, true);
+            game->StepSimulation(Dt);
     }
 
     // Puts an athlete at a floor point with a fresh pose, and makes it his home so he stays there.
     void Place(DodgeballGame::Athlete& a, glm::vec3 p) {
         a.Home = {p.x, 0.0f, p.z};
-        a.View->Owner().SetPosition({p.x, 0.0f, p.z});
+        game->PlaceAthlete(a, {p.x, 0.0f, p.z});
         a.View->ResetPose();
     }
     void PlaceBall(DodgeballGame::Ball& b, glm::vec3 p) {
-        b.View->SetPosition(p);
+        game->PlaceBall(b, p);
         b.PreviousPosition = p;
     }
     // Moves everybody far apart on their own halves, hands empty, balls to the given spots.
@@ -84,6 +74,7 @@ protected:
         }
     }
 
+    MatchControllers controllers{MatchControllers::Player::Computer};
     std::unique_ptr<Scene> scene;
     DodgeballGame* game = nullptr;
 };

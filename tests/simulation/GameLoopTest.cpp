@@ -34,7 +34,7 @@ TEST_F(Loop, ClockStandsStillInTheMenuAndWhilePaused) {
     ASSERT_TRUE(game->Paused);
     const float t = game->SimulationTime();
     game->FrameTick(0.05f);
-    game->StepSimulation(0.01f, true);
+    game->StepSimulation(0.01f);
     EXPECT_EQ(game->SimulationTime(), t);
     // Coming back from the background does not resume.
     game->TogglePause();
@@ -79,11 +79,13 @@ TEST_F(Loop, EliminatedControlledAthletePassesControlToLowestActiveBlue) {
 }
 
 TEST_F(Loop, ControlWithNobodyControlledBeforeSelectsOnlyTheNewAthlete) {
-    DodgeballGameTestAccess::Controlled(*game) = nullptr;
-    DodgeballGameTestAccess::Control(*game, &Player(TeamSide::Blue, 2));
+    game->Control(nullptr);
+    for (const auto& a : game->Players())
+        ASSERT_FALSE(a.View->selected);
+    game->Control(&Player(TeamSide::Blue, 2));
     EXPECT_EQ(game->ControlledAthlete(), &Player(TeamSide::Blue, 2));
     EXPECT_TRUE(Player(TeamSide::Blue, 2).View->selected);
-    DodgeballGameTestAccess::Control(*game, nullptr);
+    game->Control(nullptr);
     EXPECT_FALSE(Player(TeamSide::Blue, 2).View->selected);
     EXPECT_EQ(game->ControlledAthlete(), nullptr);
 }
@@ -92,9 +94,11 @@ std::uint64_t RunSeeded(std::uint64_t seed, int steps) {
     Scene scene;
     DodgeballGame& g = DodgeballGame::Create(scene, DodgeballGame::Setup{false, seed});
     g.Initialize();
+    MatchControllers gControllers(MatchControllers::Player::Computer);
+    gControllers.InstallOn(g);
     g.StartMatch();
     for (int i = 0; i < steps; ++i)
-        g.StepSimulation(DodgeballGame::StepSeconds, true);
+        g.StepSimulation(DodgeballGame::StepSeconds);
     EXPECT_GT(g.ThrowsMade, 0);
     return g.StateHash();
 }

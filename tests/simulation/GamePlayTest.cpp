@@ -28,7 +28,7 @@ protected:
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i)
-            game->StepSimulation(Dt, true);
+            game->StepSimulation(Dt);
     }
 };
 
@@ -75,7 +75,9 @@ TEST_F(Play, SideLineContactPutsTheControlledAthleteOut) {
     auto& a = Player(TeamSide::Blue, 4);
     ASSERT_EQ(game->ControlledAthlete(), &a);
     Place(a, {4.5f, 0, -5});
-    game->StepSimulation(Dt, false);
+    // The player's own controller, standing still on the line.
+    game->SetPlayerController(&controllers.Human);
+    game->StepSimulation(Dt);
     EXPECT_FALSE(game->Alive(a));
     EXPECT_EQ(game->LastOutReason(), DodgeballGame::LineContactOut);
     EXPECT_EQ(game->LineFaults, 1);
@@ -87,7 +89,10 @@ TEST_F(Play, NoLineFaultDuringTheEntryWalk) {
     Freeze();
     auto& a = Player(TeamSide::Blue, 2);
     Place(a, {4.5f, 0, -5});
-    DodgeballGameTestAccess::IngressUntil(*game) = game->SimulationTime() + 1.0f;
+    // Still walking in for another second: put the match back with its entry walk running.
+    MatchState walking = game->Capture();
+    walking.IngressUntil = game->SimulationTime() + 1.0f;
+    game->Restore(walking);
     game->CheckBoundary(a);
     EXPECT_FALSE(game->HasBoundaryFault(a));
 }
@@ -106,7 +111,7 @@ TEST_F(Play, ThrowWindsUpThenReleasesAndIsRefusedDuringItsMotion) {
     const float start = game->SimulationTime();
     int steps = 0;
     while (!BallAt(0).InFlight && steps < 60) {
-        game->StepSimulation(Dt, true);
+        game->StepSimulation(Dt);
         ++steps;
         if (!BallAt(0).InFlight) EXPECT_EQ(game->ThrowsMade, 0);
     }
@@ -143,7 +148,7 @@ TEST_F(Play, BodyHitEliminatesOnlyWhenTheBallLands) {
     ASSERT_TRUE(game->Throw(a, t.View->BodyWorldPosition()));
     bool sawPending = false;
     for (int i = 0; i < 200 && game->Alive(t); ++i) {
-        game->StepSimulation(Dt, true);
+        game->StepSimulation(Dt);
         if (BallAt(0).IsPending(t)) {
             sawPending = true;
             EXPECT_TRUE(game->Alive(t)) << "out before the ball landed";
@@ -244,7 +249,7 @@ TEST_F(Play, BallLyingOnTheCentreLineAfterTheRushSettlesIntoAHalf) {
     auto& b = BallAt(0);
     b.Team = TeamSide::Blue;
     PlaceBall(b, {1, 0.18f, 0.01f});
-    DodgeballGameTestAccess::UpdateBalls(*game, Dt);
+    game->UpdateBalls(Dt);
     EXPECT_TRUE(game->OnSide(b.Position(), TeamSide::Coral));
 }
 
@@ -276,7 +281,7 @@ TEST_F(Play, RushBallsInTheCentreZoneWaitForEveryAthleteToStepIn) {
         Place(picker, {0.3f, 0.0f, -d * c.depth});
         if (c.laggard) Place(Player(TeamSide::Blue, 5), {2.0f, 0.0f, -d * 9.0f});
         ASSERT_EQ(game->AllPlayersEntered(), !c.laggard);
-        DodgeballGameTestAccess::UpdateBalls(*game, Dt);
+        game->UpdateBalls(Dt);
         EXPECT_EQ(b.Holder == &picker, c.taken);
     }
 }

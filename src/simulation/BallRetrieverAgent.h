@@ -30,6 +30,8 @@ public:
     bool MoveTo(glm::vec3 target, float dt);
     void ReturnHome(float dt);
     void SetHolding(bool value);
+    // Stands the retriever at a point of its walkways (restoring a captured match).
+    void Place(glm::vec3 point);
 
     glm::vec3 Position() const;
     glm::vec3 HomePosition() const { return home; }
@@ -54,6 +56,8 @@ private:
     float PickupLoad(glm::vec3 target, float reach) const;
 
     glm::vec3 home{0.0f};
+    // Where it stands (the match's record; its figure's root follows).
+    glm::vec3 position{0.0f};
     int laneSide = 1;
     int playingDirection = 1;
     bool holding = false;

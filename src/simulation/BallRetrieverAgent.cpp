@@ -1,6 +1,6 @@
 // BallRetrieverAgent: a court-side retriever's figure, its walkways outside the court and its walk to a ball
 // and back home. The game drives the fetch and the lob (GameRetrievers.cpp).
-#include "control/BallRetrieverAgent.h"
+#include "simulation/BallRetrieverAgent.h"
 
 #include "arena/ArenaView.h"
 #include "athlete/AthleteView.h"
@@ -41,6 +41,7 @@ BallRetrieverAgent& BallRetrieverAgent::Create(Scene& scene, TeamSide team, int 
     agent.Avatar = &view;
     agent.Team = team;
     agent.home = home;
+    agent.position = home;
     agent.laneSide = side < 0 ? -1 : 1;
     agent.playingDirection = d;
 
@@ -60,8 +61,13 @@ BallRetrieverAgent& BallRetrieverAgent::Create(Scene& scene, TeamSide team, int 
     return agent;
 }
 
+void BallRetrieverAgent::Place(glm::vec3 point) {
+    position = point;
+    Owner().SetPosition(point);
+}
+
 glm::vec3 BallRetrieverAgent::Position() const {
-    return Owner().Position();
+    return position;
 }
 
 glm::vec3 BallRetrieverAgent::HandWorldPosition() const {
@@ -115,8 +121,8 @@ void BallRetrieverAgent::ReturnHome(float dt) {
 }
 
 bool BallRetrieverAgent::Advance(glm::vec3 target, float dt, float reach) {
-    const glm::vec3 position = Position();
-    const float distance = PlanarDistance(position, target);
+    const glm::vec3 current = Position();
+    const float distance = PlanarDistance(current, target);
     dt = std::clamp(dt, 0.0f, 0.1f);
     if (distance <= reach) {
         Animate(glm::vec3(0.0f), dt, PickupLoad(target, reach));
@@ -124,15 +130,15 @@ bool BallRetrieverAgent::Advance(glm::vec3 target, float dt, float reach) {
     }
     if (dt == 0.0f || !Avatar) return false;
     const glm::vec3 goal = ProjectTarget(target);
-    const glm::vec3 w = NextWaypoint(position, goal);
+    const glm::vec3 w = NextWaypoint(current, goal);
     const float d = static_cast<float>(playingDirection);
-    glm::vec3 next = position;
-    const float dx = w.x - position.x, dz = w.z - position.z;
+    glm::vec3 next = current;
+    const float dx = w.x - current.x, dz = w.z - current.z;
     const float len = std::sqrt(dx * dx + dz * dz);
     if (len > 0.0f) {
         float speed = MoveSpeed;
         if (dz * d > 0.0f) {
-            const float slow = 0.35f + 1.6f * std::max(0.0f, -0.68f - position.z * d);
+            const float slow = 0.35f + 1.6f * std::max(0.0f, -0.68f - current.z * d);
             if (slow <= MoveSpeed) speed = slow;
         }
         const float s = dt * speed;
@@ -149,8 +155,9 @@ bool BallRetrieverAgent::Advance(glm::vec3 target, float dt, float reach) {
         Animate(glm::vec3(0.0f), dt, 0.0f);
         return false;
     }
+    position = next;
     Owner().SetPosition(next);
-    Animate((next - position) / dt, dt, PickupLoad(target, reach));
+    Animate((next - current) / dt, dt, PickupLoad(target, reach));
     return PlanarDistance(next, target) <= reach;
 }
 

@@ -3,9 +3,9 @@
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
 #include "common/Math.h"
-#include "control/BallRetrieverAgent.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>
@@ -95,7 +95,7 @@ bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {
     ShowBall(ball, true);
     const float u = std::clamp((now - ball.RetrievalAt) / 0.55f, 0.0f, 1.0f);
     const glm::vec3 p =
-        ball.PassStart + (ball.PassEnd - ball.PassStart) * u + glm::vec3(0.0f, 0.8f * std::sin(Math::Pi * u), 0.0f);
+        ball.PassStart + (ball.PassEnd - ball.PassStart) * u + glm::vec3(0.0f, 0.8f * Math::Sin(Math::Pi * u), 0.0f);
     SetBallPosition(ball, p);
     if (u < 1.0f) return true;
     ball.Retriever = nullptr;

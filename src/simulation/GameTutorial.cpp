@@ -1,7 +1,6 @@
 // DodgeballGame tutorial: the four lessons (move, throw, catch, dodge), how each sets up the court, what passes
 // it, and the practice balls thrown at the player in the catch and dodge lessons.
 #include "athlete/AthleteView.h"
-#include "platform/render/Trail.h"
 #include "platform/scene/SceneObject.h"
 #include "simulation/DodgeballGame.h"
 
@@ -37,7 +36,7 @@ void DodgeballGame::PrepareTutorialLesson(int step) {
 
     constexpr float Never = std::numeric_limits<float>::max();
     auto standAtHome = [&](Athlete& a) {
-        a.View->Owner().SetPosition(a.Home);
+        PlaceAthlete(a, a.Home);
         a.View->ResetPose();
         a.Velocity = glm::vec3(0.0f);
         a.ThinkAt = Never;
@@ -47,7 +46,7 @@ void DodgeballGame::PrepareTutorialLesson(int step) {
     for (int i = 0; i < 6; ++i) {
         Athlete& holder = players[LessonHolders[i]];
         // Taken behind the attack line so the ball counts as activated.
-        holder.View->Owner().SetPosition({holder.Home.x, 0.0f, -6.5f * Direction(holder.Team)});
+        PlaceAthlete(holder, {holder.Home.x, 0.0f, -6.5f * Direction(holder.Team)});
         holder.View->ResetPose();
         Ball& ball = balls[i];
         SetBallPosition(ball, Hand(holder));
@@ -138,7 +137,7 @@ void DodgeballGame::LaunchTutorialBall() {
     // Reaches the aim point after 0.8 s at the height it started from.
     ball.Velocity =
         (aim - start) / PracticeFlightSeconds + glm::vec3(0.0f, 0.5f * Gravity * PracticeFlightSeconds, 0.0f);
-    ball.BallTrail->Emitting = true;
+    StartTrail(ball, false);
     tutorialIncoming = &ball;
     if (tutorialStep == 3) Say("DODGE THE INCOMING BALL", 1.0f);
 }

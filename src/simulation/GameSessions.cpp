@@ -85,6 +85,8 @@ GameDifficulty DodgeballGame::DifficultyOf(TeamSide team) const {
 void DodgeballGame::UpdateSession() {
     if (Session == SessionPhase::Match && rules->MatchComplete()) {
         Session = SessionPhase::Results;
+        // The last set's whistle and cheer are heard before the sound pauses for the results.
+        PresentEvents();
         if (feedback) feedback->SetPaused(true);
         RefreshHud();
         return;
