@@ -2,6 +2,7 @@
 // as extra controls; --screenshot FILE.png [--size WxH] [--screenshot-state menu|match|pause|results|tutorial]
 // renders one frame headless (after driving the game into that state) and writes it as a PNG; --seed N fixes the
 // random source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h).
+#include "DesktopArguments.h"
 #include "GameShell.h"
 #include "PoseSheet.h"
 #include "hud/MobileHud.h"
@@ -35,61 +36,6 @@ constexpr std::string_view KeyboardHelp = "المفاتيح: WASD أو الأس�
 constexpr int OffscreenFrames = 5;
 constexpr int ScreenshotWarmupFrames = 3;
 
-struct Arguments {
-    std::string Screenshot;
-    std::string PoseSheet;
-    std::string State = "menu";
-    int Width = 720;
-    int Height = 1280;
-    bool HasSeed = false;
-    std::uint64_t Seed = 0;
-};
-
-bool ParseSize(const std::string& text, int& w, int& h) {
-    const std::size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    try {
-        w = std::stoi(text.substr(0, x));
-        h = std::stoi(text.substr(x + 1));
-    } catch (const std::exception&) {
-        return false;
-    }
-    return w > 0 && h > 0 && w <= 8192 && h <= 8192;
-}
-
-bool Parse(int argc, char** argv, Arguments& args) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (a == "--screenshot" && hasValue) {
-            args.Screenshot = argv[++i];
-        } else if (a == "--screenshot-state" && hasValue) {
-            args.State = argv[++i];
-        } else if (a == "--pose-sheet" && hasValue) {
-            args.PoseSheet = argv[++i];
-        } else if (a == "--size" && hasValue) {
-            if (!ParseSize(argv[++i], args.Width, args.Height)) {
-                std::fprintf(stderr, "dodgeball: --size wants WxH, for example 720x1280\n");
-                return false;
-            }
-        } else if (a == "--seed" && hasValue) {
-            try {
-                args.Seed = std::stoull(argv[++i]);
-                args.HasSeed = true;
-            } catch (const std::exception&) {
-                std::fprintf(stderr, "dodgeball: --seed wants a non-negative integer\n");
-                return false;
-            }
-        } else {
-            std::fprintf(stderr, "usage: dodgeball [--screenshot FILE.png [--size WxH] [--screenshot-state STATE]] "
-                                 "[--pose-sheet FILE.png] [--seed N]\n"
-                                 "       STATE: menu, match, pause, results or tutorial\n");
-            return false;
-        }
-    }
-    return true;
-}
-
 // Assets sit beside the build's app folder; fall back to the working directory.
 void FindAssets() {
     if (char* base = SDL_GetBasePath()) {
@@ -104,13 +50,13 @@ void FindAssets() {
     Shader::SetAssetRoot("assets");
 }
 
-GameShell::Options ShellOptions(const Arguments& args) {
+GameShell::Options ShellOptions(const DesktopArguments& args) {
     GameShell::Options options;
-    if (args.HasSeed) options.Seed = args.Seed;
+    options.Seed = args.Seed;
     return options;
 }
 
-int Screenshot(const Arguments& args) {
+int Screenshot(const DesktopArguments& args) {
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SdlWindow::Options options;
     options.Width = args.Width;
@@ -222,7 +168,7 @@ void HandlePointer(GameShell& shell, SdlWindow& window, const SDL_Event& event) 
     }
 }
 
-int Run(const Arguments& args) {
+int Run(const DesktopArguments& args) {
     SdlWindow window(SdlWindow::Options{});
     SDL_DisplayMode mode{};
     SDL_Window* native = static_cast<SDL_Window*>(window.NativeWindow());
@@ -292,8 +238,12 @@ int Run(const Arguments& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Arguments args;
-    if (!Parse(argc, argv, args)) return 2;
+    DesktopArguments args;
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const CommandLine::Outcome parsed = DesktopArguments::Parse(arguments, args);
+    if (parsed.Result == CommandLine::Status::Help) std::fputs(parsed.Message.c_str(), stdout);
+    if (parsed.Result == CommandLine::Status::Error) std::fprintf(stderr, "%s\n", parsed.Message.c_str());
+    if (parsed.Result != CommandLine::Status::Run) return parsed.ExitCode();
     try {
         int code = 0;
         if (!args.PoseSheet.empty()) {

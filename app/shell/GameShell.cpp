@@ -18,6 +18,7 @@
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Dodgeball {
 
@@ -71,7 +72,8 @@ void GameShell::Resize(int w, int h, float safeLeft, float safeBottom, float saf
 }
 
 void GameShell::Frame(float deltaSeconds) {
-    const float delta = std::clamp(deltaSeconds, 0.0f, 0.25f);
+    // A broken clock (NaN or infinity) must not reach the canvas and scene, where clamping would let NaN through.
+    const float delta = std::isfinite(deltaSeconds) ? std::clamp(deltaSeconds, 0.0f, 0.25f) : 0.0f;
     canvas->Update(delta);
     scene->Update(delta);
 }

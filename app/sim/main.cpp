@@ -1,5 +1,6 @@
 // dodgeball-sim: whole matches headless, the computer on both sides, one JSON line per match and a summary.
 // Every match runs on its own scene and game; --jobs spreads them over threads.
+#include "SimArguments.h"
 #include "athlete/AthleteView.h"
 #include "platform/assets/Assets.h"
 #include "platform/render/Shader.h"
@@ -14,10 +15,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -26,16 +27,7 @@ using namespace Dodgeball;
 
 namespace {
 
-struct Options {
-    int Matches = 10;
-    std::uint64_t Seed = 1;
-    GameDifficulty Difficulty = GameDifficulty::Normal;
-    std::optional<GameDifficulty> Blue, Coral;
-    // Exchange the two teams' difficulties every other match, so colour and level are not confounded.
-    bool Alternate = false;
-    int Jobs = 1;
-    double MaxSeconds = 3.0 * 3600.0;
-};
+using Options = SimArguments;
 
 struct MatchResult {
     int Index = 0;
@@ -59,22 +51,6 @@ const char* Name(GameDifficulty d) {
     default:
         return "normal";
     }
-}
-
-std::optional<GameDifficulty> ParseDifficulty(const char* text) {
-    const std::string s = text;
-    if (s == "easy" || s == "0") return GameDifficulty::Easy;
-    if (s == "normal" || s == "1") return GameDifficulty::Normal;
-    if (s == "hard" || s == "2") return GameDifficulty::Hard;
-    return std::nullopt;
-}
-
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: dodgeball-sim [--matches N] [--seed N] [--difficulty easy|normal|hard]\n"
-                 "                     [--blue LEVEL] [--coral LEVEL] [--alternate] [--jobs N] [--max-seconds S]\n"
-                 "Runs whole matches with the computer on both sides; --blue/--coral override one team's level,\n"
-                 "--alternate exchanges them every other match.\n");
 }
 
 MatchResult RunMatch(int index, const Options& o) {
@@ -174,48 +150,12 @@ void Progress(int done, int total) {
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        auto next = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                Usage();
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        auto level = [&](const char* text) {
-            const auto d = ParseDifficulty(text);
-            if (!d) {
-                std::fprintf(stderr, "unknown difficulty: %s\n", text);
-                std::exit(2);
-            }
-            return *d;
-        };
-        if (!std::strcmp(a, "--matches"))
-            o.Matches = std::max(0, std::atoi(next()));
-        else if (!std::strcmp(a, "--seed"))
-            o.Seed = std::strtoull(next(), nullptr, 10);
-        else if (!std::strcmp(a, "--difficulty"))
-            o.Difficulty = level(next());
-        else if (!std::strcmp(a, "--blue"))
-            o.Blue = level(next());
-        else if (!std::strcmp(a, "--coral"))
-            o.Coral = level(next());
-        else if (!std::strcmp(a, "--alternate"))
-            o.Alternate = true;
-        else if (!std::strcmp(a, "--jobs"))
-            o.Jobs = std::max(1, std::atoi(next()));
-        else if (!std::strcmp(a, "--max-seconds"))
-            o.MaxSeconds = std::atof(next());
-        else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
-            Usage();
-            return 0;
-        } else {
-            std::fprintf(stderr, "unknown option: %s\n", a);
-            Usage();
-            return 2;
-        }
-    }
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const CommandLine::Outcome parsed = SimArguments::Parse(arguments, cores, o);
+    if (parsed.Result == CommandLine::Status::Help) std::fputs(parsed.Message.c_str(), stdout);
+    if (parsed.Result == CommandLine::Status::Error) std::fprintf(stderr, "%s\n", parsed.Message.c_str());
+    if (parsed.Result != CommandLine::Status::Run) return parsed.ExitCode();
     Shader::SetAssetRoot(Assets::Root());
 
     // The shared caches (models, materials, shaders) fill on first use and are only read afterwards: one game
@@ -329,8 +269,7 @@ int main(int argc, char** argv) {
     s["retrieverReturns"] = returns;
     s["retrieverHandOvers"] = handOvers;
     auto share = [](long part, long whole) {
-        return whole > 0 ? std::round(1000.0 * static_cast<double>(part) / static_cast<double>(whole)) / 1000.0
-                         : 0.0;
+        return whole > 0 ? std::round(1000.0 * static_cast<double>(part) / static_cast<double>(whole)) / 1000.0 : 0.0;
     };
     for (int l = 0; l < 3; ++l) {
         const GameDifficulty d = static_cast<GameDifficulty>(l);

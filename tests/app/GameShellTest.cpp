@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <unistd.h>
 
@@ -70,6 +72,19 @@ TEST_F(GameShellTest, StartButtonBeginsAMatchThatReachesPlay) {
     EXPECT_EQ(shell->State().Session, SessionPhase::Match);
     EXPECT_TRUE(FramesUntil(600, [&] { return shell->State().Phase == MatchPhase::Playing; }));
     EXPECT_GT(shell->Game().SimulationTime(), 0.0f);
+}
+
+TEST_F(GameShellTest, ABrokenFrameTimeCountsAsNoTime) {
+    ASSERT_TRUE(shell->Tap("Start match"));
+    Frames(30);
+    const float before = shell->Game().SimulationTime();
+    for (const float broken : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()})
+        shell->Frame(broken);
+    EXPECT_EQ(shell->Game().SimulationTime(), before);
+    Frames(2);
+    EXPECT_TRUE(std::isfinite(shell->Game().SimulationTime()));
+    EXPECT_GT(shell->Game().SimulationTime(), before);
 }
 
 TEST_F(GameShellTest, PauseButtonAndResumeButton) {
