@@ -1,11 +1,13 @@
 // The desktop entry point: the game in a portrait window until it is closed, the mouse as a finger and the keyboard
 // as extra controls; --screenshot FILE.png [--size WxH] [--screenshot-state menu|match|pause|results|tutorial]
 // renders one frame headless (after driving the game into that state) and writes it as a PNG; --seed N fixes the
-// random source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h).
+// random source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h); --capture
+// runs the development capture. --help lists the options (DesktopArguments.h).
 #include "DesktopArguments.h"
 #include "GameShell.h"
 #include "PoseSheet.h"
 #include "hud/MobileHud.h"
+#include "platform/assets/Assets.h"
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/backend/sdl2/SdlAudioDevice.h"
 #include "platform/backend/sdl2/SdlWindow.h"
@@ -17,7 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,21 +35,13 @@ namespace {
 constexpr std::string_view KeyboardHelp = "المفاتيح: WASD أو الأسهم للحركة · المسافة للرمي نحو الهدف · C للمسك\n"
                                           "Q و E للمراوغة يسارًا ويمينًا · Tab لتبديل اللاعب · Esc للإيقاف المؤقت";
 
-constexpr int OffscreenFrames = 5;
 constexpr int ScreenshotWarmupFrames = 3;
 
-// Assets sit beside the build's app folder; fall back to the working directory.
+// Every asset (models, fonts, shaders) comes from the one asset folder: DODGEBALL_ASSET_DIR when set, else the
+// build's assets folder beside the executable. A folder that is missing or empty is said as such, up front.
 void FindAssets() {
-    if (char* base = SDL_GetBasePath()) {
-        const std::filesystem::path candidate = std::filesystem::path(base) / ".." / "assets";
-        SDL_free(base);
-        std::error_code ignored;
-        if (std::filesystem::exists(candidate / "Shaders", ignored)) {
-            Shader::SetAssetRoot(candidate.lexically_normal().string());
-            return;
-        }
-    }
-    Shader::SetAssetRoot("assets");
+    if (const std::string problem = Assets::RootProblem(); !problem.empty()) throw std::runtime_error(problem);
+    Shader::SetAssetRoot(Assets::Root());
 }
 
 GameShell::Options ShellOptions(const DesktopArguments& args) {
@@ -169,7 +163,10 @@ void HandlePointer(GameShell& shell, SdlWindow& window, const SDL_Event& event) 
 }
 
 int Run(const DesktopArguments& args) {
-    SdlWindow window(SdlWindow::Options{});
+    // A player's window needs a display: without one this is an error, not a few invisible frames.
+    SdlWindow::Options windowOptions;
+    windowOptions.RequireDisplay = true;
+    SdlWindow window(windowOptions);
     SDL_DisplayMode mode{};
     SDL_Window* native = static_cast<SDL_Window*>(window.NativeWindow());
     // SDL reports whole hertz, 0 when the display does not say.
@@ -180,7 +177,6 @@ int Run(const DesktopArguments& args) {
     shell.Hud().SetKeyboardHelp(KeyboardHelp);
     SdlAudioDevice audio(shell.Mixer());
     bool running = true, minimised = false;
-    int frames = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     while (running) {
         SDL_Event event;
@@ -230,7 +226,6 @@ int Run(const DesktopArguments& args) {
         shell.Render();
         shell.Present(width, height);
         window.Present();
-        if (window.Offscreen() && ++frames >= OffscreenFrames) running = false;
     }
     return 0;
 }

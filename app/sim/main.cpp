@@ -156,6 +156,10 @@ int main(int argc, char** argv) {
     if (parsed.Result == CommandLine::Status::Help) std::fputs(parsed.Message.c_str(), stdout);
     if (parsed.Result == CommandLine::Status::Error) std::fprintf(stderr, "%s\n", parsed.Message.c_str());
     if (parsed.Result != CommandLine::Status::Run) return parsed.ExitCode();
+    if (const std::string problem = Assets::RootProblem(); !problem.empty()) {
+        std::fprintf(stderr, "dodgeball-sim: %s\n", problem.c_str());
+        return 1;
+    }
     Shader::SetAssetRoot(Assets::Root());
 
     // The shared caches (models, materials, shaders) fill on first use and are only read afterwards: one game

@@ -72,6 +72,8 @@ public:
     static const std::array<std::string_view, 5> TutorialTitles;
     static const std::array<std::string_view, 5> TutorialDetails;
     static constexpr std::string_view MissingFontMessage = "Bundled Arabic UI font is missing.";
+    // Jersey numbers, digits and the key help are drawn in it: without it they vanish or show as boxes.
+    static constexpr std::string_view MissingLatinFontMessage = "Bundled Latin UI font is missing.";
 
     // --- Events -----------------------------------------------------------------------------
     UiEvent<> CatchPressed;
@@ -93,7 +95,8 @@ public:
     UiEvent<> ThrowPressed;
 
     // Builds the HUD as "Mobile HUD", stretched over the canvas, and returns it (owned by the tree).
-    // Throws std::runtime_error(MissingFontMessage) when the Arabic UI font cannot be loaded.
+    // Throws std::runtime_error(MissingFontMessage) when the Arabic UI font cannot be loaded, and
+    // std::runtime_error(MissingLatinFontMessage) when the Latin one cannot.
     static MobileHud& Create(UiCanvas& canvas);
     ~MobileHud() override;
 
