@@ -47,6 +47,7 @@ void FindAssets() {
 GameShell::Options ShellOptions(const DesktopArguments& args) {
     GameShell::Options options;
     options.Seed = args.Seed;
+    options.Capture = args.Capture;
     return options;
 }
 

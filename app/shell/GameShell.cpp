@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace Dodgeball {
 
@@ -40,15 +41,17 @@ GameShell::GameShell(const Options& options)
     game->Initialize();
     camera = game->GameCamera();
     renderer->SetOverlay([this](int w, int h) { uiRenderer->Draw(canvas->BuildDrawList(), w, h); });
-    // The development capture observes every launch; it reads back the last frame Render drew, HUD included.
     DeviceInfo::SetScreen(width, height);
-    screenReader = std::make_unique<ScreenCapture::ScopedReader>([this](ScreenImage& out) {
-        out.Width = renderer->Width();
-        out.Height = renderer->Height();
-        renderer->ReadPixels(out.Rgba);
-        return out.Width > 0 && out.Height > 0;
-    });
-    DevicePreviewCapture::Begin(*scene);
+    // The development capture runs only when asked for; it reads back the last frame Render drew, HUD included.
+    if (DevicePreviewCapture::Requested(options.Capture, std::getenv(DevicePreviewCapture::StartMatchVariable))) {
+        screenReader = std::make_unique<ScreenCapture::ScopedReader>([this](ScreenImage& out) {
+            out.Width = renderer->Width();
+            out.Height = renderer->Height();
+            renderer->ReadPixels(out.Rgba);
+            return out.Width > 0 && out.Height > 0;
+        });
+        DevicePreviewCapture::Begin(*scene);
+    }
 }
 
 GameShell::~GameShell() = default;

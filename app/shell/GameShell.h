@@ -32,6 +32,8 @@ public:
         // Render at the phone profile's resolution (short edge at most 720 pixels) and scale it onto the window;
         // off where the picture must have exactly the window's size (screenshots).
         bool ProfileRenderSize = true;
+        // Run the development capture (also on when its environment variable is set); off in normal use.
+        bool Capture = false;
     };
 
     // What tests and the web test hook read of the running game.

@@ -2,6 +2,9 @@
 // own controls and by the application's pause, with the picture read back.
 #include "GameShell.h"
 
+#include "device/capture/DevicePreviewCapture.h"
+#include "platform/scene/Scene.h"
+
 #include "platform/backend/GlTestContext.h"
 #include "platform/device/DataFolder.h"
 #include "simulation/DodgeballGame.h"
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -72,6 +76,23 @@ TEST_F(GameShellTest, StartButtonBeginsAMatchThatReachesPlay) {
     EXPECT_EQ(shell->State().Session, SessionPhase::Match);
     EXPECT_TRUE(FramesUntil(600, [&] { return shell->State().Phase == MatchPhase::Playing; }));
     EXPECT_GT(shell->Game().SimulationTime(), 0.0f);
+}
+
+TEST_F(GameShellTest, TheDevelopmentCaptureRunsOnlyWhenAskedFor) {
+    // The fixture's shell is a normal launch (the test environment does not set the capture's variable).
+    ASSERT_EQ(std::getenv(DevicePreviewCapture::StartMatchVariable), nullptr);
+    Frames(10);
+    EXPECT_EQ(shell->World().FindObject(DevicePreviewCapture::ObjectName), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder / DevicePreviewCapture::QaFileName));
+
+    shell.reset();
+    GameShell::Options options;
+    options.Capture = true;
+    shell = std::make_unique<GameShell>(options);
+    shell->Resize(Width, Height);
+    Frames(3);
+    EXPECT_NE(shell->World().FindObject(DevicePreviewCapture::ObjectName), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder / DevicePreviewCapture::QaFileName));
 }
 
 TEST_F(GameShellTest, ABrokenFrameTimeCountsAsNoTime) {

@@ -58,6 +58,19 @@ TEST(DevicePreviewCaptureSetting, OnlyExactlyOneRequestsTheMatch) {
     EXPECT_FALSE(DevicePreviewCapture::IsExplicitStartValue(nullptr));
 }
 
+TEST(DevicePreviewCaptureSetting, RunsOnlyWhenAskedFor) {
+    struct Case {
+        bool Option;
+        const char* Variable;
+        bool Runs;
+    };
+    const Case cases[] = {{false, nullptr, false}, {true, nullptr, true}, {false, "1", true},
+                          {false, "0", true},      {false, "", true},     {true, "1", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DevicePreviewCapture::Requested(c.Option, c.Variable), c.Runs)
+            << c.Option << " \"" << (c.Variable ? c.Variable : "(unset)") << '"';
+}
+
 TEST(DevicePreviewCaptureSetting, TimestampsAreUtcWithSevenFractionalDigits) {
     using namespace std::chrono;
     // 2026-01-01T12:00:00Z plus 1234567 ticks of 100 ns.

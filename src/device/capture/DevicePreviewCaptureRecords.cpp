@@ -85,6 +85,10 @@ bool DevicePreviewCapture::IsExplicitStartValue(const char* value) {
     return value != nullptr && std::string_view(value) == "1";
 }
 
+bool DevicePreviewCapture::Requested(bool captureOption, const char* startMatchValue) {
+    return captureOption || startMatchValue != nullptr;
+}
+
 std::string DevicePreviewCapture::UtcTimestamp(std::chrono::system_clock::time_point time) {
     using namespace std::chrono;
     const auto ticks = duration_cast<duration<std::int64_t, std::ratio<1, 10'000'000>>>(time.time_since_epoch());
