@@ -32,8 +32,8 @@ using namespace Dodgeball;
 namespace {
 
 // The keys a desktop player reaches for, told once on the main menu.
-constexpr std::string_view KeyboardHelp = "المفاتيح: WASD أو الأسهم للحركة · المسافة للرمي نحو الهدف · C للمسك\n"
-                                          "Q و E للمراوغة يسارًا ويمينًا · Tab لتبديل اللاعب · Esc للإيقاف المؤقت";
+constexpr std::string_view KeyboardHelp = "WASD أو الأسهم: حركة · المسافة: رمي · C: مسك\n"
+                                          "Q و E: مراوغة · Tab: تبديل · Esc: إيقاف";
 
 constexpr int ScreenshotWarmupFrames = 3;
 

@@ -207,6 +207,7 @@ private:
 };
 
 MobileHud& MobileHud::Create(UiCanvas& canvas) {
+    canvas.SetMinimumHeight(MinimumCanvasHeight);
     if (!ArabicUiText::Font()) throw std::runtime_error(std::string(MissingFontMessage));
     if (!FontAssets::Load(FontAssets::LatinRegularPath)) throw std::runtime_error(std::string(MissingLatinFontMessage));
     UiElement& root = Builder::Stretch("Mobile HUD", canvas.Root());
@@ -242,21 +243,23 @@ void MobileHud::Build() {
     safe.AddBehaviour<HudSafeArea>();
 
     // 3. Scoreboard.
-    UiElement& board = Builder::RectAt("Scoreboard", safe, {0.5f, 1}, {0.5f, 1}, {-44, -79}, {686, 122});
-    Builder::RoundedPanel("Scoreboard shadow", board, false, Centre, {0, -9}, {696, 126}, {0, 0.01f, 0.035f, 0.35f});
-    Builder::RoundedPanel("Scoreboard rim", board, false, Centre, {0, 0}, {686, 122}, {0.77f, 0.86f, 1, 0.78f});
-    Builder::RoundedPanel("Scoreboard face", board, true, Centre, {0, 0}, {680, 116}, Navy);
-    UiElement& blueTile = Builder::RoundedPanel("Blue score tile", board, true, Centre, {-267, 0}, {110, 100}, Blue);
-    UiElement& coralTile = Builder::RoundedPanel("Coral score tile", board, true, Centre, {267, 0}, {110, 100}, Coral);
-    blueScoreText = &b.Label("Blue score", blueTile, {0, 12}, {98, 78}, "0", 65);
-    coralScoreText = &b.Label("Coral score", coralTile, {0, 12}, {98, 78}, "0", 65);
-    timerText = &b.Label("Set timer", board, {0, 13}, {290, 80}, "03:00", 58);
-    matchContextText = &b.Label("Half and set context", board, {0, -34}, {420, 27}, "", 18);
-    matchStatus = &Builder::RoundedPanel("Match status", safe, false, {0.5f, 1}, {-44, -164}, {686, 32}, Navy);
-    matchStatusText = &b.Label("Match status caption", *matchStatus, {0, 0}, {660, 30}, "", 20);
+    // Every text is at least MinimumFontSize, which is what keeps the half and set line readable: the board is
+    // taller than the clock and scores alone need.
+    UiElement& board = Builder::RectAt("Scoreboard", safe, {0.5f, 1}, {0.5f, 1}, {-44, -92}, {686, 150});
+    Builder::RoundedPanel("Scoreboard shadow", board, false, Centre, {0, -9}, {696, 154}, {0, 0.01f, 0.035f, 0.35f});
+    Builder::RoundedPanel("Scoreboard rim", board, false, Centre, {0, 0}, {686, 150}, {0.77f, 0.86f, 1, 0.78f});
+    Builder::RoundedPanel("Scoreboard face", board, true, Centre, {0, 0}, {680, 144}, Navy);
+    UiElement& blueTile = Builder::RoundedPanel("Blue score tile", board, true, Centre, {-267, 0}, {110, 128}, Blue);
+    UiElement& coralTile = Builder::RoundedPanel("Coral score tile", board, true, Centre, {267, 0}, {110, 128}, Coral);
+    blueScoreText = &b.Label("Blue score", blueTile, {0, 14}, {98, 78}, "0", 65);
+    coralScoreText = &b.Label("Coral score", coralTile, {0, 14}, {98, 78}, "0", 65);
+    timerText = &b.Label("Set timer", board, {0, 20}, {290, 80}, "03:00", 58);
+    matchContextText = &b.Label("Half and set context", board, {0, -46}, {420, 40}, "", MinimumFontSize);
+    matchStatus = &Builder::RoundedPanel("Match status", safe, false, {0.5f, 1}, {-44, -192}, {686, 46}, Navy);
+    matchStatusText = &b.Label("Match status caption", *matchStatus, {0, 0}, {660, 44}, "", MinimumFontSize);
     matchStatus->SetActive(false);
     for (int i = 0; i < 6; ++i) {
-        const glm::vec2 at{(i - 2.5f) * 14, -33};
+        const glm::vec2 at{(i - 2.5f) * 14, -45};
         bluePips[i] =
             &Builder::CentredImage("Blue alive " + std::to_string(i), blueTile, SpriteKind::Circle, at, 8, White);
         coralPips[i] =
@@ -295,12 +298,16 @@ void MobileHud::Build() {
     joystick->Travel = 73;
     catchControl =
         Builder::RoundAction("Catch", strip, {-135, -5}, 198, Gold, IconKind::Catch, [this] { CatchPressed.Invoke(); });
+    // The tutorial's hints lie over the 3D scene: a dark backing keeps them readable over any floor or crowd.
+    hintBacking = &Builder::RoundedPanel("Hint backing", strip, false, Centre, {70, -68}, {500, 180},
+                                         {0.03f, 0.06f, 0.13f, 0.9f});
+    hintBacking->SetActive(false);
     gestureHintText =
-        &b.Label("Gesture hint", strip, {70, -104}, {430, 92}, "اسحب لأعلى للرمي\nاسحب جانبًا للمراوغة", 22);
-    gestureHintText->Colour = {0.79f, 0.88f, 1, 0.92f};
+        &b.Label("Gesture hint", strip, {70, -96}, {470, 96}, "اسحب لأعلى للرمي\nاسحب جانبًا للمراوغة", MinimumFontSize);
+    gestureHintText->Colour = {0.86f, 0.92f, 1, 1};
     gestureHint = Builder::Owner(strip, "Gesture hint");
     gestureHint->SetActive(false);
-    dodgeStatusText = &b.Label("Dodge readiness", strip, {70, -29}, {430, 48}, "المراوغة جاهزة", 20);
+    dodgeStatusText = &b.Label("Dodge readiness", strip, {70, -18}, {470, 48}, "المراوغة جاهزة", MinimumFontSize);
     dodgeReadiness = Builder::Owner(strip, "Dodge readiness");
     dodgeReadiness->SetActive(false);
     switchControl = Builder::IconButton("Switch teammate", strip, IconKind::Switch, [this] { SwitchPressed.Invoke(); },
@@ -308,12 +315,12 @@ void MobileHud::Build() {
                         .Button;
 
     // 4. Context message: fades, never blocks touches.
-    UiElement& message = Builder::RoundedPanel("Context message", safe, false, {0.5f, 1}, {0, -221}, {780, 56},
+    UiElement& message = Builder::RoundedPanel("Context message", safe, false, {0.5f, 1}, {0, -252}, {780, 64},
                                                {0.045f, 0.08f, 0.15f, 0.92f});
     messageGroup = &message.AddGroupFader();
     messageGroup->Alpha = 0;
     messageGroup->BlocksRaycasts = false;
-    messageText = &b.Label("Message", message, {0, 0}, {744, 62}, "", 24);
+    messageText = &b.Label("Message", message, {0, 0}, {744, 62}, "", MinimumFontSize);
 
     // 5a. Match-flow overlay, behind the scoreboard and the controls.
     Builder::ImageAt("Match flow overlay", safe, nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0},
@@ -323,15 +330,15 @@ void MobileHud::Build() {
     UiElement& flowCard =
         Builder::RoundedPanel("Match flow card", *flowOverlay, true, Centre, {0, 70}, {780, 510}, Navy);
     flowTitle = &b.Label("Match phase title", flowCard, {0, 175}, {710, 68}, "GET READY", 46);
-    flowBody = &b.Label("Match phase details", flowCard, {0, 94}, {690, 78}, "", 26);
+    flowBody = &b.Label("Match phase details", flowCard, {0, 94}, {690, 78}, "", MinimumFontSize);
     flowClock = &b.Label("Match phase countdown", flowCard, {0, 0}, {650, 90}, "3", 68);
-    flowHint = &b.Label("Match phase hint", flowCard, {0, -72}, {710, 44}, "", 21);
+    flowHint = &b.Label("Match phase hint", flowCard, {0, -72}, {710, 44}, "", MinimumFontSize);
     flowHint->Colour = {0.73f, 0.83f, 0.95f, 1};
     flowBodyElement = Builder::Owner(flowCard, "Match phase details");
     flowHintElement = Builder::Owner(flowCard, "Match phase hint");
     {
         auto parts = b.MenuButton(
-            "Continue match", flowCard, {0, -166}, {610, 84}, Blue, "CONTINUE", [this] { RaiseContinue(); }, 29);
+            "Continue match", flowCard, {0, -166}, {610, 84}, ButtonBlue, "CONTINUE", [this] { RaiseContinue(); }, 32);
         continueText = parts.Caption;
         continueControl = parts.Button;
     }
@@ -344,29 +351,29 @@ void MobileHud::Build() {
     UiElement& pauseCard = Builder::RoundedPanel("Pause card", *pauseOverlay, true, Centre, {0, 0}, {770, 880}, Navy);
     b.Label("Pause title", pauseCard, {0, 330}, {650, 90}, "PAUSED", 62);
     b.MenuButton(
-        "Resume", pauseCard, {0, 195}, {610, 92}, Blue, "RESUME", [this] { PausePressed.Invoke(); }, 30);
+        "Resume", pauseCard, {0, 195}, {610, 92}, ButtonBlue, "RESUME", [this] { PausePressed.Invoke(); }, 32);
     {
         auto parts = b.MenuButton(
             "Team timeout", pauseCard, {0, 80}, {610, 82}, {0.39f, 0.31f, 0.11f, 1}, "TEAM TIMEOUT  ·  1:00",
-            [this] { RaiseTimeout(); }, 27);
+            [this] { RaiseTimeout(); }, MinimumFontSize);
         timeoutText = parts.Caption;
         timeoutControl = parts.Button;
         parts.Root->SetActive(false);
     }
     const glm::vec4 slate{0.2f, 0.29f, 0.43f, 1};
     b.MenuButton(
-        "Restart", pauseCard, {0, -35}, {610, 84}, slate, "RESTART MATCH", [this] { RestartPressed.Invoke(); }, 30);
+        "Restart", pauseCard, {0, -35}, {610, 84}, slate, "RESTART MATCH", [this] { RestartPressed.Invoke(); }, 32);
     b.MenuButton(
         "Pause main menu", pauseCard, {0, -150}, {610, 84}, slate, "القائمة الرئيسية", [this] { MenuPressed.Invoke(); },
-        30);
+        32);
     const glm::vec4 preference{0.15f, 0.22f, 0.34f, 1};
     soundPreferenceText = b.MenuButton(
                                "Sound preference", pauseCard, {-164, -300}, {286, 76}, preference, "SOUND ON",
-                               [this] { SoundToggled.Invoke(); }, 23)
+                               [this] { SoundToggled.Invoke(); }, MinimumFontSize)
                               .Caption;
     hapticsPreferenceText = b.MenuButton(
                                  "Haptics preference", pauseCard, {164, -300}, {286, 76}, preference, "HAPTICS ON",
-                                 [this] { HapticsToggled.Invoke(); }, 23)
+                                 [this] { HapticsToggled.Invoke(); }, MinimumFontSize)
                                 .Caption;
     pauseOverlay->SetActive(false);
 
@@ -383,7 +390,7 @@ void MobileHud::Build() {
     static constexpr std::string_view DifficultyCaptions[3] = {"سهل", "عادي", "صعب"};
     for (int i = 0; i < 3; ++i) {
         auto parts = b.MenuButton(
-            "Difficulty " + std::to_string(i), *difficultyPanel, {248.0f - 248.0f * i, 0}, {230, 96}, Blue,
+            "Difficulty " + std::to_string(i), *difficultyPanel, {248.0f - 248.0f * i, 0}, {230, 96}, ButtonBlue,
             DifficultyCaptions[i],
             [this, i] {
                 if (sessionBlocked && !sessionResults) DifficultySelected.Invoke(i);
@@ -394,7 +401,7 @@ void MobileHud::Build() {
     }
     menuActions = &Builder::RectAt("Main menu actions", card, Centre, Centre, {0, -180}, {760, 300});
     sessionStartControl = b.MenuButton(
-                               "Start match", *menuActions, {0, 65}, {690, 110}, Coral, "ابدأ المباراة",
+                               "Start match", *menuActions, {0, 65}, {690, 110}, ButtonCoral, "ابدأ المباراة",
                                [this] {
                                    if (sessionBlocked && !sessionResults) MatchPressed.Invoke();
                                },
@@ -413,7 +420,7 @@ void MobileHud::Build() {
     resultStatsElement->SetActive(false);
     resultActions = &Builder::RectAt("Result actions", card, Centre, Centre, {0, -242}, {750, 250});
     sessionReplayControl = b.MenuButton(
-                                "Replay match", *resultActions, {0, 65}, {690, 100}, Coral, "العب مجددًا",
+                                "Replay match", *resultActions, {0, 65}, {690, 100}, ButtonCoral, "العب مجددًا",
                                 [this] {
                                     if (sessionResults) MatchPressed.Invoke();
                                 },
@@ -428,35 +435,38 @@ void MobileHud::Build() {
              32)
             .Button;
     resultActions->SetActive(false);
-    UiText& footer = b.Label("Session footer", card, {0, -445}, {740, 58}, "بورتريه · لعب دون اتصال", 24);
+    UiText& footer = b.Label("Session footer", card, {0, -470}, {740, 44}, "بورتريه · لعب دون اتصال", MinimumFontSize);
     footer.Colour = {0.65f, 0.76f, 0.91f, 1};
     sessionOverlay->SetActive(false);
 
-    tutorialPanel = &Builder::RoundedPanel("Tutorial lesson", safe, true, {0.5f, 1}, {0, -342}, {900, 235}, Navy);
-    tutorialTitle = &b.Label("Tutorial title", *tutorialPanel, {0, 70}, {820, 65}, "", 32);
-    tutorialBody = &b.Label("Tutorial instruction", *tutorialPanel, {90, -7}, {690, 108}, "", 25);
+    // The lesson sits just above the controls, over Blue's own back court: the messages under the scoreboard and
+    // the Coral throwers at the far end stay in view.
+    tutorialPanel = &Builder::RoundedPanel("Tutorial lesson", safe, true, {0.5f, 0}, {0, TutorialPanelCentreY},
+                                           {900, TutorialPanelHeight}, Navy);
+    tutorialTitle = &b.Label("Tutorial title", *tutorialPanel, {0, 80}, {820, 60}, "", 34);
+    tutorialBody = &b.Label("Tutorial instruction", *tutorialPanel, {100, -16}, {660, 120}, "", MinimumFontSize);
     {
         auto parts = b.MenuButton(
-            "Skip lesson", *tutorialPanel, {-324, -61}, {204, 57}, slate, "تخطي الخطوة",
+            "Skip lesson", *tutorialPanel, {-330, -66}, {210, 68}, slate, "تخطي الخطوة",
             [this] {
                 if (tutorialVisible) TutorialNextPressed.Invoke();
             },
-            19);
+            MinimumFontSize);
         tutorialSkipText = parts.Caption;
         tutorialSkipControl = parts.Button;
     }
     tutorialMenuControl = b.MenuButton(
-                               "Leave tutorial", *tutorialPanel, {-324, 11}, {204, 57}, slate, "القائمة",
+                               "Leave tutorial", *tutorialPanel, {-330, 14}, {210, 68}, slate, "القائمة",
                                [this] {
                                    if (tutorialVisible) MenuPressed.Invoke();
                                },
-                               21)
+                               MinimumFontSize)
                               .Button;
     tutorialPanel->SetActive(false);
 
     // 5d. Incoming-ball warning.
-    threatPanel = &Builder::RoundedPanel("Incoming ball warning", safe, true, {0.5f, 1}, {0, -590}, {330, 66}, Coral);
-    threatText = &b.Label("Incoming ball caption", *threatPanel, {0, 0}, {310, 62}, "", 27);
+    threatPanel = &Builder::RoundedPanel("Incoming ball warning", safe, true, {0.5f, 1}, {0, -560}, {380, 70}, Coral);
+    threatText = &b.Label("Incoming ball caption", *threatPanel, {0, 0}, {360, 66}, "", MinimumFontSize);
     threatPanel->SetActive(false);
 
     // 6. Every text element, inactive ones included, in tree order.
@@ -561,7 +571,7 @@ void MobileHud::SetKeyboardHelp(std::string_view text) {
     UiElement* card = sessionOverlay ? sessionOverlay->Find("Session card") : nullptr;
     if (!keyboardHelp && keyboardHelpWanted && card) {
         Builder b(*this);
-        keyboardHelp = &b.Label("Keyboard help", *card, {0, -384}, {780, 66}, "", 19);
+        keyboardHelp = &b.Label("Keyboard help", *card, {0, -372}, {800, 90}, "", MinimumFontSize);
         keyboardHelp->Colour = {0.78f, 0.86f, 0.97f, 1};
         keyboardHelpElement = Builder::Owner(*card, "Keyboard help");
         labels.push_back(keyboardHelp);

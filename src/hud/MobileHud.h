@@ -69,6 +69,17 @@ public:
     static constexpr glm::vec4 Blue{0.13f, 0.45f, 1.0f, 1.0f};
     static constexpr glm::vec4 Coral{1.0f, 0.32f, 0.2f, 1.0f};
     static constexpr glm::vec4 Gold{1.0f, 0.76f, 0.18f, 1.0f};
+    // Button faces under white captions: the team colours, deep enough for a 4.5:1 contrast.
+    static constexpr glm::vec4 ButtonBlue{0.08f, 0.33f, 0.82f, 1.0f};
+    static constexpr glm::vec4 ButtonCoral{0.8f, 0.22f, 0.12f, 1.0f};
+    // The smallest text, in canvas units: 11 CSS pixels on a 390-point-wide phone (11 x 1080 / 390 = 30.5).
+    static constexpr float MinimumFontSize = 31;
+    // The fewest canvas units of height the HUD is laid out in: in a wide window the cards and controls shrink to
+    // the height rather than run off the screen.
+    static constexpr float MinimumCanvasHeight = 1200;
+    // The tutorial lesson panel, anchored to the bottom of the safe area just above the controls strip.
+    static constexpr float TutorialPanelHeight = 250;
+    static constexpr float TutorialPanelCentreY = 336 + 16 + TutorialPanelHeight / 2;
     static const std::array<std::string_view, 5> TutorialTitles;
     static const std::array<std::string_view, 5> TutorialDetails;
     static constexpr std::string_view MissingFontMessage = "Bundled Arabic UI font is missing.";
@@ -196,6 +207,7 @@ private:
     void RefreshStatusBar();
     void RefreshContextLine();
     void RefreshTimeoutButton();
+    void LayOutPauseCard(bool timeoutShown);
     static int WholeSeconds(float seconds);
     static void AppendClock(std::string& out, float seconds);
     static void AppendInt(std::string& out, int value);
@@ -209,6 +221,7 @@ private:
     UiText* gestureHintText = nullptr;
     UiElement* gestureHint = nullptr;    // the label's element
     UiElement* dodgeReadiness = nullptr; // the dodge label's element
+    UiElement* hintBacking = nullptr;    // the dark panel behind both
     UiElement* resultStatsElement = nullptr;
     UiElement* flowBodyElement = nullptr;
     UiElement* flowHintElement = nullptr;

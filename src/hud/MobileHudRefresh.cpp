@@ -26,7 +26,7 @@ constexpr glm::vec4 BlueBurdenColour{0.48f, 0.73f, 1, 1};
 constexpr glm::vec4 CoralBurdenColour{1, 0.64f, 0.51f, 1};
 constexpr glm::vec4 PipOn{1, 1, 1, 0.96f};
 constexpr glm::vec4 PipOff{0.07f, 0.11f, 0.2f, 0.48f};
-constexpr glm::vec4 UnavailableCaption{0.54f, 0.62f, 0.75f, 1};
+constexpr glm::vec4 UnavailableCaption{0.72f, 0.78f, 0.88f, 1};
 constexpr glm::vec4 PreferenceOff{0.7f, 0.77f, 0.88f, 1};
 constexpr glm::vec4 DodgeReadyColour{0.67f, 0.84f, 1, 1};
 constexpr glm::vec4 DodgeWaitColour{0.53f, 0.61f, 0.74f, 1};
@@ -333,6 +333,7 @@ void MobileHud::RefreshTimeoutButton() {
     const MatchRules& rules = *matchRules;
     const bool playing = rules.Phase() == MatchPhase::Playing;
     SetActive(OwnerOf(timeoutControl), playing);
+    LayOutPauseCard(playing);
     const bool available = rules.TimeoutAvailable(TeamSide::Blue);
     const bool interactable = playing && available && !rules.BallResetPending();
     if (timeoutControl) timeoutControl->SetInteractable(interactable);
@@ -343,6 +344,26 @@ void MobileHud::RefreshTimeoutButton() {
         Show(timeoutText, available ? "TIMEOUT UNAVAILABLE" : "TIMEOUT USED THIS HALF");
         if (timeoutText) timeoutText->Colour = UnavailableCaption;
     }
+}
+
+// Without the timeout row the rows above and below it close up and the card shrinks, so no gap is left.
+void MobileHud::LayOutPauseCard(bool timeoutShown) {
+    if (!pauseOverlay) return;
+    UiElement* card = pauseOverlay->Find("Pause card");
+    if (!card) return;
+    constexpr float Row = 115; // the timeout row's share of the card's height
+    const float shift = timeoutShown ? 0.0f : Row / 2;
+    card->SizeDelta.y = timeoutShown ? 880.0f : 880.0f - Row;
+    struct Placed {
+        const char* Name;
+        float Y;
+        bool Above;
+    };
+    static constexpr Placed Rows[] = {{"Pause title", 330, true},        {"Resume", 195, true},
+                                      {"Restart", -35, false},           {"Pause main menu", -150, false},
+                                      {"Sound preference", -300, false}, {"Haptics preference", -300, false}};
+    for (const Placed& r : Rows)
+        if (UiElement* e = card->Find(r.Name)) e->AnchoredPosition.y = r.Above ? r.Y - shift : r.Y + shift;
 }
 
 // --- Control gate --------------------------------------------------------------------------
@@ -362,6 +383,7 @@ void MobileHud::ApplyControlGate() {
 
     // 3. Tutorial hints.
     const bool hints = tutorialVisible && !sessionBlocked;
+    SetActive(hintBacking, hints);
     SetActive(gestureHint, hints);
     SetActive(dodgeReadiness, hints);
     if (hints) {

@@ -100,7 +100,7 @@ void MobileHud::RefreshSession(bool menu, bool tutorial, bool results, int diffi
     // 7. Difficulty buttons.
     for (int i = 0; i < 3; ++i) {
         const bool selected = i == difficulty;
-        if (difficultyFaces[i]) difficultyFaces[i]->Colour = selected ? Blue : UnselectedFace;
+        if (difficultyFaces[i]) difficultyFaces[i]->Colour = selected ? ButtonBlue : UnselectedFace;
         if (difficultyLabels[i]) difficultyLabels[i]->Colour = selected ? White : UnselectedCaption;
     }
 
@@ -249,10 +249,10 @@ void MobileHud::RefreshThreat(float normalizedX, float seconds, bool visible) {
     compose.append(" ث");
     Show(threatText, compose);
 
-    // A red that pulses about 2.5 times a second.
+    // A red that pulses about 2.5 times a second, never so faint that the caption loses its contrast.
     if (UiImage* panel = threatPanel->Image()) {
         const double t = RealtimeNow();
-        panel->Colour = {0.78f, 0.12f, 0.07f, 0.78f + 0.12f * static_cast<float>(std::sin(16.0 * t))};
+        panel->Colour = {0.7f, 0.1f, 0.06f, 0.92f + 0.06f * static_cast<float>(std::sin(16.0 * t))};
     }
 }
 

@@ -203,7 +203,7 @@ TEST_F(PlayableGame, PickingADifficultyStoresItAndShowsIt) {
     EXPECT_EQ(game->Difficulty, GameDifficulty::Hard);
     EXPECT_EQ(store->GetInt(DodgeballGame::DifficultyPreferenceKey, -1), 2);
     Frames(1);
-    EXPECT_EQ(Find("Difficulty 2")->FindDescendant("Face")->Image()->Colour, MobileHud::Blue);
+    EXPECT_EQ(Find("Difficulty 2")->FindDescendant("Face")->Image()->Colour, MobileHud::ButtonBlue);
     // A fresh store reading the same file sees the choice.
     Preferences reread(store->File());
     EXPECT_EQ(reread.GetInt(DodgeballGame::DifficultyPreferenceKey, -1), 2);

@@ -411,7 +411,7 @@ TEST_F(Refresh, StatusBarTable) {
 }
 
 TEST_F(Refresh, TimeoutButtonCaptions) {
-    constexpr glm::vec4 Grey{0.54f, 0.62f, 0.75f, 1};
+    constexpr glm::vec4 Grey{0.72f, 0.78f, 0.88f, 1};
     UiElement& button = Find("Team timeout");
     HudPointerButton& press = *button.GetBehaviour<HudPointerButton>();
     HudMatchStates::Playing(Rules);

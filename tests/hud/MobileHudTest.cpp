@@ -144,18 +144,20 @@ TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
 
 TEST_F(HudFixture, RectanglesAt1080Wide) {
     Build();
-    // Scoreboard: 44 left of the centre line and 79 below the top.
-    ExpectRect(Find("Scoreboard").ScreenRect(), 540 - 44, 1920 - 79, 686, 122);
-    ExpectRect(Find("Blue score tile").ScreenRect(), 540 - 44 - 267, 1920 - 79, 110, 100);
+    // Scoreboard: 44 left of the centre line and 92 below the top.
+    ExpectRect(Find("Scoreboard").ScreenRect(), 540 - 44, 1920 - 92, 686, 150);
+    ExpectRect(Find("Blue score tile").ScreenRect(), 540 - 44 - 267, 1920 - 92, 110, 128);
     ExpectRect(Find("Pause").ScreenRect(), 1080 - 78, 1920 - 78, 120, 120);
     ExpectRect(Find("Movement stick").ScreenRect(), 166, 168 - 5, 322, 322);
     ExpectRect(Find("Catch").ScreenRect(), 1080 - 135, 163, 224, 224);
     ExpectRect(Find("Switch teammate").ScreenRect(), 422, 168 + 92, 98, 98);
-    ExpectRect(Find("Context message").ScreenRect(), 540, 1920 - 221, 780, 56);
+    ExpectRect(Find("Context message").ScreenRect(), 540, 1920 - 252, 780, 64);
     ExpectRect(Find("Session card").ScreenRect(), 540, 960 + 35, 850, 1040);
     ExpectRect(Find("Difficulty 0").ScreenRect(), 540 + 248, 960 + 35 + 42, 230, 96);
     ExpectRect(Find("Difficulty 2").ScreenRect(), 540 - 248, 960 + 35 + 42, 230, 96);
-    ExpectRect(Find("Incoming ball warning").ScreenRect(), 540, 1920 - 590, 330, 66);
+    ExpectRect(Find("Incoming ball warning").ScreenRect(), 540, 1920 - 560, 380, 70);
+    ExpectRect(Find("Tutorial lesson").ScreenRect(), 540, MobileHud::TutorialPanelCentreY, 900,
+               MobileHud::TutorialPanelHeight);
     ExpectRect(Find("Swipe court").ScreenRect(), 540, 960, 1080, 1920);
     // A direction tick turned a quarter: 5 wide, 15 tall.
     UiElement& face = Find("Joystick face");
@@ -168,7 +170,7 @@ TEST_F(HudFixture, RectanglesAt1080Wide) {
 TEST_F(HudFixture, RectanglesAt720WideScaleByTwoThirds) {
     Build(720, 1280);
     const float s = 2.0f / 3.0f;
-    ExpectRect(Find("Scoreboard").ScreenRect(), 360 - 44 * s, 1280 - 79 * s, 686 * s, 122 * s);
+    ExpectRect(Find("Scoreboard").ScreenRect(), 360 - 44 * s, 1280 - 92 * s, 686 * s, 150 * s);
     ExpectRect(Find("Movement stick").ScreenRect(), 166 * s, 163 * s, 322 * s, 322 * s);
     ExpectRect(Find("Catch").ScreenRect(), 720 - 135 * s, 163 * s, 224 * s, 224 * s);
     ExpectRect(Find("Pause card").ScreenRect(), 360, 640, 770 * s, 880 * s);
@@ -178,7 +180,7 @@ TEST_F(HudFixture, RectanglesAt720WideScaleByTwoThirds) {
 TEST_F(HudFixture, WithANotchEverythingButTheCourtAndPauseOverlayMovesInside) {
     // 1080 × 2340 with 90 pixels of notch at the top and 40 at the bottom.
     Build(1080, 2340, {0, 40, 1080, 2210});
-    ExpectRect(Find("Scoreboard").ScreenRect(), 496, 2250 - 79, 686, 122);
+    ExpectRect(Find("Scoreboard").ScreenRect(), 496, 2250 - 92, 686, 150);
     ExpectRect(Find("Movement stick").ScreenRect(), 166, 40 + 163, 322, 322);
     ExpectRect(Find("Session overlay").ScreenRect(), 540, 40 + 1105, 1080, 2210);
     ExpectRect(Find("Swipe court").ScreenRect(), 540, 1170, 1080, 2340);
