@@ -2,6 +2,7 @@
 // and feedback, the phone HUD behind it, the renderer with the HUD drawn over the scene, and the sound mixer.
 #include "GameShell.h"
 
+#include "arena/PortraitFocusFraming.h"
 #include "control/MobileGameHud.h"
 #include "device/AndroidPhonePerformance.h"
 #include "device/capture/DevicePreviewCapture.h"
@@ -71,7 +72,11 @@ void GameShell::Resize(int w, int h, float safeLeft, float safeBottom, float saf
         profileApplied = true;
     }
     // The swipe aim and the threat warning project through the camera at the picture's own size.
-    if (camera) camera->SetPixelSize(width, height);
+    if (camera) {
+        camera->SetPixelSize(width, height);
+        // Tall phones widen the view to the 9:16 width, in the menu too.
+        PortraitFocusFraming::Adjust(camera, nullptr, camera->FieldOfView, 0.0f);
+    }
 }
 
 void GameShell::Frame(float deltaSeconds) {

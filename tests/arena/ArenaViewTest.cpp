@@ -267,8 +267,33 @@ TEST_F(CameraFixture, AdjustRestoresTheFieldOfViewWithoutMoving) {
     EXPECT_FLOAT_EQ(camera.FieldOfView, 47.97618f);
     EXPECT_EQ(camera.Position(), before);
     PortraitFocusFraming::Adjust(nullptr, nullptr, 0, 0); // absent camera: nothing
-    EXPECT_FLOAT_EQ(PortraitFocusFraming::FieldOfViewForAspect(0.3f), 47.97618f);
+    EXPECT_FLOAT_EQ(PortraitFocusFraming::FieldOfViewForAspect(0.5625f), 47.97618f);
     EXPECT_FLOAT_EQ(PortraitFocusFraming::FieldOfViewForAspect(2.0f), 47.97618f);
+    EXPECT_FLOAT_EQ(PortraitFocusFraming::FieldOfViewForAspect(std::nanf("")), 47.97618f);
+}
+
+// Taller than 9:16 the view widens to keep the 9:16 width: both side lines of Blue's half stay on screen from the
+// centre line down to the attack line, and at 9:16 nothing changes.
+TEST_F(CameraFixture, TallPhonesKeepTheWidthOfTheNearHalf) {
+    struct Case {
+        int Width, Height;
+    };
+    for (const Case c : {Case{720, 1280}, Case{720, 1520}, Case{720, 1600}, Case{1080, 2400}, Case{360, 800}}) {
+        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+        camera.SetPixelSize(c.Width, c.Height);
+        PortraitFocusFraming::Adjust(&camera, nullptr, 0, 0);
+        const float aspect = static_cast<float>(c.Width) / static_cast<float>(c.Height);
+        EXPECT_NEAR(std::tan(camera.FieldOfView * Math::Deg2Rad / 2) * aspect,
+                    PortraitFocusFraming::ReferenceHorizontalTangent, 1e-6f);
+        for (const float x : {-4.5f, 4.5f})
+            for (const float z : {0.0f, -1.5f, -3.0f}) {
+                const glm::vec3 p = camera.WorldToViewportPoint({x, 0, z});
+                EXPECT_TRUE(p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1) << x << "," << z << " at " << p.x;
+            }
+    }
+    camera.SetPixelSize(720, 1280);
+    PortraitFocusFraming::Adjust(&camera, nullptr, 0, 0);
+    EXPECT_FLOAT_EQ(camera.FieldOfView, 47.97618f);
 }
 
 TEST_F(CameraFixture, ConfigureFixedWithReferenceValuesMatchesTheReferencePosition) {
