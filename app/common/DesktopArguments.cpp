@@ -13,7 +13,7 @@ CommandLine::Outcome DesktopArguments::Parse(const std::vector<std::string_view>
     line.AddText("--screenshot", "FILE.png", "render one frame headless into this PNG and exit", args.Screenshot);
     line.AddSize("--size", "the screenshot's size in pixels (default 720x1280)", args.Width, args.Height, MaxSide);
     line.AddChoice("--screenshot-state", "the screen to drive the game to before the screenshot (default menu)",
-                   {"menu", "match", "pause", "results", "tutorial"}, args.State);
+                   {"menu", "match", "pause", "results", "tutorial", "second-half"}, args.State);
     line.AddText("--pose-sheet", "FILE.png", "render every athlete look in every pose into this PNG and exit",
                  args.PoseSheet);
     line.AddValue("--seed", "N", "fix the random source",

@@ -80,7 +80,8 @@ public:
     // when no such control is shown.
     bool Tap(std::string_view elementName);
     // Drives the game headless into one of the states worth a screenshot: "menu", "match" (a match in play),
-    // "pause", "results" or "tutorial" (the first lesson). False for an unknown name.
+    // "pause", "results", "tutorial" (the first lesson) or "second-half" (play after the switch of ends). False for an
+    // unknown name.
     bool DriveTo(std::string_view state);
 
     AudioMixer& Mixer() { return *mixer; }

@@ -1,5 +1,6 @@
 // Driving the shell headless into the states worth a picture (menu, a match in play, the pause card, the results,
-// a tutorial lesson) the way a player gets there: by pressing the HUD's buttons and letting frames run.
+// a tutorial lesson, the second half) the way a player gets there: by pressing the HUD's buttons and letting frames
+// run.
 #include "GameShell.h"
 
 #include "rules/MatchRules.h"
@@ -32,7 +33,7 @@ bool GameShell::DriveTo(std::string_view state) {
         RunFrames(*this, 30, [] { return false; });
         return game->Session == SessionPhase::Tutorial;
     }
-    if (state != "match" && state != "pause" && state != "results") return false;
+    if (state != "match" && state != "pause" && state != "results" && state != "second-half") return false;
 
     // From the menu into a match, past the whistle and a few seconds of the opening rush.
     Tap("Start match");
@@ -48,6 +49,15 @@ bool GameShell::DriveTo(std::string_view state) {
     // Results: Blue takes a set, then both halves are run out on the rules' clocks (a whole match of real play
     // would take forty minutes of frames).
     MatchRules& rules = game->Rules();
+    if (state == "second-half") {
+        // The first half run out on the rules' clock, then a few seconds into the second, after the switch of ends.
+        rules.FinishHalf();
+        RunFrames(*this, 2, [] { return false; });
+        Tap("Continue match");
+        RunFrames(*this, 600, [&] { return phase() == MatchPhase::Playing; });
+        RunFrames(*this, 150, [] { return false; });
+        return rules.HalfNumber() == 2 && phase() == MatchPhase::Playing;
+    }
     for (int i = 0; i < MatchRules::TeamSize; ++i)
         rules.Eliminate(TeamSide::Coral, i);
     RunFrames(*this, 600, [&] { return phase() == MatchPhase::BetweenSets; });

@@ -146,6 +146,8 @@ void DodgeballGame::PrepareCourt(bool resetRules) {
     target = &players[7];
     if (preparedHalf != rules->HalfNumber() || retrievers.empty()) {
         CreateRetrievers();
+        // The arena turns with the mirrored camera, so the second half looks like the first from the other end.
+        ArenaView::FaceEnds(Owner().OwnerScene(), rules->TeamsSwapped());
         if (camera) {
             ArenaView::FrameCamera(camera);
             if (rules->TeamsSwapped()) {

@@ -173,6 +173,36 @@ TEST_F(ArenaBuild, CourtLinesSitWhereTheCourtFrameSays) {
     EXPECT_NEAR(b.Min().z, -9.025f, 1e-4f);
 }
 
+// At the switch of ends the whole arena turns half a turn with its root, lights included, and turns back for a new
+// match; the meshes themselves are untouched.
+TEST_F(ArenaBuild, FacingEndsTurnsTheWholeArenaAboutTheVerticalAxis) {
+    Scene empty;
+    ArenaView::FaceEnds(empty, true); // nothing built yet: nothing to turn
+    SceneObject& root = ArenaView::Build(scene);
+    SceneObject* key = root.Find("Warm soft stadium key");
+    ASSERT_NE(key, nullptr);
+    const glm::vec3 light = key->Forward();
+    const Bounds court = ChildNamed(root, "Court and inlaid markings / " + ArenaView::Material(ArenaView::Ivory)->Name)
+                             ->GetComponent<MeshRenderer>()
+                             ->MeshData->GetBounds();
+    ArenaView::FaceEnds(scene, true);
+    const glm::vec3 turned = key->Forward();
+    EXPECT_NEAR(turned.x, -light.x, 1e-5f);
+    EXPECT_NEAR(turned.y, light.y, 1e-5f);
+    EXPECT_NEAR(turned.z, -light.z, 1e-5f);
+    // A point of the near (Blue) end of the first half now lies at the other end.
+    const glm::vec3 nearCorner = root.TransformPoint({4.5f, 0.0f, -9.0f});
+    EXPECT_NEAR(nearCorner.x, -4.5f, 1e-4f);
+    EXPECT_NEAR(nearCorner.z, 9.0f, 1e-4f);
+    EXPECT_EQ(ChildNamed(root, "Court and inlaid markings / " + ArenaView::Material(ArenaView::Ivory)->Name)
+                  ->GetComponent<MeshRenderer>()
+                  ->MeshData->GetBounds()
+                  .Max(),
+              court.Max());
+    ArenaView::FaceEnds(scene, false);
+    EXPECT_NEAR(glm::distance(key->Forward(), light), 0.0f, 1e-5f);
+}
+
 TEST(ArenaBuildWithoutPools, MissingPoolShaderSkipsPoolsWithOneWarning) {
     const std::filesystem::path empty = std::filesystem::temp_directory_path() / "dodgeball-no-assets";
     std::filesystem::create_directories(empty);

@@ -37,7 +37,7 @@ TEST(DesktopArgumentsTest, BadValuesStopWithOneLineNamingTheOption) {
          "dodgeball: --size wants WIDTHxHEIGHT with each side from 1 to 8192, for example 720x1280, not \"0x5\""},
         {{"--screenshot-state", "paused"},
          S::Error,
-         "dodgeball: --screenshot-state wants menu, match, pause, results or tutorial, not \"paused\""},
+         "dodgeball: --screenshot-state wants menu, match, pause, results, tutorial or second-half, not \"paused\""},
         {{"--screenshot"}, S::Error, "dodgeball: --screenshot wants a FILE.png, and no value followed"},
         {{"--fullscreen"}, S::Error, "dodgeball: unknown option \"--fullscreen\" (--help lists the options)"},
         {{"--help"}, S::Help},
