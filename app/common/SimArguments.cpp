@@ -20,7 +20,7 @@ GameDifficulty Level(const std::string& name) {
 CommandLine::Outcome SimArguments::Parse(const std::vector<std::string_view>& arguments, int cores,
                                          SimArguments& args) {
     const std::vector<std::string> levels{"easy", "normal", "hard"};
-    std::string difficulty, blue, coral;
+    std::string difficulty, blue, coral, length;
     CommandLine line("dodgeball-sim",
                      "Runs whole matches headless with the computer on both sides: one JSON line per match, then a\n"
                      "summary. The exit status is 1 when a match did not finish within --max-seconds.");
@@ -30,6 +30,8 @@ CommandLine::Outcome SimArguments::Parse(const std::vector<std::string_view>& ar
     line.AddChoice("--difficulty", "both teams' level (default normal)", levels, difficulty);
     line.AddChoice("--blue", "Blue's level, overriding --difficulty", levels, blue);
     line.AddChoice("--coral", "Coral's level, overriding --difficulty", levels, coral);
+    line.AddChoice("--length", "two 20-minute halves (regulation, the default) or two 5-minute ones (short)",
+                   {"regulation", "short"}, length);
     line.AddFlag("--alternate", "exchange the two teams' levels every other match", args.Alternate);
     line.AddInteger("--jobs", "matches run at once, on that many threads (default 1)", args.Jobs, 1,
                     std::max(cores, 1) * JobsPerCore);
@@ -39,6 +41,7 @@ CommandLine::Outcome SimArguments::Parse(const std::vector<std::string_view>& ar
     if (!difficulty.empty()) args.Difficulty = Level(difficulty);
     if (!blue.empty()) args.Blue = Level(blue);
     if (!coral.empty()) args.Coral = Level(coral);
+    if (!length.empty()) args.Length = length == "short" ? MatchLength::Short : MatchLength::Regulation;
     return outcome;
 }
 

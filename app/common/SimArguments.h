@@ -1,6 +1,7 @@
 #pragma once
 #include "CommandLine.h"
 #include "common/GameDifficulty.h"
+#include "rules/MatchLength.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,7 @@ struct SimArguments {
     bool Alternate = false;
     int Jobs = 1;
     double MaxSeconds = 3.0 * 3600.0;
+    MatchLength Length = MatchLength::Regulation;
 
     // cores: the machine's core count (at least 1 is assumed), which bounds --jobs.
     static CommandLine::Outcome Parse(const std::vector<std::string_view>& arguments, int cores, SimArguments& args);

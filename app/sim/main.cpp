@@ -68,6 +68,7 @@ MatchResult RunMatch(int index, const Options& o) {
     game.SetDifficulty(o.Difficulty);
     game.SetTeamDifficulty(TeamSide::Blue, blue);
     game.SetTeamDifficulty(TeamSide::Coral, coral);
+    game.SetMatchLength(o.Length);
     game.StartMatch();
     // Retriever returns are read off the balls: a fetched ball goes from the retriever's hand (stage 1) into its
     // lob (stage 2), and the lob ends (stage 0) in an athlete's hands or on the floor.

@@ -59,7 +59,7 @@ constexpr std::array<ArabicUiText::LetterForms, 40> FormsTable{{
 }};
 
 // Sorted by key (ordinal), so lookups can bisect.
-constexpr std::array<ArabicUiText::Translation, 72> TranslationTable{{
+constexpr std::array<ArabicUiText::Translation, 77> TranslationTable{{
     {"BALL ACTIVATED", "الكرة مفعّلة"},
     {"BLUE", "الأزرق"},
     {"BLUE BURDEN VIOLATION — BALLS FORFEITED", "تأخر الأزرق في الرمي · نُقلت الكرات"},
@@ -83,6 +83,7 @@ constexpr std::array<ArabicUiText::Translation, 72> TranslationTable{{
     {"FULL TIME", "نهاية الوقت"},
     {"GET READY", "الاستعداد"},
     {"H2  ·  20-MINUTE HALF", "الشوط 2 · 20 دقيقة"},
+    {"H2  ·  5-MINUTE HALF", "الشوط 2 · 5 دقائق"},
     {"HALF CLOCK ENDED — FINISH SET, NO BLOCKING", "انتهى الشوط · أكمل الجولة دون صد"},
     {"HALFTIME", "بين الشوطين"},
     {"HAPTICS OFF", "الاهتزاز مغلق"},
@@ -105,10 +106,14 @@ constexpr std::array<ArabicUiText::Translation, 72> TranslationTable{{
     {"PLAY", "العب"},
     {"PLAY AGAIN", "العب مجددًا"},
     {"REGULATION FOAM MATCH", "مباراة دودج بول"},
+    {"REGULATION MATCH", "مباراة كاملة"},
+    {"REGULATION MATCH · TWO 20-MINUTE HALVES", "مباراة كاملة · شوطان من 20 دقيقة"},
     {"RESTART MATCH", "إعادة المباراة"},
     {"RESUME", "متابعة اللعب"},
     {"RESUME PLAY", "متابعة اللعب"},
     {"RUSH! RIGHT THREE BALLS", "اندفع نحو الكرات الثلاث اليمنى"},
+    {"SHORT MATCH", "مباراة قصيرة"},
+    {"SHORT MATCH · TWO 5-MINUTE HALVES", "مباراة قصيرة · شوطان من 5 دقائق"},
     {"SOUND OFF", "الصوت مغلق"},
     {"SOUND ON", "الصوت يعمل"},
     {"START NEXT SET", "ابدأ الجولة التالية"},

@@ -383,10 +383,10 @@ void MobileHud::Build() {
     sessionOverlay = safe.Find("Session overlay");
     UiElement& card = Builder::RoundedPanel("Session card", *sessionOverlay, true, Centre, {0, 35}, {850, 1040}, Navy);
     Builder::RoundedPanel("Session accent", card, false, Centre, {0, 475}, {210, 8}, Gold);
-    sessionTitle = &b.Label("Session title", card, {0, 358}, {770, 120}, "دودج بول", 70);
-    sessionSubtitle = &b.Label("Session subtitle", card, {0, 205}, {740, 150},
+    sessionTitle = &b.Label("Session title", card, {0, 385}, {770, 110}, "دودج بول", 70);
+    sessionSubtitle = &b.Label("Session subtitle", card, {0, 245}, {740, 140},
                                "واجه فريق الخصم في مباراة 6 ضد 6\nاختر الصعوبة وابدأ اللعب", 31);
-    difficultyPanel = &Builder::RectAt("Difficulty choices", card, Centre, Centre, {0, 42}, {760, 120});
+    difficultyPanel = &Builder::RectAt("Difficulty choices", card, Centre, Centre, {0, 112}, {760, 110});
     static constexpr std::string_view DifficultyCaptions[3] = {"سهل", "عادي", "صعب"};
     for (int i = 0; i < 3; ++i) {
         auto parts = b.MenuButton(
@@ -398,6 +398,20 @@ void MobileHud::Build() {
             32);
         difficultyLabels[i] = parts.Caption;
         difficultyFaces[i] = parts.Face;
+    }
+    // The match length, regulation on the right (read first), short on the left.
+    lengthPanel = &Builder::RectAt("Match length choices", card, Centre, Centre, {0, 5}, {760, 90});
+    static constexpr std::string_view LengthCaptions[2] = {"REGULATION MATCH", "SHORT MATCH"};
+    for (int i = 0; i < 2; ++i) {
+        auto parts = b.MenuButton(
+            "Match length " + std::to_string(i), *lengthPanel, {186.0f - 372.0f * i, 0}, {358, 80}, ButtonBlue,
+            LengthCaptions[i],
+            [this, i] {
+                if (sessionBlocked && !sessionResults) MatchLengthSelected.Invoke(i);
+            },
+            MinimumFontSize);
+        lengthLabels[i] = parts.Caption;
+        lengthFaces[i] = parts.Face;
     }
     menuActions = &Builder::RectAt("Main menu actions", card, Centre, Centre, {0, -180}, {760, 300});
     sessionStartControl = b.MenuButton(
@@ -415,7 +429,7 @@ void MobileHud::Build() {
              },
              33)
             .Button;
-    resultStats = &b.Label("Results statistics", card, {0, 8}, {730, 240}, "", 32);
+    resultStats = &b.Label("Results statistics", card, {0, 32}, {730, 200}, "", 32);
     resultStatsElement = Builder::Owner(card, "Results statistics");
     resultStatsElement->SetActive(false);
     resultActions = &Builder::RectAt("Result actions", card, Centre, Centre, {0, -242}, {750, 250});

@@ -100,6 +100,8 @@ public:
     UiEvent<> MenuPressed;
     UiEvent<> TutorialNextPressed;
     UiEvent<int> DifficultySelected;
+    // The match length picked on the main menu: 0 regulation, 1 short (MatchLength).
+    UiEvent<int> MatchLengthSelected;
     UiEvent<glm::vec2> ThrowSwiped;
     UiEvent<float> DodgeSwiped;
     // A throw at the kept target: raised only by a keyboard (desktop), never by a touch control.
@@ -130,6 +132,10 @@ public:
     void KeyPause();
     // A help line for the keyboard shown on the main menu only; empty hides it.
     void SetKeyboardHelp(std::string_view text);
+    // Marks the chosen match length on the menu: 0 regulation, 1 short.
+    void ShowMatchLength(int length);
+    // Appends the results card's line naming the match length ("short" or "regulation", in Arabic).
+    static void AppendMatchLength(std::string& out, bool shortMatch);
 
     // --- Per-frame refresh, in this order: Refresh, RefreshMatch, RefreshSession, RefreshThreat ---
     // Scores, pips, timer, context message, selection, readiness and the pause overlay.
@@ -261,6 +267,9 @@ private:
     UiText* threatText = nullptr;
     std::array<UiText*, 3> difficultyLabels{};
     std::array<UiImage*, 3> difficultyFaces{};
+    UiElement* lengthPanel = nullptr;
+    std::array<UiText*, 2> lengthLabels{};
+    std::array<UiImage*, 2> lengthFaces{};
     HudPointerButton* sessionStartControl = nullptr;
     HudPointerButton* sessionTutorialControl = nullptr;
     HudPointerButton* sessionReplayControl = nullptr;

@@ -260,6 +260,12 @@ public:
     bool TutorialCompleted() const { return tutorialSuccessMask == 15; }
     const Ball* TutorialIncoming() const { return tutorialIncoming; }
     static constexpr const char* DifficultyPreferenceKey = "Dodgeball.Difficulty";
+    // The match length, stored like the difficulty (0 regulation, 1 short; regulation on a first start). A
+    // change applies from the next match.
+    static constexpr const char* MatchLengthPreferenceKey = "Dodgeball.MatchLength";
+    void SetMatchLength(int value);
+    void SetMatchLength(MatchLength length);
+    MatchLength Length() const { return matchLength; }
     // Gives one team a difficulty of its own (the simulation tool pits levels against each other); absent
     // follows the game's one setting.
     void SetTeamDifficulty(TeamSide team, std::optional<GameDifficulty> difficulty);
@@ -406,6 +412,7 @@ private:
     std::array<std::string_view, 12> eliminationReasons{};
     std::array<std::optional<SwipeShot>, 12> swipeShots{};
     std::array<std::optional<GameDifficulty>, 2> teamDifficulty{};
+    MatchLength matchLength = MatchLength::Regulation;
     std::array<TeamIntent, 2> teamIntents{};
     std::array<Ball*, 12> recoveryAssignments{};
     std::array<bool, 12> recoveryAssigned{};

@@ -35,6 +35,7 @@ TEST(SimArgumentsTest, EveryNumberIsReadWholeAndRangeChecked) {
         {{"--max-seconds", "inf"}, "dodgeball-sim: --max-seconds wants a finite number above 0, not \"inf\""},
         {{"--difficulty", "insane"}, "dodgeball-sim: --difficulty wants easy, normal or hard, not \"insane\""},
         {{"--blue"}, "dodgeball-sim: --blue wants easy, normal or hard, and no value followed"},
+        {{"--length", "long"}, "dodgeball-sim: --length wants regulation or short, not \"long\""},
         {{"--threads", "2"}, "dodgeball-sim: unknown option \"--threads\" (--help lists the options)"},
     };
     for (const Case& c : cases) {
@@ -52,9 +53,10 @@ TEST(SimArgumentsTest, EveryNumberIsReadWholeAndRangeChecked) {
 
 TEST(SimArgumentsTest, GoodValuesLandWhereTheyBelong) {
     SimArguments args;
-    const auto outcome = SimArguments::Parse({"--matches", "40", "--seed", "7", "--difficulty", "easy", "--blue",
-                                              "hard", "--alternate", "--jobs", "3", "--max-seconds", "120.5"},
-                                             Cores, args);
+    const auto outcome =
+        SimArguments::Parse({"--matches", "40", "--seed", "7", "--difficulty", "easy", "--blue", "hard", "--alternate",
+                             "--jobs", "3", "--max-seconds", "120.5", "--length", "short"},
+                            Cores, args);
     ASSERT_EQ(outcome.Result, CommandLine::Status::Run) << outcome.Message;
     EXPECT_EQ(args.Matches, 40);
     EXPECT_EQ(args.Seed, 7u);
@@ -64,6 +66,8 @@ TEST(SimArgumentsTest, GoodValuesLandWhereTheyBelong) {
     EXPECT_TRUE(args.Alternate);
     EXPECT_EQ(args.Jobs, 3);
     EXPECT_DOUBLE_EQ(args.MaxSeconds, 120.5);
+    EXPECT_EQ(args.Length, MatchLength::Short);
+    EXPECT_EQ(SimArguments{}.Length, MatchLength::Regulation);
 }
 
 TEST(SimArgumentsTest, JobsAreBoundedByTheCoreCountAndHelpListsEverything) {
@@ -74,8 +78,8 @@ TEST(SimArgumentsTest, JobsAreBoundedByTheCoreCountAndHelpListsEverything) {
     EXPECT_EQ(SimArguments::Parse({"--jobs", "4"}, 0, args).Result, CommandLine::Status::Run);
     const auto help = SimArguments::Parse({"--help"}, Cores, args);
     ASSERT_EQ(help.Result, CommandLine::Status::Help);
-    for (const char* name : {"--matches N", "--seed N", "--difficulty", "--blue", "--coral", "--alternate", "--jobs N",
-                             "--max-seconds S", "--help"})
+    for (const char* name : {"--matches N", "--seed N", "--difficulty", "--blue", "--coral", "--alternate", "--length",
+                             "--jobs N", "--max-seconds S", "--help"})
         EXPECT_NE(help.Message.find(name), std::string::npos) << name;
 }
 

@@ -245,8 +245,9 @@ TEST(DevicePreviewCaptureRecords, StateRecordWithoutAGameSaysUninitialized) {
     DeviceInfoReset reset;
     DeviceInfo::SetScreen(720, 1280);
     const auto j = DevicePreviewCapture::StateRecord(nullptr, DevicePreviewCapture::QaStatus{});
-    EXPECT_EQ(j.size(), 33u);
+    EXPECT_EQ(j.size(), 34u);
     EXPECT_EQ(j["session"], "uninitialized");
+    EXPECT_EQ(j["matchLength"], "uninitialized");
     EXPECT_EQ(j["matchPhase"], "uninitialized");
     EXPECT_EQ(j["initialized"], false);
     EXPECT_EQ(j["portrait"], true);

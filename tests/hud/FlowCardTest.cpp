@@ -164,7 +164,8 @@ TEST_F(FlowCard, MainMenu) {
     for (int i = 0; i < 3; ++i) {
         UiElement& button = Find(("Difficulty " + std::to_string(i)).c_str());
         const bool selected = i == 2;
-        EXPECT_EQ(button.Find("Face")->Image()->Colour, selected ? MobileHud::ButtonBlue : glm::vec4(0.14f, 0.21f, 0.34f, 1));
+        EXPECT_EQ(button.Find("Face")->Image()->Colour,
+                  selected ? MobileHud::ButtonBlue : glm::vec4(0.14f, 0.21f, 0.34f, 1));
         EXPECT_EQ(button.FindDescendant("Caption")->Text()->Colour, selected ? White : glm::vec4(0.7f, 0.8f, 0.94f, 1));
     }
     EXPECT_FALSE(Hud->GameplayInputAllowed());

@@ -1,10 +1,10 @@
 #include "hud/MobileHud.h"
 
+#include "HudMatchStates.h"
 #include "hud/ArabicUiText.h"
 #include "hud/HudJoystick.h"
 #include "hud/HudPointerButton.h"
 #include "hud/HudSwipeInput.h"
-#include "HudMatchStates.h"
 #include "platform/text/FontAssets.h"
 #include "platform/ui/UiCanvas.h"
 
@@ -41,6 +41,7 @@ struct HudFixture : ::testing::Test {
     MobileHud* Hud = nullptr;
     std::map<std::string, int> Raised;
     std::vector<int> Difficulties;
+    std::vector<int> Lengths;
     std::vector<glm::vec2> Throws;
     std::vector<float> Dodges;
 
@@ -65,6 +66,7 @@ struct HudFixture : ::testing::Test {
         Hud->MenuPressed.Subscribe(count("Menu"));
         Hud->TutorialNextPressed.Subscribe(count("Next"));
         Hud->DifficultySelected.Subscribe([this](int d) { Difficulties.push_back(d); });
+        Hud->MatchLengthSelected.Subscribe([this](int d) { Lengths.push_back(d); });
         Hud->ThrowSwiped.Subscribe([this](glm::vec2 d) { Throws.push_back(d); });
         Hud->DodgeSwiped.Subscribe([this](float s) { Dodges.push_back(s); });
         Canvas.Update(0);
@@ -102,13 +104,14 @@ TEST_F(HudFixture, DrawingOrderOfTheRootAndTheSafeArea) {
     EXPECT_EQ(root.Child(0).Name, "Swipe court");
     EXPECT_EQ(root.Child(1).Name, "Safe area");
     EXPECT_EQ(root.Child(2).Name, "Pause overlay");
-    const std::vector<std::string> expected = {"Match flow overlay",      "Scoreboard",      "Match status",
-                                               "Pause",                   "Floating touch controls",
-                                               "Context message",         "Session overlay", "Tutorial lesson",
-                                               "Incoming ball warning"};
+    const std::vector<std::string> expected = {
+        "Match flow overlay",      "Scoreboard",      "Match status",    "Pause",
+        "Floating touch controls", "Context message", "Session overlay", "Tutorial lesson",
+        "Incoming ball warning"};
     UiElement& safe = root.Child(1);
     ASSERT_EQ(safe.ChildCount(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(safe.Child(i).Name, expected[i]);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(safe.Child(i).Name, expected[i]);
     // Pips interleave per tile in index order; cooldown is the face's first child.
     EXPECT_EQ(Find("Blue score tile").Child(1).Name, "Blue alive 0");
     EXPECT_EQ(Find("Blue score tile").Child(6).Name, "Blue alive 5");
@@ -119,9 +122,9 @@ TEST_F(HudFixture, DrawingOrderOfTheRootAndTheSafeArea) {
 
 TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
     Build();
-    for (const char* hidden : {"Match flow overlay", "Pause overlay", "Session overlay", "Tutorial lesson",
-                               "Incoming ball warning", "Match status", "Results statistics", "Result actions",
-                               "Team timeout", "Gesture hint", "Dodge readiness"})
+    for (const char* hidden :
+         {"Match flow overlay", "Pause overlay", "Session overlay", "Tutorial lesson", "Incoming ball warning",
+          "Match status", "Results statistics", "Result actions", "Team timeout", "Gesture hint", "Dodge readiness"})
         EXPECT_FALSE(Find(hidden).ActiveSelf()) << hidden;
     EXPECT_EQ(Find("Blue score").Text()->Text(), "0");
     EXPECT_EQ(Find("Coral score").Text()->Text(), "0");
@@ -130,7 +133,7 @@ TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
     EXPECT_FALSE(Find("Context message").GroupFader()->BlocksRaycasts);
     // Texts pass through the Arabic display, e.g. the translated ready title.
     EXPECT_EQ(Find("Match phase title").Text()->Text(), ArabicUiText::Display("GET READY"));
-    EXPECT_EQ(Hud->Labels().size(), 36u); // every label, hidden ones included
+    EXPECT_EQ(Hud->Labels().size(), 38u); // every label, hidden ones included
     for (const UiText* label : Hud->Labels()) {
         EXPECT_TRUE(label->Bold);
         EXPECT_TRUE(label->Shadow);
@@ -153,8 +156,10 @@ TEST_F(HudFixture, RectanglesAt1080Wide) {
     ExpectRect(Find("Switch teammate").ScreenRect(), 422, 168 + 92, 98, 98);
     ExpectRect(Find("Context message").ScreenRect(), 540, 1920 - 252, 780, 64);
     ExpectRect(Find("Session card").ScreenRect(), 540, 960 + 35, 850, 1040);
-    ExpectRect(Find("Difficulty 0").ScreenRect(), 540 + 248, 960 + 35 + 42, 230, 96);
-    ExpectRect(Find("Difficulty 2").ScreenRect(), 540 - 248, 960 + 35 + 42, 230, 96);
+    ExpectRect(Find("Difficulty 0").ScreenRect(), 540 + 248, 960 + 35 + 112, 230, 96);
+    ExpectRect(Find("Difficulty 2").ScreenRect(), 540 - 248, 960 + 35 + 112, 230, 96);
+    ExpectRect(Find("Match length 0").ScreenRect(), 540 + 186, 960 + 35 + 5, 358, 80);
+    ExpectRect(Find("Match length 1").ScreenRect(), 540 - 186, 960 + 35 + 5, 358, 80);
     ExpectRect(Find("Incoming ball warning").ScreenRect(), 540, 1920 - 560, 380, 70);
     ExpectRect(Find("Tutorial lesson").ScreenRect(), 540, MobileHud::TutorialPanelCentreY, 900,
                MobileHud::TutorialPanelHeight);
@@ -263,6 +268,9 @@ TEST_F(HudFixture, SessionButtonsRaiseOnlyInTheirScreens) {
     Tap("Difficulty 1");
     Tap("Difficulty 2");
     EXPECT_EQ(Difficulties, (std::vector<int>{0, 1, 2}));
+    Tap("Match length 1");
+    Tap("Match length 0");
+    EXPECT_EQ(Lengths, (std::vector<int>{1, 0}));
     Tap("Start match");
     Tap("Start tutorial");
     EXPECT_EQ(Raised["Match"], 1);
@@ -276,6 +284,8 @@ TEST_F(HudFixture, SessionButtonsRaiseOnlyInTheirScreens) {
     EXPECT_EQ(Raised["Match"], 2);
     EXPECT_EQ(Raised["Menu"], 1);
     EXPECT_EQ(Difficulties.size(), 3u);
+    Tap("Match length 1");
+    EXPECT_EQ(Lengths.size(), 2u); // not on the results screen
 }
 
 TEST_F(HudFixture, PauseCardAndTutorialButtons) {
@@ -330,7 +340,7 @@ TEST_F(HudFixture, ContinueRaisesOnlyInBreaksAndNotWhilePaused) {
     Build();
     Access().FlowOverlay()->SetActive(true);
     Tap("Continue match"); // no match context yet
-    MatchRules rules; // Ready
+    MatchRules rules;      // Ready
     Hud->RefreshMatch(&rules, false);
     Tap("Continue match");
     HudMatchStates::Playing(rules);

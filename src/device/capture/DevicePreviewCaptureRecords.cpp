@@ -158,6 +158,10 @@ nlohmann::ordered_json DevicePreviewCapture::StateRecord(const DodgeballGame* ga
     j["retrievers"] = game ? static_cast<int>(game->Retrievers().size()) : 0;
     j["session"] = game ? ToString(game->Session) : Uninitialized;
     j["difficulty"] = game ? ToString(game->Difficulty) : Uninitialized;
+    // The length the match on the court is played with (a menu choice applies from the next match).
+    j["matchLength"] = !game                                                                      ? Uninitialized
+                       : game->Rules().MatchTiming() == MatchRules::TimingFor(MatchLength::Short) ? "short"
+                                                                                                  : "regulation";
     j["tutorialStep"] = game ? game->TutorialStep() : -1;
     j["tutorialCompleted"] = game ? game->TutorialCompleted() : false;
     j["sessionThrows"] = game ? game->SessionThrows() : 0;
