@@ -7,7 +7,7 @@
 #include "GameShell.h"
 #include "PoseSheet.h"
 #include "hud/MobileHud.h"
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/backend/sdl2/SdlAudioDevice.h"
 #include "platform/backend/sdl2/SdlWindow.h"

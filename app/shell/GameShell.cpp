@@ -5,7 +5,7 @@
 #include "arena/PortraitFocusFraming.h"
 #include "control/MobileGameHud.h"
 #include "device/AndroidPhonePerformance.h"
-#include "device/capture/DevicePreviewCapture.h"
+#include "capture/DevicePreviewCapture.h"
 #include "hud/MobileHud.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/backend/gles3/GlRenderer.h"

@@ -2,7 +2,7 @@
 // Every match runs on its own scene and game; --jobs spreads them over threads.
 #include "SimArguments.h"
 #include "athlete/AthleteView.h"
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 #include "simulation/DodgeballGame.h"

@@ -4,7 +4,7 @@
 
 #include "common/Errors.h"
 #include "common/Math.h"
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 #include "platform/assets/ModelLoader.h"
 #include "platform/assets/ModelTemplate.h"
 #include "platform/render/LineLoop.h"

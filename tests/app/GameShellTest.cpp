@@ -2,7 +2,7 @@
 // own controls and by the application's pause, with the picture read back.
 #include "GameShell.h"
 
-#include "device/capture/DevicePreviewCapture.h"
+#include "capture/DevicePreviewCapture.h"
 #include "platform/scene/Scene.h"
 
 #include "platform/backend/GlTestContext.h"

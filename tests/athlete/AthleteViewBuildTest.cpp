@@ -1,7 +1,7 @@
 #include "TestRig.h"
 
 #include "common/Errors.h"
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Text3D.h"
 

@@ -1,6 +1,6 @@
 #include "platform/render/Shader.h"
 
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 
 #include <fstream>
 #include <sstream>

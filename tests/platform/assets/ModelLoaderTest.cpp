@@ -1,5 +1,5 @@
+#include "platform/device/Assets.h"
 #include "platform/assets/ModelLoader.h"
-#include "platform/assets/Assets.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Scene.h"
 
