@@ -600,8 +600,8 @@ bool MobileHud::GameplayInputAllowed() const {
     return !sessionBlocked && !paused && MatchControlsGate();
 }
 
-void MobileHud::ResetInput() {
-    if (joystick) joystick->Reset();
+void MobileHud::ResetInput(bool keepStick) {
+    if (joystick && !keepStick) joystick->Reset();
     if (swipeInput) swipeInput->CancelGesture();
     for (HudPointerButton* button :
          {catchControl.Button, switchControl, pauseControl, continueControl, timeoutControl, sessionStartControl,

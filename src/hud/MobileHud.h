@@ -116,8 +116,9 @@ public:
     // The stick's value, or (0, 0) whenever gameplay input is not allowed.
     glm::vec2 Movement() const;
     bool GameplayInputAllowed() const;
-    // Releases every touch control at once.
-    void ResetInput();
+    // Releases every touch control at once; with keepStick the finger on the stick stays held (a change of the
+    // athlete it steers, not of what the player means).
+    void ResetInput(bool keepStick = false);
 
     // --- Keyboard (desktop) ------------------------------------------------------------------
     // A keyboard's keys raise the same events as the touch controls, under the same gate: a key does nothing

@@ -181,8 +181,9 @@ void MobileHud::Refresh(const FrameValues& v) {
         RefreshMessageDisplay();
     }
 
-    // 5. Switching athletes drops every touch in progress.
-    if (previousSelectedNumber != -1 && v.SelectedNumber != previousSelectedNumber) ResetInput();
+    // 5. Switching athletes drops the swipes and presses in progress, which were meant for the old athlete; the
+    // stick is the player's movement intent and stays held for the new one.
+    if (previousSelectedNumber != -1 && v.SelectedNumber != previousSelectedNumber) ResetInput(true);
     previousSelectedNumber = v.SelectedNumber;
 
     // 6. Readiness.
@@ -239,10 +240,11 @@ void MobileHud::RefreshMatch(const MatchRules* rules, bool heldInactive) {
     if (!rules) return;
     const MatchPhase phase = rules->Phase();
 
-    // 1. A new rules object or a phase change drops every touch; entering Ready restarts the countdown.
+    // 1. A new rules object or a phase change drops every touch; entering Ready restarts the countdown. In the
+    // tutorial a phase change is a lesson's fresh court, and the finger on the stick stays held through it.
     if (rules != matchRules || phase != previousPhase) {
         if (phase == MatchPhase::Ready) readyVisualSeconds = ReadyCountdownSeconds;
-        ResetInput();
+        ResetInput(tutorialVisible);
     }
 
     // 2.
@@ -253,7 +255,7 @@ void MobileHud::RefreshMatch(const MatchRules* rules, bool heldInactive) {
 
     // 3.
     const bool allowed = phase == MatchPhase::Playing && !rules->BallResetPending();
-    if (allowed != matchControlsAllowed) ResetInput();
+    if (allowed != matchControlsAllowed) ResetInput(tutorialVisible);
     matchControlsAllowed = allowed;
     // A warning left from play must not linger over a break until the game next reports the threat.
     if (!allowed) SetActive(threatPanel, false);
@@ -396,7 +398,8 @@ void MobileHud::ApplyControlGate() {
     // 4.-6. Switch, pause and stick. While paused only the pause card's Resume unpauses.
     if (switchControl) switchControl->SetInteractable(enabled);
     if (pauseControl) pauseControl->SetInteractable(!paused && !sessionBlocked);
-    if (joystick) joystick->SetInteractable(enabled);
+    // Between two lessons the stick keeps its finger (it moves nothing until play allows it: see Movement).
+    if (joystick) joystick->SetInteractable(enabled || (tutorialVisible && !sessionBlocked && !paused));
 
     // 7. The bottom strip dims while it does not work.
     if (controlsGroup) controlsGroup->Alpha = enabled ? 1.0f : 0.42f;

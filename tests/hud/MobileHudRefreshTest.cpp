@@ -161,20 +161,30 @@ TEST_F(Refresh, InstructionsShowOnlyInTheTutorial) {
 
 // --- Selection, pause, readiness -------------------------------------------------------------
 
-TEST_F(Refresh, SwitchingAthletesMidDragStopsTheMovementAtOnce) {
+// The stick is the player's movement intent and steers the new athlete; a swipe in progress was meant for the old
+// one and is dropped.
+TEST_F(Refresh, SwitchingAthletesMidDragKeepsTheStickAndDropsTheSwipe) {
     HudMatchStates::Playing(Rules);
     Frame(Values());
     Canvas.Layout();
     const glm::vec2 centre = Find("Movement stick").ScreenRect().Centre();
     Canvas.PointerDown(2, centre + glm::vec2(150, 0));
+    Canvas.PointerDown(3, {540, 1000});
     EXPECT_EQ(Hud->Movement(), glm::vec2(1, 0));
+    ASSERT_TRUE(Hud->Swipe().HasPointer());
     Frame(Values()); // same athlete: the drag goes on
     EXPECT_EQ(Hud->Movement(), glm::vec2(1, 0));
     MobileHud::FrameValues v = Values();
     v.SelectedNumber = 8;
     Frame(v);
+    EXPECT_EQ(Hud->Movement(), glm::vec2(1, 0));
+    EXPECT_TRUE(Hud->Joystick().HasPointer());
+    EXPECT_FALSE(Hud->Swipe().HasPointer());
+    // The held finger still steers, and lifting it stops.
+    Canvas.PointerMove(2, centre + glm::vec2(0, 150));
+    EXPECT_EQ(Hud->Movement(), glm::vec2(0, 1));
+    Canvas.PointerUp(2, centre + glm::vec2(0, 150));
     EXPECT_EQ(Hud->Movement(), glm::vec2(0, 0));
-    EXPECT_FALSE(Hud->Joystick().HasPointer());
 }
 
 TEST_F(Refresh, PausingShowsTheCardHidesTheMessageAndDropsEveryTouch) {
