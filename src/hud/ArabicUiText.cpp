@@ -59,7 +59,7 @@ constexpr std::array<ArabicUiText::LetterForms, 40> FormsTable{{
 }};
 
 // Sorted by key (ordinal), so lookups can bisect.
-constexpr std::array<ArabicUiText::Translation, 77> TranslationTable{{
+constexpr std::array<ArabicUiText::Translation, 78> TranslationTable{{
     {"BALL ACTIVATED", "الكرة مفعّلة"},
     {"BLUE", "الأزرق"},
     {"BLUE BURDEN VIOLATION — BALLS FORFEITED", "تأخر الأزرق في الرمي · نُقلت الكرات"},
@@ -135,6 +135,7 @@ constexpr std::array<ArabicUiText::Translation, 77> TranslationTable{{
     {"TIMEOUT REQUESTED — FINISH THE PLAY", "طُلب المستقطع · أكمل الكرة الحية"},
     {"TIMEOUT UNAVAILABLE", "المستقطع غير متاح"},
     {"TIMEOUT USED THIS HALF", "استُخدم المستقطع لهذا الشوط"},
+    {"TRAINING", "تدريب"},
     {"TRAINING COMPLETE", "انتهى التدريب"},
     {"Take a breather.\nPlay resumes from your baseline.", "خذ استراحة قصيرة\nاستأنف من خط النهاية"},
     {"WASH — SAME SET CONTINUES", "إقصاء متزامن · تستمر الجولة"},

@@ -215,6 +215,8 @@ private:
     void RefreshContextLine();
     void RefreshTimeoutButton();
     void LayOutPauseCard(bool timeoutShown);
+    // lastSecond while the scoreboard shows the training caption instead of a clock.
+    static constexpr int TutorialTimerShown = -2;
     static int WholeSeconds(float seconds);
     static void AppendClock(std::string& out, float seconds);
     static void AppendInt(std::string& out, int value);

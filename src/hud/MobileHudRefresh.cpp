@@ -163,16 +163,23 @@ void MobileHud::Refresh(const FrameValues& v) {
         lastCoralAlive = v.CoralAlive;
     }
 
-    // 3. Timer.
+    // 3. Timer. A lesson is not a match: no clock runs and restarts on the scoreboard, it says "training".
     const int s = WholeSeconds(v.SetSeconds);
-    if (s != lastSecond) {
+    if (tutorialVisible) {
+        if (lastSecond != TutorialTimerShown) {
+            Show(timerText, "TRAINING");
+            lastSecond = TutorialTimerShown;
+            textWarmupNeeded = true;
+        }
+    } else if (s != lastSecond) {
         compose.clear();
         AppendClock(compose, v.SetSeconds);
         ShowDigits(timerText, compose);
         lastSecond = s;
         textWarmupNeeded = true;
     }
-    if (timerText) timerText->Colour = v.NoBlocking ? Gold : (s < 10 ? TimerWarning : White);
+    if (timerText)
+        timerText->Colour = tutorialVisible ? White : (v.NoBlocking ? Gold : (s < 10 ? TimerWarning : White));
 
     // 4. Message: repeating the same one does not restart its time.
     if (v.Message != previousMessage) {
@@ -273,6 +280,11 @@ void MobileHud::RefreshMatch(const MatchRules* rules, bool heldInactive) {
 }
 
 void MobileHud::RefreshContextLine() {
+    // No half, set or set clock during a lesson.
+    if (tutorialVisible) {
+        Show(matchContextText, "");
+        return;
+    }
     const MatchRules& rules = *matchRules;
     const MatchPhase phase = rules.Phase();
     const bool noBlockingPlay = phase == MatchPhase::Playing && rules.NoBlocking();
@@ -312,7 +324,8 @@ void MobileHud::RefreshStatusBar() {
             colour = Gold;
         } else if (rules.AwaitingLull() && tutorialVisible) {
             compose.append("أكمل الكرات الحية");
-        } else if (burden) {
+        } else if (burden && !tutorialVisible) {
+            // Lessons hold the burden clock, so a countdown would stand still: the tutorial shows none.
             const bool blue = *burden == TeamSide::Blue;
             if (tutorialVisible)
                 compose.append(blue ? "على الأزرق الرمي" : "على المرجاني الرمي");

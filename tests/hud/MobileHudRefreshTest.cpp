@@ -393,10 +393,11 @@ TEST_F(Refresh, StatusBarTable) {
          "عبء المرجاني · 6 ث", glm::vec4(1, 0.64f, 0.51f, 1)},
         {"blue burden 10 s", [](MatchRules& r) { HudMatchStates::Burden(r, TeamSide::Blue, 0); }, false, false,
          "عبء الأزرق · 10 ث", glm::vec4(0.48f, 0.73f, 1, 1)},
+        // Lessons hold the burden clock: no countdown stands on the status line, the lesson's hint shows instead.
         {"blue burden 5 s, tutorial", [](MatchRules& r) { HudMatchStates::Burden(r, TeamSide::Blue, 5); }, true, false,
-         "على الأزرق الرمي · 5 ث", Gold},
+         "اندفاع البداية · فعّل الكرات خلف خطك", StatusColour},
         {"coral burden, tutorial", [](MatchRules& r) { HudMatchStates::Burden(r, TeamSide::Coral, 1); }, true, false,
-         "على المرجاني الرمي · 9 ث", glm::vec4(1, 0.64f, 0.51f, 1)},
+         "اندفاع البداية · فعّل الكرات خلف خطك", StatusColour},
         {"inactive held outside the tutorial falls through to the burden",
          [](MatchRules& r) { HudMatchStates::Burden(r, TeamSide::Coral, 1); }, false, true, "عبء المرجاني · 9 ث",
          glm::vec4(1, 0.64f, 0.51f, 1)},
