@@ -40,7 +40,16 @@ struct MatchResult {
     int LineFaults = 0, Washes = 0, BallResets = 0, BurdenViolations = 0;
     std::array<int, 2> ThreatsSeen{}, ThreatsDecided{}, ThreatsAnswered{}, ThreatReactions{};
     int RetrieverReturns = 0, RetrieverHandOvers = 0;
+    // Times two teammates on the court came closer than OverlapMetres (bodies inside each other), counted once
+    // until they are apart again.
+    int TeammateOverlaps = 0;
+    // The same outside the opening rush, which the separation leaves alone.
+    int TeammateOverlapsAfterRush = 0;
 };
+
+// Root to root: two body radii of about 0.3 m less a little slack.
+constexpr float OverlapMetres = 0.5f;
+constexpr float ApartMetres = 0.6f;
 
 const char* Name(GameDifficulty d) {
     switch (d) {
@@ -73,6 +82,7 @@ MatchResult RunMatch(int index, const Options& o) {
     // Retriever returns are read off the balls: a fetched ball goes from the retriever's hand (stage 1) into its
     // lob (stage 2), and the lob ends (stage 0) in an athlete's hands or on the floor.
     std::array<int, 6> stage{};
+    std::array<std::array<bool, 6>, 12> touching{};
     while (game.Session == SessionPhase::Match && game.SimulationTime() < o.MaxSeconds) {
         game.StepSimulation(DodgeballGame::StepSeconds, true);
         for (const DodgeballGame::Ball& b : game.Balls()) {
@@ -82,6 +92,22 @@ MatchResult RunMatch(int index, const Options& o) {
             if (before == 2 && now == 0 && b.Holder) r.RetrieverHandOvers += 1;
             before = now;
         }
+        const auto& players = game.Players();
+        for (int i = 0; i < 12; ++i)
+            for (int j = i + 1; j < 12 && j / 6 == i / 6; ++j) {
+                bool& was = touching[static_cast<std::size_t>(i)][static_cast<std::size_t>(j % 6)];
+                const bool bothOn =
+                    game.Alive(players[i]) && game.Alive(players[j]) && game.Rules().Phase() == MatchPhase::Playing;
+                const glm::vec3 d = players[i].Position() - players[j].Position();
+                const float distance = std::sqrt(d.x * d.x + d.z * d.z);
+                if (bothOn && !was && distance < OverlapMetres) {
+                    r.TeammateOverlaps += 1;
+                    if (!game.Rules().OpeningRush()) r.TeammateOverlapsAfterRush += 1;
+                    was = true;
+                } else if (!bothOn || distance > ApartMetres) {
+                    was = false;
+                }
+            }
     }
     const MatchRules& rules = game.Rules();
     r.Complete = rules.MatchComplete();
@@ -130,6 +156,8 @@ nlohmann::json ToJson(const MatchResult& r) {
     j["burdenViolations"] = r.BurdenViolations;
     j["retrieverReturns"] = r.RetrieverReturns;
     j["retrieverHandOvers"] = r.RetrieverHandOvers;
+    j["teammateOverlaps"] = r.TeammateOverlaps;
+    j["teammateOverlapsAfterRush"] = r.TeammateOverlapsAfterRush;
     j["threatsSeen"] = {{"blue", r.ThreatsSeen[0]}, {"coral", r.ThreatsSeen[1]}};
     j["threatsDecided"] = {{"blue", r.ThreatsDecided[0]}, {"coral", r.ThreatsDecided[1]}};
     j["threatsAnswered"] = {{"blue", r.ThreatsAnswered[0]}, {"coral", r.ThreatsAnswered[1]}};
@@ -210,7 +238,7 @@ int main(int argc, char** argv) {
     double seconds = 0.0, matchWall = 0.0;
     nlohmann::json totals = nlohmann::json::object();
     long throws = 0, catches = 0, hits = 0, dodges = 0, passes = 0, passesDone = 0, faults = 0, washes = 0, resets = 0,
-         burden = 0, returns = 0, handOvers = 0;
+         burden = 0, returns = 0, handOvers = 0, overlaps = 0, overlapsAfterRush = 0;
     std::array<std::array<long, 4>, 3> threats{}; // per level: seen, decided, answered, reactions
     for (const MatchResult& r : results) {
         complete += r.Complete;
@@ -221,6 +249,8 @@ int main(int argc, char** argv) {
         longest = std::max(longest, r.Seconds);
         returns += r.RetrieverReturns;
         handOvers += r.RetrieverHandOvers;
+        overlaps += r.TeammateOverlaps;
+        overlapsAfterRush += r.TeammateOverlapsAfterRush;
         seconds += r.Seconds;
         matchWall += r.WallSeconds;
         throws += r.Throws;
@@ -273,6 +303,9 @@ int main(int argc, char** argv) {
     s["burdenViolations"] = burden;
     s["retrieverReturns"] = returns;
     s["retrieverHandOvers"] = handOvers;
+    s["teammateOverlaps"] = overlaps;
+    s["teammateOverlapsPerMatch"] = o.Matches > 0 ? std::round(100.0 * overlaps / o.Matches) / 100.0 : 0.0;
+    s["teammateOverlapsAfterRush"] = overlapsAfterRush;
     auto share = [](long part, long whole) {
         return whole > 0 ? std::round(1000.0 * static_cast<double>(part) / static_cast<double>(whole)) / 1000.0 : 0.0;
     };

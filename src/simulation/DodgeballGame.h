@@ -193,6 +193,18 @@ public:
 
     // ---- Movement and lines (GameMovement.cpp) --------------------------------------------------------------
     void Move(Athlete& athlete, glm::vec3 direction, float delta);
+    // Teammates on the court closer than TeammateSpacingMetres are eased apart, a share of the overlap per step,
+    // never toward a line they stand near, out of the clamp area or into a fault; the opening rush and athletes
+    // in a catch are left alone.
+    void SeparateTeammates(float delta);
+    // Where a player coming back from the queue enters: his home x at the return depth, or the nearest spot
+    // along that line where no teammate stands.
+    glm::vec3 ReturnSpot(const Athlete& athlete) const;
+    static constexpr float TeammateSpacingMetres = 0.6f;  // about two body radii, root to root
+    static constexpr float TeammateMinimumMetres = 0.52f; // closer than this is undone within the step
+    static constexpr float SeparationRate = 10.0f;        // share of the overlap removed per second
+    // Closer to a line than this (root to line) a standing athlete's soles may touch it: no push goes there.
+    static constexpr float SeparationLineMarginMetres = 0.6f;
     void CheckBoundary(Athlete& athlete);
     bool HasBoundaryFault(const Athlete& athlete) const;
     bool GroundContactOutside(glm::vec3 foot, TeamSide team, bool center) const;

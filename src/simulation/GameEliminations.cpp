@@ -16,6 +16,11 @@
 
 namespace Dodgeball {
 
+namespace {
+// Where the athletes line up on their back line for a set and for a ball reset, across the court.
+constexpr float SetUpX[6] = {-3.5f, -2.1f, 2.1f, -0.7f, 0.7f, 3.5f};
+} // namespace
+
 void DodgeballGame::QueueEliminationReason(Athlete& athlete, std::string_view reason) {
     if (!Alive(athlete)) return;
     std::string_view& stored = eliminationReasons[athlete.Slot()];
@@ -53,7 +58,7 @@ void DodgeballGame::ApplyEliminationBatch() {
             if (feedback) feedback->Hit(a.Position(), &a == controlled);
             Drop(a);
         } else if ((back >> a.Index) & 1) {
-            a.View->Owner().SetPosition({a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
+            a.View->Owner().SetPosition(ReturnSpot(a));
             a.View->ResetPose();
             a.ThinkAt = now + 0.8f;
         }
@@ -125,7 +130,6 @@ void DodgeballGame::PrepareCourt(bool resetRules) {
     readyWhistleAt = now + (quick ? 0.0f : 3.0f);
     for (Ball& b : balls)
         ClearBall(b);
-    static constexpr float SetUpX[6] = {-3.5f, -2.1f, 2.1f, -0.7f, 0.7f, 3.5f};
     for (Athlete& a : players) {
         const float d = Direction(a.Team);
         a.Home = CourtFormation::Home(a.Index, d);
@@ -206,7 +210,9 @@ void DodgeballGame::PrepareBallReset(BallResetReason reason) {
         if (!Alive(a)) continue;
         a.QueuedBall = nullptr;
         a.DodgeUntil = a.CatchUntil = a.ThrowUntil = 0.0f;
-        a.View->Owner().SetPosition({a.Home.x, 0.0f, -8.85f * Direction(a.Team)});
+        // The set-up spots on the back line, 1.4 m apart: two home spots share nearly the same x and would stand
+        // the athletes inside each other while the court stands still.
+        a.View->Owner().SetPosition({SetUpX[a.Index] * Direction(a.Team), 0.0f, -8.85f * Direction(a.Team)});
         a.View->ResetPose();
     }
 }

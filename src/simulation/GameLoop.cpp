@@ -175,6 +175,7 @@ void DodgeballGame::StepSimulation(float delta, bool automatedBlue) {
             CheckBoundary(a);
             if (a.QueuedBall && now >= a.ReleaseAt) ReleaseThrow(a);
         }
+        SeparateTeammates(delta);
         UpdateRetrievers(delta);
         UpdateBalls(delta);
         ApplyEliminationBatch();
@@ -239,7 +240,7 @@ void DodgeballGame::SynchronizeRoster() {
         a.Visible = alive;
         a.View->SetAlive(alive);
         if (alive) {
-            a.View->Owner().SetPosition({a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
+            a.View->Owner().SetPosition(ReturnSpot(a));
             a.View->ResetPose();
             a.ThinkAt = now + 0.8f;
         } else {
