@@ -121,8 +121,8 @@ TEST_P(TutorialLayout, ThePanelHidesNeitherTheThrowersNorTheMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, TutorialLayout, ::testing::Values(Size{390, 844}, Size{720, 1280}, Size{720, 1600}),
-                         [](const ::testing::TestParamInfo<Size>& info) {
-                             return std::to_string(info.param.Width) + "x" + std::to_string(info.param.Height);
+                         [](const ::testing::TestParamInfo<Size>& shape) {
+                             return std::to_string(shape.param.Width) + "x" + std::to_string(shape.param.Height);
                          });
 
 } // namespace

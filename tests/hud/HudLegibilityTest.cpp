@@ -295,7 +295,9 @@ TEST(HudLegibility, TutorialMessagesAndPanelNeverOverlap) {
                                   "Movement stick", "Catch", "Switch teammate", "Hint backing"}) {
             const UiElement* e = root.FindDescendant(other);
             ASSERT_NE(e, nullptr) << other;
-            if (e->ActiveInHierarchy()) EXPECT_FALSE(Overlap(panel, e->ScreenRect())) << other;
+            if (e->ActiveInHierarchy()) {
+                EXPECT_FALSE(Overlap(panel, e->ScreenRect())) << other;
+            }
         }
     }
 }

@@ -116,7 +116,9 @@ TEST_F(Separation, TableOfSituations) {
         } else {
             EXPECT_EQ(b.Position(), b0);
         }
-        if (c.AStays) EXPECT_EQ(a.Position(), a0);
+        if (c.AStays) {
+            EXPECT_EQ(a.Position(), a0);
+        }
         for (auto* who : {&a, &b}) {
             game->CheckBoundary(*who);
             EXPECT_FALSE(game->HasBoundaryFault(*who));
