@@ -243,5 +243,27 @@ TEST_F(PlayableGame, AShortMatchIsStoredLikeTheDifficultyAndPlaysFiveMinuteHalve
     EXPECT_GT(game->Rules().HalfSecondsRemaining(), 290.0f);
 }
 
+// The choice holds for every later match: through the pause card's menu and the results' replay.
+TEST_F(PlayableGame, AShortMatchStaysShortForTheNextMatches) {
+    Tap("Match length 1");
+    Tap("Start match");
+    Frames(2);
+    EXPECT_EQ(game->Rules().MatchTiming(), MatchRules::TimingFor(MatchLength::Short));
+    Tap("Pause");
+    Frames(1);
+    Tap("Pause main menu");
+    Frames(2);
+    ASSERT_EQ(game->Session, SessionPhase::MainMenu);
+    Tap("Start match");
+    Frames(2);
+    EXPECT_EQ(game->Rules().MatchTiming(), MatchRules::TimingFor(MatchLength::Short));
+    EXPECT_LE(game->Rules().HalfSecondsRemaining(), 300.0f);
+    Tap("Pause");
+    Frames(1);
+    Tap("Restart");
+    Frames(2);
+    EXPECT_EQ(game->Rules().MatchTiming(), MatchRules::TimingFor(MatchLength::Short));
+}
+
 } // namespace
 } // namespace Dodgeball
