@@ -1,10 +1,13 @@
 // The desktop entry point: the game in a portrait window until it is closed, the mouse as a finger and the keyboard
 // as extra controls; --screenshot FILE.png [--size WxH] [--screenshot-state menu|match|pause|results|tutorial]
 // renders one frame headless (after driving the game into that state) and writes it as a PNG; --seed N fixes the
-// random source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h).
+// random source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h); --capture
+// runs the development capture. --help lists the options (DesktopArguments.h).
+#include "DesktopArguments.h"
 #include "GameShell.h"
 #include "PoseSheet.h"
 #include "hud/MobileHud.h"
+#include "platform/device/Assets.h"
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/backend/sdl2/SdlAudioDevice.h"
 #include "platform/backend/sdl2/SdlWindow.h"
@@ -16,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,88 +32,26 @@ using namespace Dodgeball;
 namespace {
 
 // The keys a desktop player reaches for, told once on the main menu.
-constexpr std::string_view KeyboardHelp = "المفاتيح: WASD أو الأسهم للحركة · المسافة للرمي نحو الهدف · C للمسك\n"
-                                          "Q و E للمراوغة يسارًا ويمينًا · Tab لتبديل اللاعب · Esc للإيقاف المؤقت";
+constexpr std::string_view KeyboardHelp = "WASD أو الأسهم: حركة · المسافة: رمي · C: مسك\n"
+                                          "Q و E: مراوغة · Tab: تبديل · Esc: إيقاف";
 
-constexpr int OffscreenFrames = 5;
 constexpr int ScreenshotWarmupFrames = 3;
 
-struct Arguments {
-    std::string Screenshot;
-    std::string PoseSheet;
-    std::string State = "menu";
-    int Width = 720;
-    int Height = 1280;
-    bool HasSeed = false;
-    std::uint64_t Seed = 0;
-};
-
-bool ParseSize(const std::string& text, int& w, int& h) {
-    const std::size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    try {
-        w = std::stoi(text.substr(0, x));
-        h = std::stoi(text.substr(x + 1));
-    } catch (const std::exception&) {
-        return false;
-    }
-    return w > 0 && h > 0 && w <= 8192 && h <= 8192;
-}
-
-bool Parse(int argc, char** argv, Arguments& args) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (a == "--screenshot" && hasValue) {
-            args.Screenshot = argv[++i];
-        } else if (a == "--screenshot-state" && hasValue) {
-            args.State = argv[++i];
-        } else if (a == "--pose-sheet" && hasValue) {
-            args.PoseSheet = argv[++i];
-        } else if (a == "--size" && hasValue) {
-            if (!ParseSize(argv[++i], args.Width, args.Height)) {
-                std::fprintf(stderr, "dodgeball: --size wants WxH, for example 720x1280\n");
-                return false;
-            }
-        } else if (a == "--seed" && hasValue) {
-            try {
-                args.Seed = std::stoull(argv[++i]);
-                args.HasSeed = true;
-            } catch (const std::exception&) {
-                std::fprintf(stderr, "dodgeball: --seed wants a non-negative integer\n");
-                return false;
-            }
-        } else {
-            std::fprintf(stderr, "usage: dodgeball [--screenshot FILE.png [--size WxH] [--screenshot-state STATE]] "
-                                 "[--pose-sheet FILE.png] [--seed N]\n"
-                                 "       STATE: menu, match, pause, results or tutorial\n");
-            return false;
-        }
-    }
-    return true;
-}
-
-// Assets sit beside the build's app folder; fall back to the working directory.
+// Every asset (models, fonts, shaders) comes from the one asset folder: DODGEBALL_ASSET_DIR when set, else the
+// build's assets folder beside the executable. A folder that is missing or empty is said as such, up front.
 void FindAssets() {
-    if (char* base = SDL_GetBasePath()) {
-        const std::filesystem::path candidate = std::filesystem::path(base) / ".." / "assets";
-        SDL_free(base);
-        std::error_code ignored;
-        if (std::filesystem::exists(candidate / "Shaders", ignored)) {
-            Shader::SetAssetRoot(candidate.lexically_normal().string());
-            return;
-        }
-    }
-    Shader::SetAssetRoot("assets");
+    if (const std::string problem = Assets::RootProblem(); !problem.empty()) throw std::runtime_error(problem);
+    Shader::SetAssetRoot(Assets::Root());
 }
 
-GameShell::Options ShellOptions(const Arguments& args) {
+GameShell::Options ShellOptions(const DesktopArguments& args) {
     GameShell::Options options;
-    if (args.HasSeed) options.Seed = args.Seed;
+    options.Seed = args.Seed;
+    options.Capture = args.Capture;
     return options;
 }
 
-int Screenshot(const Arguments& args) {
+int Screenshot(const DesktopArguments& args) {
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SdlWindow::Options options;
     options.Width = args.Width;
@@ -224,8 +164,11 @@ void HandlePointer(GameShell& shell, SdlWindow& window, const SDL_Event& event) 
     }
 }
 
-int Run(const Arguments& args) {
-    SdlWindow window(SdlWindow::Options{});
+int Run(const DesktopArguments& args) {
+    // A player's window needs a display: without one this is an error, not a few invisible frames.
+    SdlWindow::Options windowOptions;
+    windowOptions.RequireDisplay = true;
+    SdlWindow window(windowOptions);
     SDL_DisplayMode mode{};
     SDL_Window* native = static_cast<SDL_Window*>(window.NativeWindow());
     // SDL reports whole hertz, 0 when the display does not say.
@@ -236,7 +179,6 @@ int Run(const Arguments& args) {
     shell.Hud().SetKeyboardHelp(KeyboardHelp);
     SdlAudioDevice audio(shell.Mixer());
     bool running = true, minimised = false, contextReplaced = false;
-    int frames = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     while (running) {
         SDL_Event event;
@@ -300,7 +242,6 @@ int Run(const Arguments& args) {
         shell.Render();
         shell.Present(width, height);
         window.Present();
-        if (window.Offscreen() && ++frames >= OffscreenFrames) running = false;
     }
     return 0;
 }
@@ -308,8 +249,12 @@ int Run(const Arguments& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Arguments args;
-    if (!Parse(argc, argv, args)) return 2;
+    DesktopArguments args;
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const CommandLine::Outcome parsed = DesktopArguments::Parse(arguments, args);
+    if (parsed.Result == CommandLine::Status::Help) std::fputs(parsed.Message.c_str(), stdout);
+    if (parsed.Result == CommandLine::Status::Error) std::fprintf(stderr, "%s\n", parsed.Message.c_str());
+    if (parsed.Result != CommandLine::Status::Run) return parsed.ExitCode();
     try {
         int code = 0;
         if (!args.PoseSheet.empty()) {

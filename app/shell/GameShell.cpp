@@ -2,6 +2,7 @@
 // and feedback, the phone HUD behind it, the renderer with the HUD drawn over the scene, and the sound mixer.
 #include "GameShell.h"
 
+#include "arena/PortraitFocusFraming.h"
 #include "control/MobileGameHud.h"
 #include "device/AndroidPhonePerformance.h"
 #include "capture/DevicePreviewCapture.h"
@@ -20,6 +21,8 @@
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace Dodgeball {
 
@@ -40,15 +43,17 @@ GameShell::GameShell(const Options& options)
     gameHud = std::make_unique<MobileGameHud>(*hud, session->Game());
     camera = session->Game().GameCamera();
     renderer->SetOverlay([this](int w, int h) { uiRenderer->Draw(canvas->BuildDrawList(), w, h); });
-    // The development capture observes every launch; it reads back the last frame Render drew, HUD included.
     DeviceInfo::SetScreen(width, height);
-    screenReader = std::make_unique<ScreenCapture::ScopedReader>([this](ScreenImage& out) {
-        out.Width = renderer->Width();
-        out.Height = renderer->Height();
-        renderer->ReadPixels(out.Rgba);
-        return out.Width > 0 && out.Height > 0;
-    });
-    if (options.DevelopmentCapture) DevicePreviewCapture::Begin(*scene);
+    // The development capture runs only when asked for; it reads back the last frame Render drew, HUD included.
+    if (DevicePreviewCapture::Requested(options.Capture, std::getenv(DevicePreviewCapture::StartMatchVariable))) {
+        screenReader = std::make_unique<ScreenCapture::ScopedReader>([this](ScreenImage& out) {
+            out.Width = renderer->Width();
+            out.Height = renderer->Height();
+            renderer->ReadPixels(out.Rgba);
+            return out.Width > 0 && out.Height > 0;
+        });
+        DevicePreviewCapture::Begin(*scene);
+    }
 }
 
 GameShell::~GameShell() = default;
@@ -72,11 +77,16 @@ void GameShell::Resize(int w, int h, float safeLeft, float safeBottom, float saf
         profileApplied = true;
     }
     // The swipe aim and the threat warning project through the camera at the picture's own size.
-    if (camera) camera->SetPixelSize(width, height);
+    if (camera) {
+        camera->SetPixelSize(width, height);
+        // Tall phones widen the view to the 9:16 width, in the menu too.
+        PortraitFocusFraming::Adjust(camera, nullptr, camera->FieldOfView, 0.0f);
+    }
 }
 
 void GameShell::Frame(float deltaSeconds) {
-    const float delta = std::clamp(deltaSeconds, 0.0f, 0.25f);
+    // A broken clock (NaN or infinity) must not reach the canvas and scene, where clamping would let NaN through.
+    const float delta = std::isfinite(deltaSeconds) ? std::clamp(deltaSeconds, 0.0f, 0.25f) : 0.0f;
     canvas->Update(delta);
     scene->Update(delta);
 }

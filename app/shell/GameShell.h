@@ -33,8 +33,8 @@ public:
         // Render at the phone profile's resolution (short edge at most 720 pixels) and scale it onto the window;
         // off where the picture must have exactly the window's size (screenshots).
         bool ProfileRenderSize = true;
-        // The development capture (QA status, menu and match previews, frame-time report in the data folder).
-        bool DevelopmentCapture = true;
+        // Run the development capture (also on when its environment variable is set); off in normal use.
+        bool Capture = false;
     };
 
     // What tests and the web test hook read of the running game.
@@ -89,7 +89,8 @@ public:
     // when no such control is shown.
     bool Tap(std::string_view elementName);
     // Drives the game headless into one of the states worth a screenshot: "menu", "match" (a match in play),
-    // "pause", "results" or "tutorial" (the first lesson). False for an unknown name.
+    // "pause", "results", "tutorial" (the first lesson) or "second-half" (play after the switch of ends). False for an
+    // unknown name.
     bool DriveTo(std::string_view state);
 
     AudioMixer& Mixer() { return *mixer; }

@@ -1,5 +1,6 @@
 // Driving the shell headless into the states worth a picture (menu, a match in play, the pause card, the results,
-// a tutorial lesson) the way a player gets there: by pressing the HUD's buttons and letting frames run.
+// a tutorial lesson, the second half) the way a player gets there: by pressing the HUD's buttons and letting frames
+// run.
 #include "GameShell.h"
 
 #include "rules/MatchRules.h"
@@ -33,7 +34,7 @@ bool GameShell::DriveTo(std::string_view state) {
         RunFrames(*this, 30, [] { return false; });
         return session->Phase() == SessionPhase::Tutorial;
     }
-    if (state != "match" && state != "pause" && state != "results") return false;
+    if (state != "match" && state != "pause" && state != "results" && state != "second-half") return false;
 
     // From the menu into a match, past the whistle and a few seconds of the opening rush.
     Tap("Start match");
@@ -50,6 +51,15 @@ bool GameShell::DriveTo(std::string_view state) {
     // would take forty minutes of frames).
     // The rules' own clocks and eliminations stand in for forty minutes of play.
     MatchRules& rules = session->Game().Rules();
+    if (state == "second-half") {
+        // The first half run out on the rules' clock, then a few seconds into the second, after the switch of ends.
+        rules.FinishHalf();
+        RunFrames(*this, 2, [] { return false; });
+        Tap("Continue match");
+        RunFrames(*this, 600, [&] { return phase() == MatchPhase::Playing; });
+        RunFrames(*this, 150, [] { return false; });
+        return rules.HalfNumber() == 2 && phase() == MatchPhase::Playing;
+    }
     for (int i = 0; i < MatchRules::TeamSize; ++i)
         rules.Eliminate(TeamSide::Coral, i);
     RunFrames(*this, 600, [&] { return phase() == MatchPhase::BetweenSets; });

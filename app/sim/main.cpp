@@ -1,5 +1,6 @@
 // dodgeball-sim: whole matches headless, the computer on both sides, one JSON line per match and a summary.
 // Every match runs on its own scene and game; --jobs spreads them over threads.
+#include "SimArguments.h"
 #include "athlete/AthleteView.h"
 #include "control/TacticalController.h"
 #include "platform/device/Assets.h"
@@ -15,10 +16,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -27,16 +28,7 @@ using namespace Dodgeball;
 
 namespace {
 
-struct Options {
-    int Matches = 10;
-    std::uint64_t Seed = 1;
-    GameDifficulty Difficulty = GameDifficulty::Normal;
-    std::optional<GameDifficulty> Blue, Coral;
-    // Exchange the two teams' difficulties every other match, so colour and level are not confounded.
-    bool Alternate = false;
-    int Jobs = 1;
-    double MaxSeconds = 3.0 * 3600.0;
-};
+using Options = SimArguments;
 
 struct MatchResult {
     int Index = 0;
@@ -49,7 +41,16 @@ struct MatchResult {
     int LineFaults = 0, Washes = 0, BallResets = 0, BurdenViolations = 0;
     std::array<int, 2> ThreatsSeen{}, ThreatsDecided{}, ThreatsAnswered{}, ThreatReactions{};
     int RetrieverReturns = 0, RetrieverHandOvers = 0;
+    // Times two teammates on the court came closer than OverlapMetres (bodies inside each other), counted once
+    // until they are apart again.
+    int TeammateOverlaps = 0;
+    // The same outside the opening rush, which the separation leaves alone.
+    int TeammateOverlapsAfterRush = 0;
 };
+
+// Root to root: two body radii of about 0.3 m less a little slack.
+constexpr float OverlapMetres = 0.5f;
+constexpr float ApartMetres = 0.6f;
 
 const char* Name(GameDifficulty d) {
     switch (d) {
@@ -60,22 +61,6 @@ const char* Name(GameDifficulty d) {
     default:
         return "normal";
     }
-}
-
-std::optional<GameDifficulty> ParseDifficulty(const char* text) {
-    const std::string s = text;
-    if (s == "easy" || s == "0") return GameDifficulty::Easy;
-    if (s == "normal" || s == "1") return GameDifficulty::Normal;
-    if (s == "hard" || s == "2") return GameDifficulty::Hard;
-    return std::nullopt;
-}
-
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: dodgeball-sim [--matches N] [--seed N] [--difficulty easy|normal|hard]\n"
-                 "                     [--blue LEVEL] [--coral LEVEL] [--alternate] [--jobs N] [--max-seconds S]\n"
-                 "Runs whole matches with the computer on both sides; --blue/--coral override one team's level,\n"
-                 "--alternate exchanges them every other match.\n");
 }
 
 MatchResult RunMatch(int index, const Options& o) {
@@ -98,10 +83,12 @@ MatchResult RunMatch(int index, const Options& o) {
     game.SetDifficulty(o.Difficulty);
     game.SetTeamDifficulty(TeamSide::Blue, blue);
     game.SetTeamDifficulty(TeamSide::Coral, coral);
+    game.SetMatchLength(o.Length);
     game.StartMatch();
     // Retriever returns are read off the balls: a fetched ball goes from the retriever's hand (stage 1) into its
     // lob (stage 2), and the lob ends (stage 0) in an athlete's hands or on the floor.
     std::array<int, 6> stage{};
+    std::array<std::array<bool, 6>, 12> touching{};
     while (game.Session == SessionPhase::Match && game.SimulationTime() < o.MaxSeconds) {
         game.StepSimulation(DodgeballGame::StepSeconds);
         for (const DodgeballGame::Ball& b : game.Balls()) {
@@ -111,6 +98,22 @@ MatchResult RunMatch(int index, const Options& o) {
             if (before == 2 && now == 0 && b.Holder) r.RetrieverHandOvers += 1;
             before = now;
         }
+        const auto& players = game.Players();
+        for (int i = 0; i < 12; ++i)
+            for (int j = i + 1; j < 12 && j / 6 == i / 6; ++j) {
+                bool& was = touching[static_cast<std::size_t>(i)][static_cast<std::size_t>(j % 6)];
+                const bool bothOn =
+                    game.Alive(players[i]) && game.Alive(players[j]) && game.Rules().Phase() == MatchPhase::Playing;
+                const glm::vec3 d = players[i].Position() - players[j].Position();
+                const float distance = std::sqrt(d.x * d.x + d.z * d.z);
+                if (bothOn && !was && distance < OverlapMetres) {
+                    r.TeammateOverlaps += 1;
+                    if (!game.Rules().OpeningRush()) r.TeammateOverlapsAfterRush += 1;
+                    was = true;
+                } else if (!bothOn || distance > ApartMetres) {
+                    was = false;
+                }
+            }
     }
     const MatchRules& rules = game.Rules();
     r.Complete = rules.MatchComplete();
@@ -159,6 +162,8 @@ nlohmann::json ToJson(const MatchResult& r) {
     j["burdenViolations"] = r.BurdenViolations;
     j["retrieverReturns"] = r.RetrieverReturns;
     j["retrieverHandOvers"] = r.RetrieverHandOvers;
+    j["teammateOverlaps"] = r.TeammateOverlaps;
+    j["teammateOverlapsAfterRush"] = r.TeammateOverlapsAfterRush;
     j["threatsSeen"] = {{"blue", r.ThreatsSeen[0]}, {"coral", r.ThreatsSeen[1]}};
     j["threatsDecided"] = {{"blue", r.ThreatsDecided[0]}, {"coral", r.ThreatsDecided[1]}};
     j["threatsAnswered"] = {{"blue", r.ThreatsAnswered[0]}, {"coral", r.ThreatsAnswered[1]}};
@@ -180,47 +185,15 @@ void Progress(int done, int total) {
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        auto next = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                Usage();
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        auto level = [&](const char* text) {
-            const auto d = ParseDifficulty(text);
-            if (!d) {
-                std::fprintf(stderr, "unknown difficulty: %s\n", text);
-                std::exit(2);
-            }
-            return *d;
-        };
-        if (!std::strcmp(a, "--matches"))
-            o.Matches = std::max(0, std::atoi(next()));
-        else if (!std::strcmp(a, "--seed"))
-            o.Seed = std::strtoull(next(), nullptr, 10);
-        else if (!std::strcmp(a, "--difficulty"))
-            o.Difficulty = level(next());
-        else if (!std::strcmp(a, "--blue"))
-            o.Blue = level(next());
-        else if (!std::strcmp(a, "--coral"))
-            o.Coral = level(next());
-        else if (!std::strcmp(a, "--alternate"))
-            o.Alternate = true;
-        else if (!std::strcmp(a, "--jobs"))
-            o.Jobs = std::max(1, std::atoi(next()));
-        else if (!std::strcmp(a, "--max-seconds"))
-            o.MaxSeconds = std::atof(next());
-        else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
-            Usage();
-            return 0;
-        } else {
-            std::fprintf(stderr, "unknown option: %s\n", a);
-            Usage();
-            return 2;
-        }
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const CommandLine::Outcome parsed = SimArguments::Parse(arguments, cores, o);
+    if (parsed.Result == CommandLine::Status::Help) std::fputs(parsed.Message.c_str(), stdout);
+    if (parsed.Result == CommandLine::Status::Error) std::fprintf(stderr, "%s\n", parsed.Message.c_str());
+    if (parsed.Result != CommandLine::Status::Run) return parsed.ExitCode();
+    if (const std::string problem = Assets::RootProblem(); !problem.empty()) {
+        std::fprintf(stderr, "dodgeball-sim: %s\n", problem.c_str());
+        return 1;
     }
     Shader::SetAssetRoot(Assets::Root());
 
@@ -271,7 +244,7 @@ int main(int argc, char** argv) {
     double seconds = 0.0, matchWall = 0.0;
     nlohmann::json totals = nlohmann::json::object();
     long throws = 0, catches = 0, hits = 0, dodges = 0, passes = 0, passesDone = 0, faults = 0, washes = 0, resets = 0,
-         burden = 0, returns = 0, handOvers = 0;
+         burden = 0, returns = 0, handOvers = 0, overlaps = 0, overlapsAfterRush = 0;
     std::array<std::array<long, 4>, 3> threats{}; // per level: seen, decided, answered, reactions
     for (const MatchResult& r : results) {
         complete += r.Complete;
@@ -282,6 +255,8 @@ int main(int argc, char** argv) {
         longest = std::max(longest, r.Seconds);
         returns += r.RetrieverReturns;
         handOvers += r.RetrieverHandOvers;
+        overlaps += r.TeammateOverlaps;
+        overlapsAfterRush += r.TeammateOverlapsAfterRush;
         seconds += r.Seconds;
         matchWall += r.WallSeconds;
         throws += r.Throws;
@@ -334,6 +309,9 @@ int main(int argc, char** argv) {
     s["burdenViolations"] = burden;
     s["retrieverReturns"] = returns;
     s["retrieverHandOvers"] = handOvers;
+    s["teammateOverlaps"] = overlaps;
+    s["teammateOverlapsPerMatch"] = o.Matches > 0 ? std::round(100.0 * overlaps / o.Matches) / 100.0 : 0.0;
+    s["teammateOverlapsAfterRush"] = overlapsAfterRush;
     auto share = [](long part, long whole) {
         return whole > 0 ? std::round(1000.0 * static_cast<double>(part) / static_cast<double>(whole)) / 1000.0 : 0.0;
     };

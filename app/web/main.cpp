@@ -94,7 +94,7 @@ public:
     WebApp() : canvas(CanvasSelector) {
         GameShell::Options options;
         options.MixerRateHz = audio.SampleRate();
-        options.DevelopmentCapture = false; // no device QA files in a visitor's browser
+        options.Capture = false; // no device QA files in a visitor's browser
         shell = std::make_unique<GameShell>(options);
         audio.Attach(shell->Mixer());
         input = std::make_unique<WebInput>(canvas, *this);

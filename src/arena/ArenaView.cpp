@@ -266,4 +266,11 @@ void ArenaView::FrameCamera(Camera* camera) {
     PortraitFocusFraming::FrameReference(camera);
 }
 
+void ArenaView::FaceEnds(Scene& scene, bool teamsSwapped) {
+    SceneObject* root = scene.FindObject(RootName);
+    if (!root) return;
+    const glm::quat turn = teamsSwapped ? Math::AngleAxis(180.0f, Math::Up()) : Math::Identity();
+    if (root->LocalRotation() != turn) root->SetLocalRotation(turn);
+}
+
 } // namespace Dodgeball

@@ -40,6 +40,11 @@ public:
     static SceneObject& Build(Scene& scene);
     static Camera& CreateCamera(Scene& scene);
     static void FrameCamera(Camera* camera);
+    // Turns the whole arena (court paint, walls, banners, stands, crowd, lights) half a turn about the vertical
+    // axis when the teams have switched ends, and back when they have not, so the mirrored camera of the second
+    // half sees the same complete arena from the other end, each team's colour under its own half. Only the root
+    // object's transform changes; the meshes stay as built. Nothing happens before the arena is built.
+    static void FaceEnds(Scene& scene, bool teamsSwapped);
 
     // Origin + rotation x local point.
     static glm::vec3 P(glm::vec3 origin, glm::quat rotation, glm::vec3 local) { return origin + rotation * local; }

@@ -17,13 +17,14 @@ void PortraitFocusFraming::FrameReference(Camera* camera) {
     SceneObject& object = camera->Owner();
     object.SetPosition({0.0f, 14.897898f, -16.35856f});
     object.LookAt({0.0f, 0.035f, -2.97595f}, {0.0f, 1.0f, 0.0f});
-    camera->FieldOfView = 47.97618f;
+    camera->FieldOfView = FieldOfViewForAspect(camera->Aspect());
 }
 
 void PortraitFocusFraming::Adjust(Camera* camera, const SceneObject* athlete, float baseFieldOfView,
                                   float deltaSeconds) {
     if (camera == nullptr) return;
-    if (std::abs(camera->FieldOfView - 47.97618f) > 0.000001f) camera->FieldOfView = 47.97618f;
+    const float wanted = FieldOfViewForAspect(camera->Aspect());
+    if (std::abs(camera->FieldOfView - wanted) > 0.000001f) camera->FieldOfView = wanted;
 }
 
 void PortraitFocusFraming::ConfigureFixed(Camera* camera, float pitchDegrees, float distance, float targetZ,
@@ -39,8 +40,11 @@ void PortraitFocusFraming::ConfigureFixed(Camera* camera, float pitchDegrees, fl
         2.0f * std::atan(guardX / ((1.0f - 2.0f * viewportInset) * std::max(b, 1.0f)) / aspect) / Deg2Rad;
 }
 
+// Taller than 9:16 (19.5:9, 20:9 phones) the vertical angle widens until the view is as wide as at 9:16, so both
+// side lines of the near half stay on screen; at 9:16 and wider the reference angle holds.
 float PortraitFocusFraming::FieldOfViewForAspect(float aspect) {
-    return 47.97618f;
+    if (!std::isfinite(aspect) || aspect <= 0.0f || aspect >= ReferenceAspect) return 47.97618f;
+    return 2.0f * std::atan(ReferenceHorizontalTangent / aspect) / Deg2Rad;
 }
 
 } // namespace Dodgeball

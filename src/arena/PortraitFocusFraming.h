@@ -6,8 +6,8 @@ class Camera;
 class SceneObject;
 
 // The game camera's one fixed portrait framing of the court: behind the near (Blue) end, 20 m from the target
-// point and pitched 48 degrees down, with a vertical field of view that stays the same at every aspect (wider
-// windows see more of the sides).
+// point and pitched 48 degrees down. The vertical field of view is the reference one at 9:16 and wider (wider
+// windows see more of the sides); on taller screens it widens to keep the 9:16 horizontal extent.
 class PortraitFocusFraming {
 public:
     PortraitFocusFraming() = delete;

@@ -4,6 +4,7 @@
 
 #include "common/Errors.h"
 #include "common/Math.h"
+#include "platform/device/Assets.h"
 #include "platform/assets/ModelLoader.h"
 #include "platform/assets/ModelTemplate.h"
 #include "platform/render/LineLoop.h"
@@ -110,7 +111,9 @@ void AthleteView::Build(TeamSide team, int jerseyNumber) {
 
     // 3-4: the model instance.
     SceneObject* instance = Instantiator() ? Instantiator()(characterResource, root) : nullptr;
-    if (!instance) throw InvalidOperation("Athlete FBX is missing: Resources/" + characterResource);
+    if (!instance)
+        throw InvalidOperation("Athlete model is missing: no glTF file " + characterResource + ".glb (or .gltf) in " +
+                               Assets::Root());
     body = instance;
     body->SetName(appearanceId + " skinned art");
 

@@ -90,6 +90,9 @@ public:
     static float Percentile(std::span<const float> sorted, double fraction);
     // Exactly "1" (no blanks, no other spelling).
     static bool IsExplicitStartValue(const char* value);
+    // Whether an entry point should run the capture at all: it is off in normal use, on with the capture option
+    // or whenever DODGEBALL_QA_START_MATCH is set (to any value; only "1" also lets it start a match).
+    static bool Requested(bool captureOption, const char* startMatchValue);
     // ISO 8601 UTC with seven fractional digits: 2026-01-01T12:00:00.0000000Z.
     static std::string UtcTimestamp(std::chrono::system_clock::time_point time);
     static std::string NowUtc();

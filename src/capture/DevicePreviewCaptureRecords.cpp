@@ -85,6 +85,10 @@ bool DevicePreviewCapture::IsExplicitStartValue(const char* value) {
     return value != nullptr && std::string_view(value) == "1";
 }
 
+bool DevicePreviewCapture::Requested(bool captureOption, const char* startMatchValue) {
+    return captureOption || startMatchValue != nullptr;
+}
+
 std::string DevicePreviewCapture::UtcTimestamp(std::chrono::system_clock::time_point time) {
     using namespace std::chrono;
     const auto ticks = duration_cast<duration<std::int64_t, std::ratio<1, 10'000'000>>>(time.time_since_epoch());
@@ -154,6 +158,10 @@ nlohmann::ordered_json DevicePreviewCapture::StateRecord(const DodgeballGame* ga
     j["retrievers"] = game ? static_cast<int>(game->Retrievers().size()) : 0;
     j["session"] = game ? ToString(game->Session) : Uninitialized;
     j["difficulty"] = game ? ToString(game->Difficulty) : Uninitialized;
+    // The length the match on the court is played with (a menu choice applies from the next match).
+    j["matchLength"] = !game                                                                      ? Uninitialized
+                       : game->Rules().MatchTiming() == MatchRules::TimingFor(MatchLength::Short) ? "short"
+                                                                                                  : "regulation";
     j["tutorialStep"] = game ? game->TutorialStep() : -1;
     j["tutorialCompleted"] = game ? game->TutorialCompleted() : false;
     j["sessionThrows"] = game ? game->SessionThrows() : 0;

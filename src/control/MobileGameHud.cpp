@@ -54,6 +54,7 @@ void MobileGameHud::Bind() {
     tokens[k++] = hud.MenuPressed.Subscribe([&g] { g.ReturnToMenu(); });
     tokens[k++] = hud.TutorialNextPressed.Subscribe([&g] { g.AdvanceTutorial(); });
     tokens[k++] = hud.DifficultySelected.Subscribe([&g](int value) { g.SetDifficulty(value); });
+    tokens[k++] = hud.MatchLengthSelected.Subscribe([&g](int value) { g.SetMatchLength(value); });
 }
 
 void MobileGameHud::Unbind() {
@@ -74,6 +75,7 @@ void MobileGameHud::Unbind() {
     hud.MenuPressed.Unsubscribe(tokens[k++]);
     hud.TutorialNextPressed.Unsubscribe(tokens[k++]);
     hud.DifficultySelected.Unsubscribe(tokens[k++]);
+    hud.MatchLengthSelected.Unsubscribe(tokens[k++]);
 }
 
 glm::vec2 MobileGameHud::Movement() const {
@@ -124,8 +126,10 @@ void MobileGameHud::RefreshSessionHud(const DodgeballGame& g) {
         title = MobileHud::ResultTitle(rules.MatchWinner());
         MobileHud::FormatResultStats(stats, rules.Score(TeamSide::Blue), rules.Score(TeamSide::Coral),
                                      g.SessionThrows(), g.SessionCatches(), g.SessionDodges(), g.SessionPasses());
+        MobileHud::AppendMatchLength(stats, rules.MatchTiming() == MatchRules::TimingFor(MatchLength::Short));
         statsText = stats;
     }
+    hud.ShowMatchLength(static_cast<int>(g.Length()));
     hud.RefreshSession(g.Session == SessionPhase::MainMenu, g.Session == SessionPhase::Tutorial, results,
                        static_cast<int>(g.Difficulty), g.TutorialStep(), title, statsText);
     float screenX = 0.5f, seconds = 0.0f;

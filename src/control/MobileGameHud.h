@@ -37,7 +37,7 @@ private:
     MobileHud& hud;
     DodgeballGame& game;
     // Subscription tokens, in the order Bind makes them.
-    std::array<int, 16> tokens{};
+    std::array<int, 17> tokens{};
     // Kept between frames so the results text is composed without touching the heap.
     std::string stats;
 };

@@ -59,7 +59,7 @@ constexpr std::array<ArabicUiText::LetterForms, 40> FormsTable{{
 }};
 
 // Sorted by key (ordinal), so lookups can bisect.
-constexpr std::array<ArabicUiText::Translation, 75> TranslationTable{{
+constexpr std::array<ArabicUiText::Translation, 81> TranslationTable{{
     {"BALL ACTIVATED", "الكرة مفعّلة"},
     {"BLUE", "الأزرق"},
     {"BLUE BURDEN VIOLATION — BALLS FORFEITED", "تأخر الأزرق في الرمي · نُقلت الكرات"},
@@ -85,6 +85,7 @@ constexpr std::array<ArabicUiText::Translation, 75> TranslationTable{{
     {"FULL TIME", "نهاية الوقت"},
     {"GET READY", "الاستعداد"},
     {"H2  ·  20-MINUTE HALF", "الشوط 2 · 20 دقيقة"},
+    {"H2  ·  5-MINUTE HALF", "الشوط 2 · 5 دقائق"},
     {"HALF CLOCK ENDED — FINISH SET, NO BLOCKING", "انتهى الشوط · أكمل الجولة دون صد"},
     {"HALFTIME", "بين الشوطين"},
     {"HAPTICS OFF", "الاهتزاز مغلق"},
@@ -107,10 +108,14 @@ constexpr std::array<ArabicUiText::Translation, 75> TranslationTable{{
     {"PLAY", "العب"},
     {"PLAY AGAIN", "العب مجددًا"},
     {"REGULATION FOAM MATCH", "مباراة دودج بول"},
+    {"REGULATION MATCH", "مباراة كاملة"},
+    {"REGULATION MATCH · TWO 20-MINUTE HALVES", "مباراة كاملة · شوطان من 20 دقيقة"},
     {"RESTART MATCH", "إعادة المباراة"},
     {"RESUME", "متابعة اللعب"},
     {"RESUME PLAY", "متابعة اللعب"},
     {"RUSH! RIGHT THREE BALLS", "اندفع نحو الكرات الثلاث اليمنى"},
+    {"SHORT MATCH", "مباراة قصيرة"},
+    {"SHORT MATCH · TWO 5-MINUTE HALVES", "مباراة قصيرة · شوطان من 5 دقائق"},
     {"SOUND OFF", "الصوت مغلق"},
     {"SOUND ON", "الصوت يعمل"},
     {"START NEXT SET", "ابدأ الجولة التالية"},
@@ -133,6 +138,7 @@ constexpr std::array<ArabicUiText::Translation, 75> TranslationTable{{
     {"TIMEOUT REQUESTED — FINISH THE PLAY", "طُلب المستقطع · أكمل الكرة الحية"},
     {"TIMEOUT UNAVAILABLE", "المستقطع غير متاح"},
     {"TIMEOUT USED THIS HALF", "استُخدم المستقطع لهذا الشوط"},
+    {"TRAINING", "تدريب"},
     {"TRAINING COMPLETE", "انتهى التدريب"},
     {"Take a breather.\nPlay resumes from your baseline.", "خذ استراحة قصيرة\nاستأنف من خط النهاية"},
     {"WASH — SAME SET CONTINUES", "إقصاء متزامن · تستمر الجولة"},

@@ -69,9 +69,22 @@ public:
     static constexpr glm::vec4 Blue{0.13f, 0.45f, 1.0f, 1.0f};
     static constexpr glm::vec4 Coral{1.0f, 0.32f, 0.2f, 1.0f};
     static constexpr glm::vec4 Gold{1.0f, 0.76f, 0.18f, 1.0f};
+    // Button faces under white captions: the team colours, deep enough for a 4.5:1 contrast.
+    static constexpr glm::vec4 ButtonBlue{0.08f, 0.33f, 0.82f, 1.0f};
+    static constexpr glm::vec4 ButtonCoral{0.8f, 0.22f, 0.12f, 1.0f};
+    // The smallest text, in canvas units: 11 CSS pixels on a 390-point-wide phone (11 x 1080 / 390 = 30.5).
+    static constexpr float MinimumFontSize = 31;
+    // The fewest canvas units of height the HUD is laid out in: in a wide window the cards and controls shrink to
+    // the height rather than run off the screen.
+    static constexpr float MinimumCanvasHeight = 1200;
+    // The tutorial lesson panel, anchored to the bottom of the safe area just above the controls strip.
+    static constexpr float TutorialPanelHeight = 250;
+    static constexpr float TutorialPanelCentreY = 336 + 16 + TutorialPanelHeight / 2;
     static const std::array<std::string_view, 5> TutorialTitles;
     static const std::array<std::string_view, 5> TutorialDetails;
     static constexpr std::string_view MissingFontMessage = "Bundled Arabic UI font is missing.";
+    // Jersey numbers, digits and the key help are drawn in it: without it they vanish or show as boxes.
+    static constexpr std::string_view MissingLatinFontMessage = "Bundled Latin UI font is missing.";
 
     // --- Events -----------------------------------------------------------------------------
     UiEvent<> CatchPressed;
@@ -87,21 +100,25 @@ public:
     UiEvent<> MenuPressed;
     UiEvent<> TutorialNextPressed;
     UiEvent<int> DifficultySelected;
+    // The match length picked on the main menu: 0 regulation, 1 short (MatchLength).
+    UiEvent<int> MatchLengthSelected;
     UiEvent<glm::vec2> ThrowSwiped;
     UiEvent<float> DodgeSwiped;
     // A throw at the kept target: raised only by a keyboard (desktop), never by a touch control.
     UiEvent<> ThrowPressed;
 
     // Builds the HUD as "Mobile HUD", stretched over the canvas, and returns it (owned by the tree).
-    // Throws std::runtime_error(MissingFontMessage) when the Arabic UI font cannot be loaded.
+    // Throws std::runtime_error(MissingFontMessage) when the Arabic UI font cannot be loaded, and
+    // std::runtime_error(MissingLatinFontMessage) when the Latin one cannot.
     static MobileHud& Create(UiCanvas& canvas);
     ~MobileHud() override;
 
     // The stick's value, or (0, 0) whenever gameplay input is not allowed.
     glm::vec2 Movement() const;
     bool GameplayInputAllowed() const;
-    // Releases every touch control at once.
-    void ResetInput();
+    // Releases every touch control at once; with keepStick the finger on the stick stays held (a change of the
+    // athlete it steers, not of what the player means).
+    void ResetInput(bool keepStick = false);
 
     // --- Keyboard (desktop) ------------------------------------------------------------------
     // A keyboard's keys raise the same events as the touch controls, under the same gate: a key does nothing
@@ -128,6 +145,10 @@ public:
     bool CloseQuestion();
     // A help line for the keyboard shown on the main menu only; empty hides it.
     void SetKeyboardHelp(std::string_view text);
+    // Marks the chosen match length on the menu: 0 regulation, 1 short.
+    void ShowMatchLength(int length);
+    // Appends the results card's line naming the match length ("short" or "regulation", in Arabic).
+    static void AppendMatchLength(std::string& out, bool shortMatch);
 
     // --- Per-frame refresh, in this order: Refresh, RefreshMatch, RefreshSession, RefreshThreat ---
     // Scores, pips, timer, context message, selection, readiness and the pause overlay.
@@ -219,6 +240,9 @@ private:
     void RefreshStatusBar();
     void RefreshContextLine();
     void RefreshTimeoutButton();
+    void LayOutPauseCard(bool timeoutShown);
+    // lastSecond while the scoreboard shows the training caption instead of a clock.
+    static constexpr int TutorialTimerShown = -2;
     static int WholeSeconds(float seconds);
     static void AppendClock(std::string& out, float seconds);
     static void AppendInt(std::string& out, int value);
@@ -232,6 +256,7 @@ private:
     UiText* gestureHintText = nullptr;
     UiElement* gestureHint = nullptr;    // the label's element
     UiElement* dodgeReadiness = nullptr; // the dodge label's element
+    UiElement* hintBacking = nullptr;    // the dark panel behind both
     UiElement* resultStatsElement = nullptr;
     UiElement* flowBodyElement = nullptr;
     UiElement* flowHintElement = nullptr;
@@ -271,6 +296,9 @@ private:
     UiText* threatText = nullptr;
     std::array<UiText*, 3> difficultyLabels{};
     std::array<UiImage*, 3> difficultyFaces{};
+    UiElement* lengthPanel = nullptr;
+    std::array<UiText*, 2> lengthLabels{};
+    std::array<UiImage*, 2> lengthFaces{};
     HudPointerButton* sessionStartControl = nullptr;
     HudPointerButton* sessionTutorialControl = nullptr;
     HudPointerButton* sessionReplayControl = nullptr;

@@ -26,7 +26,7 @@ constexpr glm::vec4 BlueBurdenColour{0.48f, 0.73f, 1, 1};
 constexpr glm::vec4 CoralBurdenColour{1, 0.64f, 0.51f, 1};
 constexpr glm::vec4 PipOn{1, 1, 1, 0.96f};
 constexpr glm::vec4 PipOff{0.07f, 0.11f, 0.2f, 0.48f};
-constexpr glm::vec4 UnavailableCaption{0.54f, 0.62f, 0.75f, 1};
+constexpr glm::vec4 UnavailableCaption{0.72f, 0.78f, 0.88f, 1};
 constexpr glm::vec4 PreferenceOff{0.7f, 0.77f, 0.88f, 1};
 constexpr glm::vec4 DodgeReadyColour{0.67f, 0.84f, 1, 1};
 constexpr glm::vec4 DodgeWaitColour{0.53f, 0.61f, 0.74f, 1};
@@ -163,16 +163,23 @@ void MobileHud::Refresh(const FrameValues& v) {
         lastCoralAlive = v.CoralAlive;
     }
 
-    // 3. Timer.
+    // 3. Timer. A lesson is not a match: no clock runs and restarts on the scoreboard, it says "training".
     const int s = WholeSeconds(v.SetSeconds);
-    if (s != lastSecond) {
+    if (tutorialVisible) {
+        if (lastSecond != TutorialTimerShown) {
+            Show(timerText, "TRAINING");
+            lastSecond = TutorialTimerShown;
+            textWarmupNeeded = true;
+        }
+    } else if (s != lastSecond) {
         compose.clear();
         AppendClock(compose, v.SetSeconds);
         ShowDigits(timerText, compose);
         lastSecond = s;
         textWarmupNeeded = true;
     }
-    if (timerText) timerText->Colour = v.NoBlocking ? Gold : (s < 10 ? TimerWarning : White);
+    if (timerText)
+        timerText->Colour = tutorialVisible ? White : (v.NoBlocking ? Gold : (s < 10 ? TimerWarning : White));
 
     // 4. Message: repeating the same one does not restart its time.
     if (v.Message != previousMessage) {
@@ -181,8 +188,9 @@ void MobileHud::Refresh(const FrameValues& v) {
         RefreshMessageDisplay();
     }
 
-    // 5. Switching athletes drops every touch in progress.
-    if (previousSelectedNumber != -1 && v.SelectedNumber != previousSelectedNumber) ResetInput();
+    // 5. Switching athletes drops the swipes and presses in progress, which were meant for the old athlete; the
+    // stick is the player's movement intent and stays held for the new one.
+    if (previousSelectedNumber != -1 && v.SelectedNumber != previousSelectedNumber) ResetInput(true);
     previousSelectedNumber = v.SelectedNumber;
 
     // 6. Readiness.
@@ -240,10 +248,11 @@ void MobileHud::RefreshMatch(const MatchRules* rules, bool heldInactive) {
     if (!rules) return;
     const MatchPhase phase = rules->Phase();
 
-    // 1. A new rules object or a phase change drops every touch; entering Ready restarts the countdown.
+    // 1. A new rules object or a phase change drops every touch; entering Ready restarts the countdown. In the
+    // tutorial a phase change is a lesson's fresh court, and the finger on the stick stays held through it.
     if (rules != matchRules || phase != previousPhase) {
         if (phase == MatchPhase::Ready) readyVisualSeconds = ReadyCountdownSeconds;
-        ResetInput();
+        ResetInput(tutorialVisible);
     }
 
     // 2.
@@ -254,7 +263,7 @@ void MobileHud::RefreshMatch(const MatchRules* rules, bool heldInactive) {
 
     // 3.
     const bool allowed = phase == MatchPhase::Playing && !rules->BallResetPending();
-    if (allowed != matchControlsAllowed) ResetInput();
+    if (allowed != matchControlsAllowed) ResetInput(tutorialVisible);
     matchControlsAllowed = allowed;
     // A warning left from play must not linger over a break until the game next reports the threat.
     if (!allowed) SetActive(threatPanel, false);
@@ -272,6 +281,11 @@ void MobileHud::RefreshMatch(const MatchRules* rules, bool heldInactive) {
 }
 
 void MobileHud::RefreshContextLine() {
+    // No half, set or set clock during a lesson.
+    if (tutorialVisible) {
+        Show(matchContextText, "");
+        return;
+    }
     const MatchRules& rules = *matchRules;
     const MatchPhase phase = rules.Phase();
     const bool noBlockingPlay = phase == MatchPhase::Playing && rules.NoBlocking();
@@ -311,7 +325,8 @@ void MobileHud::RefreshStatusBar() {
             colour = Gold;
         } else if (rules.AwaitingLull() && tutorialVisible) {
             compose.append("أكمل الكرات الحية");
-        } else if (burden) {
+        } else if (burden && !tutorialVisible) {
+            // Lessons hold the burden clock, so a countdown would stand still: the tutorial shows none.
             const bool blue = *burden == TeamSide::Blue;
             if (tutorialVisible)
                 compose.append(blue ? "على الأزرق الرمي" : "على المرجاني الرمي");
@@ -334,6 +349,7 @@ void MobileHud::RefreshTimeoutButton() {
     const MatchRules& rules = *matchRules;
     const bool playing = rules.Phase() == MatchPhase::Playing;
     SetActive(OwnerOf(timeoutControl), playing);
+    LayOutPauseCard(playing);
     const bool available = rules.TimeoutAvailable(TeamSide::Blue);
     const bool interactable = playing && available && !rules.BallResetPending();
     if (timeoutControl) timeoutControl->SetInteractable(interactable);
@@ -344,6 +360,26 @@ void MobileHud::RefreshTimeoutButton() {
         Show(timeoutText, available ? "TIMEOUT UNAVAILABLE" : "TIMEOUT USED THIS HALF");
         if (timeoutText) timeoutText->Colour = UnavailableCaption;
     }
+}
+
+// Without the timeout row the rows above and below it close up and the card shrinks, so no gap is left.
+void MobileHud::LayOutPauseCard(bool timeoutShown) {
+    if (!pauseOverlay) return;
+    UiElement* card = pauseOverlay->Find("Pause card");
+    if (!card) return;
+    constexpr float Row = 115; // the timeout row's share of the card's height
+    const float shift = timeoutShown ? 0.0f : Row / 2;
+    card->SizeDelta.y = timeoutShown ? 880.0f : 880.0f - Row;
+    struct Placed {
+        const char* Name;
+        float Y;
+        bool Above;
+    };
+    static constexpr Placed Rows[] = {{"Pause title", 330, true},        {"Resume", 195, true},
+                                      {"Restart", -35, false},           {"Pause main menu", -150, false},
+                                      {"Sound preference", -300, false}, {"Haptics preference", -300, false}};
+    for (const Placed& r : Rows)
+        if (UiElement* e = card->Find(r.Name)) e->AnchoredPosition.y = r.Above ? r.Y - shift : r.Y + shift;
 }
 
 // --- Control gate --------------------------------------------------------------------------
@@ -363,6 +399,7 @@ void MobileHud::ApplyControlGate() {
 
     // 3. Tutorial hints.
     const bool hints = tutorialVisible && !sessionBlocked;
+    SetActive(hintBacking, hints);
     SetActive(gestureHint, hints);
     SetActive(dodgeReadiness, hints);
     if (hints) {
@@ -375,7 +412,8 @@ void MobileHud::ApplyControlGate() {
     // 4.-6. Switch, pause and stick. While paused only the pause card's Resume unpauses.
     if (switchControl) switchControl->SetInteractable(enabled);
     if (pauseControl) pauseControl->SetInteractable(!paused && !sessionBlocked);
-    if (joystick) joystick->SetInteractable(enabled);
+    // Between two lessons the stick keeps its finger (it moves nothing until play allows it: see Movement).
+    if (joystick) joystick->SetInteractable(enabled || (tutorialVisible && !sessionBlocked && !paused));
 
     // 7. The bottom strip dims while it does not work.
     if (controlsGroup) controlsGroup->Alpha = enabled ? 1.0f : 0.42f;

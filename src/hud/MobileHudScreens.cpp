@@ -2,6 +2,7 @@
 // results and tutorial screens, and the warning that follows the next ball threatening the player.
 #include "hud/MobileHud.h"
 
+#include "hud/ArabicUiText.h"
 #include "hud/HudPointerButton.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
@@ -57,6 +58,20 @@ void MobileHud::FormatResultStats(std::string& out, int blueScore, int coralScor
     AppendInt(out, passes);
 }
 
+void MobileHud::AppendMatchLength(std::string& out, bool shortMatch) {
+    if (!out.empty()) out.push_back('\n');
+    out.append(ArabicUiText::Translate(shortMatch ? "SHORT MATCH · TWO 5-MINUTE HALVES"
+                                                  : "REGULATION MATCH · TWO 20-MINUTE HALVES"));
+}
+
+void MobileHud::ShowMatchLength(int length) {
+    for (int i = 0; i < 2; ++i) {
+        const bool selected = i == length;
+        if (lengthFaces[i]) lengthFaces[i]->Colour = selected ? ButtonBlue : UnselectedFace;
+        if (lengthLabels[i]) lengthLabels[i]->Colour = selected ? White : UnselectedCaption;
+    }
+}
+
 // --- Session screens -----------------------------------------------------------------------
 
 void MobileHud::RefreshSession(bool menu, bool tutorial, bool results, int difficulty, int tutorialStep,
@@ -83,6 +98,7 @@ void MobileHud::RefreshSession(bool menu, bool tutorial, bool results, int diffi
     SetActive(tutorialPanel, tutorial && !blocked);
     SetActive(menuActions, menu && !results);
     SetActive(difficultyPanel, menu && !results);
+    SetActive(lengthPanel, menu && !results);
     SetActive(keyboardHelpElement, keyboardHelpWanted && menu && !results);
     SetActive(resultActions, results);
     SetActive(resultStatsElement, results);
@@ -100,7 +116,7 @@ void MobileHud::RefreshSession(bool menu, bool tutorial, bool results, int diffi
     // 7. Difficulty buttons.
     for (int i = 0; i < 3; ++i) {
         const bool selected = i == difficulty;
-        if (difficultyFaces[i]) difficultyFaces[i]->Colour = selected ? Blue : UnselectedFace;
+        if (difficultyFaces[i]) difficultyFaces[i]->Colour = selected ? ButtonBlue : UnselectedFace;
         if (difficultyLabels[i]) difficultyLabels[i]->Colour = selected ? White : UnselectedCaption;
     }
 
@@ -193,7 +209,8 @@ void MobileHud::RefreshFlowCard() {
         compose.clear();
         AppendClock(compose, rules.BreakSecondsRemaining());
         Show(flowClock, compose);
-        Show(flowHint, "H2  ·  20-MINUTE HALF");
+        Show(flowHint, rules.MatchTiming().HalfSeconds < MatchRules::HalfDurationSeconds ? "H2  ·  5-MINUTE HALF"
+                                                                                         : "H2  ·  20-MINUTE HALF");
         Show(continueText, "START SECOND HALF");
         break;
     case MatchPhase::Timeout:
@@ -249,10 +266,10 @@ void MobileHud::RefreshThreat(float normalizedX, float seconds, bool visible) {
     compose.append(" ث");
     Show(threatText, compose);
 
-    // A red that pulses about 2.5 times a second.
+    // A red that pulses about 2.5 times a second, never so faint that the caption loses its contrast.
     if (UiImage* panel = threatPanel->Image()) {
         const double t = RealtimeNow();
-        panel->Colour = {0.78f, 0.12f, 0.07f, 0.78f + 0.12f * static_cast<float>(std::sin(16.0 * t))};
+        panel->Colour = {0.7f, 0.1f, 0.06f, 0.92f + 0.06f * static_cast<float>(std::sin(16.0 * t))};
     }
 }
 

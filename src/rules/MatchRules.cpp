@@ -18,6 +18,23 @@ MatchRules::MatchRules() {
     ResetMatch();
 }
 
+MatchRules::MatchRules(Timing t) {
+    Configure(t);
+    ResetMatch();
+}
+
+MatchRules::Timing MatchRules::TimingFor(MatchLength length) {
+    if (length == MatchLength::Short) return {ShortHalfDurationSeconds, ShortHalftimeDurationSeconds};
+    return {};
+}
+
+void MatchRules::Configure(Timing t) {
+    if (!std::isfinite(t.HalfSeconds) || t.HalfSeconds <= 0.0f || !std::isfinite(t.HalftimeSeconds) ||
+        t.HalftimeSeconds <= 0.0f)
+        throw ArgumentOutOfRange("seconds", "Half and halftime lengths must be finite and above zero.");
+    configured = t;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Argument checks
 // ---------------------------------------------------------------------------------------------------------------
@@ -59,7 +76,8 @@ void MatchRules::ResetMatch() {
     matchWinner.reset();
     halfNumber = 1;
     setNumber = 0;
-    halfSecondsRemaining = HalfDurationSeconds;
+    timing = configured;
+    halfSecondsRemaining = timing.HalfSeconds;
     breakSecondsRemaining = 0.0f;
     interSetSecondsRemaining = InterSetDurationSeconds;
     nextSetNoBlocking = false;
@@ -268,7 +286,7 @@ void MatchRules::FinishHalf() {
     pauseBetweenSets = false;
     if (halfNumber == 1) {
         phase = MatchPhase::Halftime;
-        breakSecondsRemaining = HalftimeDurationSeconds;
+        breakSecondsRemaining = timing.HalftimeSeconds;
     } else if (scores[Blue] == scores[Coral]) {
         // Level after two halves: one more set decides, and it ignores the half clock.
         nextSetNoBlocking = false;
@@ -284,7 +302,7 @@ void MatchRules::FinishHalf() {
 bool MatchRules::StartSecondHalf() {
     if (phase != MatchPhase::Halftime) return false;
     halfNumber = 2;
-    halfSecondsRemaining = HalfDurationSeconds;
+    halfSecondsRemaining = timing.HalfSeconds;
     breakSecondsRemaining = 0.0f;
     falseStarts = {0, 0};
     nextSetNoBlocking = false;

@@ -6,6 +6,7 @@
 #include "common/MatchPhase.h"
 #include "common/TeamSide.h"
 #include "rules/CatchObservation.h"
+#include "rules/MatchLength.h"
 #include "rules/PlayResolution.h"
 
 namespace Dodgeball {
@@ -23,6 +24,9 @@ public:
     static constexpr float SetDurationSeconds = 180.0f;
     static constexpr float HalfDurationSeconds = 1200.0f;
     static constexpr float HalftimeDurationSeconds = 300.0f;
+    // The short match: two 5-minute halves and a 1-minute halftime.
+    static constexpr float ShortHalfDurationSeconds = 300.0f;
+    static constexpr float ShortHalftimeDurationSeconds = 60.0f;
     static constexpr float TimeoutDurationSeconds = 60.0f;
     static constexpr float BurdenDurationSeconds = 10.0f;
     static constexpr float InterSetDurationSeconds = 30.0f;
@@ -35,7 +39,23 @@ public:
     static constexpr float BurdenAudibleSeconds = 5.0f;
     static constexpr int BurdenMajority = 4;
 
+    // The half and halftime lengths a match is played with; the regulation ones unless configured.
+    struct Timing {
+        float HalfSeconds = HalfDurationSeconds;
+        float HalftimeSeconds = HalftimeDurationSeconds;
+        bool operator==(const Timing&) const = default;
+    };
+    static Timing TimingFor(MatchLength length);
+
     MatchRules();
+    explicit MatchRules(Timing timing);
+
+    // The lengths from the next ResetMatch on (a match under way keeps its own). Both must be finite and above
+    // zero, else ArgumentOutOfRange naming "seconds".
+    void Configure(Timing timing);
+    const Timing& Configuration() const { return configured; }
+    // The lengths of the match being played.
+    const Timing& MatchTiming() const { return timing; }
 
     // ---- Argument checks (exact messages and parameter names) ----
     static int TeamIndex(TeamSide team);
@@ -151,6 +171,8 @@ private:
     bool OnCourt(int team, int playerIndex) const { return (active[team] >> playerIndex) & 1; }
     OptionalTeam TieBreakBurden() const;
 
+    Timing configured;
+    Timing timing;
     std::array<int, 2> active{}; // per team, bit i set while player i is on court
     std::array<PlayerQueue, 2> queues;
     std::array<int, 2> scores{};

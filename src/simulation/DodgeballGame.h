@@ -230,6 +230,18 @@ public:
     // Puts an athlete's root or a ball's centre at a point, and their scene objects with them.
     void PlaceAthlete(Athlete& athlete, glm::vec3 root);
     void PlaceBall(Ball& ball, glm::vec3 centre) { SetBallPosition(ball, centre); }
+    // Teammates on the court closer than TeammateSpacingMetres are eased apart, a share of the overlap per step,
+    // never toward a line they stand near, out of the clamp area or into a fault; the opening rush and athletes
+    // in a catch are left alone.
+    void SeparateTeammates(float delta);
+    // Where a player coming back from the queue enters: his home x at the return depth, or the nearest spot
+    // along that line where no teammate stands.
+    glm::vec3 ReturnSpot(const Athlete& athlete) const;
+    static constexpr float TeammateSpacingMetres = 0.6f;  // about two body radii, root to root
+    static constexpr float TeammateMinimumMetres = 0.52f; // closer than this is undone within the step
+    static constexpr float SeparationRate = 10.0f;        // share of the overlap removed per second
+    // Closer to a line than this (root to line) a standing athlete's soles may touch it: no push goes there.
+    static constexpr float SeparationLineMarginMetres = 0.6f;
     void CheckBoundary(Athlete& athlete);
     bool HasBoundaryFault(const Athlete& athlete) const;
     bool GroundContactOutside(glm::vec3 foot, TeamSide team, bool center) const;
@@ -296,6 +308,12 @@ public:
     bool TutorialCompleted() const { return tutorialSuccessMask == 15; }
     const Ball* TutorialIncoming() const { return tutorialIncoming; }
     static constexpr const char* DifficultyPreferenceKey = "Dodgeball.Difficulty";
+    // The match length, stored like the difficulty (0 regulation, 1 short; regulation on a first start). A
+    // change applies from the next match.
+    static constexpr const char* MatchLengthPreferenceKey = "Dodgeball.MatchLength";
+    void SetMatchLength(int value);
+    void SetMatchLength(MatchLength length);
+    MatchLength Length() const { return matchLength; }
     // Gives one team a difficulty of its own (the simulation tool pits levels against each other); absent
     // follows the game's one setting.
     void SetTeamDifficulty(TeamSide team, std::optional<GameDifficulty> difficulty);
@@ -459,6 +477,7 @@ private:
     std::array<std::string_view, 12> eliminationReasons{};
     std::array<std::optional<SwipeShot>, 12> swipeShots{};
     std::array<std::optional<GameDifficulty>, 2> teamDifficulty{};
+    MatchLength matchLength = MatchLength::Regulation;
     std::array<TeamIntent, 2> teamIntents{};
     std::array<Ball*, 12> recoveryAssignments{};
     std::array<bool, 12> recoveryAssigned{};

@@ -64,7 +64,7 @@ void DodgeballGame::ApplyEliminationBatch() {
             Record(e);
             Drop(a);
         } else if ((back >> a.Index) & 1) {
-            PlaceAthlete(a, {a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
+            PlaceAthlete(a, ReturnSpot(a));
             a.View->ResetPose();
             a.ThinkAt = now + 0.8f;
         }

@@ -189,6 +189,7 @@ void DodgeballGame::StepSimulation(float delta) {
             CheckBoundary(a);
             if (a.QueuedBall && now >= a.ReleaseAt) ReleaseThrow(a);
         }
+        SeparateTeammates(delta);
         UpdateRetrievers(delta);
         UpdateBalls(delta);
         ApplyEliminationBatch();
@@ -264,7 +265,7 @@ void DodgeballGame::SynchronizeRoster() {
         a.Visible = alive;
         a.View->SetAlive(alive);
         if (alive) {
-            PlaceAthlete(a, {a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
+            PlaceAthlete(a, ReturnSpot(a));
             a.View->ResetPose();
             a.ThinkAt = now + 0.8f;
         } else {

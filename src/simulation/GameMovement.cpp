@@ -39,6 +39,88 @@ void DodgeballGame::Move(Athlete& athlete, glm::vec3 direction, float delta) {
     PlaceAthlete(athlete, {x, 0.0f, z});
 }
 
+namespace {
+
+// The part of a push an athlete at p can take: no component that carries the root into the margin along a line
+// it could fault on (side lines, its own back line, the centre line) or out of the clamp area. Components away
+// from the lines always pass.
+glm::vec2 SafePush(glm::vec3 p, glm::vec2 push, float direction, float margin) {
+    const float sideLimit = std::min(Court::InnerHalfWidth - margin, Court::ClampHalfWidth);
+    const float x = p.x + push.x;
+    if (std::abs(x) > sideLimit && std::abs(x) > std::abs(p.x)) push.x = 0.0f;
+    // Depth into the own half: positive, from the centre line to the back line.
+    const float depth = -p.z * direction;
+    const float newDepth = -(p.z + push.y) * direction;
+    const float nearest = Court::CentreLineHalfWidth + margin;
+    const float farthest = std::min(Court::InnerHalfLength - margin, Court::ClampHalfLength);
+    if ((newDepth < nearest && newDepth < depth) || (newDepth > farthest && newDepth > depth)) push.y = 0.0f;
+    return push;
+}
+
+} // namespace
+
+void DodgeballGame::SeparateTeammates(float delta) {
+    if (rules->Phase() != MatchPhase::Playing || rules->OpeningRush() || !(delta > 0.0f)) return;
+    const float share = std::min(SeparationRate * delta, 1.0f);
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        Athlete& a = players[i];
+        if (!Alive(a)) continue;
+        for (std::size_t j = i + 1; j < players.size(); ++j) {
+            Athlete& b = players[j];
+            if (b.Team != a.Team || !Alive(b)) continue;
+            const bool aFree = now >= a.CatchUntil, bFree = now >= b.CatchUntil;
+            if (!aFree && !bFree) continue;
+            const glm::vec3 pa = a.Position(), pb = b.Position();
+            glm::vec2 away{pa.x - pb.x, pa.z - pb.z};
+            const float d = std::sqrt(away.x * away.x + away.y * away.y);
+            if (d >= TeammateSpacingMetres) continue;
+            // Two roots on the same spot part sideways, the lower index to the left, so runs stay reproducible.
+            away = d > 0.0001f ? away / d : glm::vec2(-1.0f, 0.0f);
+            // Eased toward the spacing, but never left inside each other: two athletes running into each other close
+            // faster than any easing.
+            const float amount = std::max((TeammateSpacingMetres - d) * share, TeammateMinimumMetres - d);
+            const float aShare = aFree && bFree ? 0.5f : (aFree ? 1.0f : 0.0f);
+            const float direction = Direction(a.Team);
+            glm::vec2 pushA = SafePush(pa, away * (amount * aShare), direction, SeparationLineMarginMetres);
+            glm::vec2 pushB = SafePush(pb, -away * (amount * (1.0f - aShare)), direction, SeparationLineMarginMetres);
+            // What a line held back, the other one takes if he may move.
+            const float left = amount - glm::dot(pushA - pushB, away);
+            if (left > 0.0001f && bFree)
+                pushB += SafePush(pb + glm::vec3(pushB.x, 0.0f, pushB.y), -away * left, direction,
+                                  SeparationLineMarginMetres);
+            const float stillLeft = amount - glm::dot(pushA - pushB, away);
+            if (stillLeft > 0.0001f && aFree)
+                pushA += SafePush(pa + glm::vec3(pushA.x, 0.0f, pushA.y), away * stillLeft, direction,
+                                  SeparationLineMarginMetres);
+            if (pushA.x != 0.0f || pushA.y != 0.0f) PlaceAthlete(a, {pa.x + pushA.x, 0.0f, pa.z + pushA.y});
+            if (pushB.x != 0.0f || pushB.y != 0.0f) PlaceAthlete(b, {pb.x + pushB.x, 0.0f, pb.z + pushB.y});
+        }
+    }
+}
+
+glm::vec3 DodgeballGame::ReturnSpot(const Athlete& athlete) const {
+    const float z = -Court::ReturnDepth * Direction(athlete.Team);
+    const float limit = Court::InnerHalfWidth - SeparationLineMarginMetres;
+    constexpr float StepMetres = 0.7f;
+    for (int k = 0; k < 16; ++k) {
+        // 0, +1, -1, +2, -2 ... steps from home.
+        const float offset = static_cast<float>((k + 1) / 2) * (k % 2 == 1 ? StepMetres : -StepMetres);
+        const float x = athlete.Home.x + offset;
+        if (std::abs(x) > limit) continue;
+        bool free = true;
+        for (const Athlete& other : players) {
+            if (&other == &athlete || other.Team != athlete.Team || !Alive(other)) continue;
+            const glm::vec3 o = other.Position();
+            if ((o.x - x) * (o.x - x) + (o.z - z) * (o.z - z) < TeammateSpacingMetres * TeammateSpacingMetres) {
+                free = false;
+                break;
+            }
+        }
+        if (free) return {x, 0.0f, z};
+    }
+    return {athlete.Home.x, 0.0f, z};
+}
+
 bool DodgeballGame::GroundContactOutside(glm::vec3 foot, TeamSide team, bool center) const {
     if (foot.y > 0.04f) return false;
     const float depth = foot.z * Direction(team);

@@ -15,6 +15,11 @@
 
 namespace Dodgeball {
 
+namespace {
+// Where the athletes line up on their back line for a set and for a ball reset, across the court.
+constexpr float SetUpX[6] = {-3.5f, -2.1f, 2.1f, -0.7f, 0.7f, 3.5f};
+} // namespace
+
 void DodgeballGame::PrepareCourt(bool resetRules) {
     swipeShots.fill(std::nullopt);
     ResetTeamTactics();
@@ -29,7 +34,6 @@ void DodgeballGame::PrepareCourt(bool resetRules) {
     readyWhistleAt = now + (quick ? 0.0f : 3.0f);
     for (Ball& b : balls)
         ClearBall(b);
-    static constexpr float SetUpX[6] = {-3.5f, -2.1f, 2.1f, -0.7f, 0.7f, 3.5f};
     for (Athlete& a : players) {
         const float d = Direction(a.Team);
         a.Home = CourtFormation::Home(a.Index, d);
@@ -51,6 +55,8 @@ void DodgeballGame::PrepareCourt(bool resetRules) {
     target = &players[7];
     if (preparedHalf != rules->HalfNumber() || retrievers.empty()) {
         CreateRetrievers();
+        // The arena turns with the mirrored camera, so the second half looks like the first from the other end.
+        ArenaView::FaceEnds(Owner().OwnerScene(), rules->TeamsSwapped());
         if (camera) {
             ArenaView::FrameCamera(camera);
             if (rules->TeamsSwapped()) {
@@ -108,7 +114,9 @@ void DodgeballGame::PrepareBallReset(BallResetReason reason) {
         if (!Alive(a)) continue;
         a.QueuedBall = nullptr;
         a.DodgeUntil = a.CatchUntil = a.ThrowUntil = 0.0f;
-        PlaceAthlete(a, {a.Home.x, 0.0f, -Court::LineUpDepth * Direction(a.Team)});
+        // The set-up spots on the back line, 1.4 m apart: two home spots share nearly the same x and would stand
+        // the athletes inside each other while the court stands still.
+        PlaceAthlete(a, {SetUpX[a.Index] * Direction(a.Team), 0.0f, -Court::LineUpDepth * Direction(a.Team)});
         a.View->ResetPose();
     }
 }

@@ -11,6 +11,7 @@ namespace Dodgeball {
 void DodgeballGame::InitializeSession() {
     // A game without a store (headless) keeps whatever difficulty its owner set.
     if (store) SetDifficulty(static_cast<GameDifficulty>(std::clamp(store->GetInt(DifficultyPreferenceKey, 1), 0, 2)));
+    if (store) SetMatchLength(static_cast<MatchLength>(std::clamp(store->GetInt(MatchLengthPreferenceKey, 0), 0, 1)));
     if (feedback) feedback->SetPaused(true);
     BeginSessionCounters();
 }
@@ -72,6 +73,21 @@ void DodgeballGame::SetDifficulty(int value) {
 
 void DodgeballGame::SetDifficulty(GameDifficulty difficulty) {
     Difficulty = static_cast<GameDifficulty>(std::clamp(static_cast<int>(difficulty), 0, 2));
+}
+
+void DodgeballGame::SetMatchLength(int value) {
+    SetMatchLength(static_cast<MatchLength>(std::clamp(value, 0, 1)));
+    if (store) {
+        store->SetInt(MatchLengthPreferenceKey, static_cast<int>(matchLength));
+        store->Save();
+    }
+    RefreshHud();
+}
+
+void DodgeballGame::SetMatchLength(MatchLength length) {
+    matchLength = static_cast<MatchLength>(std::clamp(static_cast<int>(length), 0, 1));
+    // The rules take it from their next reset, which every match start does.
+    if (rules) rules->Configure(MatchRules::TimingFor(matchLength));
 }
 
 void DodgeballGame::SetTeamDifficulty(TeamSide team, std::optional<GameDifficulty> difficulty) {

@@ -2,18 +2,21 @@
 // own controls and by the application's pause, with the picture read back.
 #include "GameShell.h"
 
+#include "capture/DevicePreviewCapture.h"
 #include "hud/MobileHud.h"
 #include "platform/backend/GlTestContext.h"
 #include "platform/device/DataFolder.h"
+#include "platform/scene/Scene.h"
 #include "simulation/DodgeballGame.h"
 
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
-
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <unistd.h>
 
@@ -74,6 +77,36 @@ TEST_F(GameShellTest, StartButtonBeginsAMatchThatReachesPlay) {
     EXPECT_EQ(shell->State().Session, SessionPhase::Match);
     EXPECT_TRUE(FramesUntil(600, [&] { return shell->State().Phase == MatchPhase::Playing; }));
     EXPECT_GT(shell->Game().SimulationTime(), 0.0f);
+}
+
+TEST_F(GameShellTest, TheDevelopmentCaptureRunsOnlyWhenAskedFor) {
+    // The fixture's shell is a normal launch (the test environment does not set the capture's variable).
+    ASSERT_EQ(std::getenv(DevicePreviewCapture::StartMatchVariable), nullptr);
+    Frames(10);
+    EXPECT_EQ(shell->World().FindObject(DevicePreviewCapture::ObjectName), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder / DevicePreviewCapture::QaFileName));
+
+    shell.reset();
+    GameShell::Options options;
+    options.Capture = true;
+    shell = std::make_unique<GameShell>(options);
+    shell->Resize(Width, Height);
+    Frames(3);
+    EXPECT_NE(shell->World().FindObject(DevicePreviewCapture::ObjectName), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder / DevicePreviewCapture::QaFileName));
+}
+
+TEST_F(GameShellTest, ABrokenFrameTimeCountsAsNoTime) {
+    ASSERT_TRUE(shell->Tap("Start match"));
+    Frames(30);
+    const float before = shell->Game().SimulationTime();
+    for (const float broken : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()})
+        shell->Frame(broken);
+    EXPECT_EQ(shell->Game().SimulationTime(), before);
+    Frames(2);
+    EXPECT_TRUE(std::isfinite(shell->Game().SimulationTime()));
+    EXPECT_GT(shell->Game().SimulationTime(), before);
 }
 
 TEST_F(GameShellTest, PauseButtonAndResumeButton) {

@@ -173,6 +173,36 @@ TEST_F(ArenaBuild, CourtLinesSitWhereTheCourtFrameSays) {
     EXPECT_NEAR(b.Min().z, -9.025f, 1e-4f);
 }
 
+// At the switch of ends the whole arena turns half a turn with its root, lights included, and turns back for a new
+// match; the meshes themselves are untouched.
+TEST_F(ArenaBuild, FacingEndsTurnsTheWholeArenaAboutTheVerticalAxis) {
+    Scene empty;
+    ArenaView::FaceEnds(empty, true); // nothing built yet: nothing to turn
+    SceneObject& root = ArenaView::Build(scene);
+    SceneObject* key = root.Find("Warm soft stadium key");
+    ASSERT_NE(key, nullptr);
+    const glm::vec3 light = key->Forward();
+    const Bounds court = ChildNamed(root, "Court and inlaid markings / " + ArenaView::Material(ArenaView::Ivory)->Name)
+                             ->GetComponent<MeshRenderer>()
+                             ->MeshData->GetBounds();
+    ArenaView::FaceEnds(scene, true);
+    const glm::vec3 turned = key->Forward();
+    EXPECT_NEAR(turned.x, -light.x, 1e-5f);
+    EXPECT_NEAR(turned.y, light.y, 1e-5f);
+    EXPECT_NEAR(turned.z, -light.z, 1e-5f);
+    // A point of the near (Blue) end of the first half now lies at the other end.
+    const glm::vec3 nearCorner = root.TransformPoint({4.5f, 0.0f, -9.0f});
+    EXPECT_NEAR(nearCorner.x, -4.5f, 1e-4f);
+    EXPECT_NEAR(nearCorner.z, 9.0f, 1e-4f);
+    EXPECT_EQ(ChildNamed(root, "Court and inlaid markings / " + ArenaView::Material(ArenaView::Ivory)->Name)
+                  ->GetComponent<MeshRenderer>()
+                  ->MeshData->GetBounds()
+                  .Max(),
+              court.Max());
+    ArenaView::FaceEnds(scene, false);
+    EXPECT_NEAR(glm::distance(key->Forward(), light), 0.0f, 1e-5f);
+}
+
 TEST(ArenaBuildWithoutPools, MissingPoolShaderSkipsPoolsWithOneWarning) {
     const std::filesystem::path empty = std::filesystem::temp_directory_path() / "dodgeball-no-assets";
     std::filesystem::create_directories(empty);
@@ -267,8 +297,33 @@ TEST_F(CameraFixture, AdjustRestoresTheFieldOfViewWithoutMoving) {
     EXPECT_FLOAT_EQ(camera.FieldOfView, 47.97618f);
     EXPECT_EQ(camera.Position(), before);
     PortraitFocusFraming::Adjust(nullptr, nullptr, 0, 0); // absent camera: nothing
-    EXPECT_FLOAT_EQ(PortraitFocusFraming::FieldOfViewForAspect(0.3f), 47.97618f);
+    EXPECT_FLOAT_EQ(PortraitFocusFraming::FieldOfViewForAspect(0.5625f), 47.97618f);
     EXPECT_FLOAT_EQ(PortraitFocusFraming::FieldOfViewForAspect(2.0f), 47.97618f);
+    EXPECT_FLOAT_EQ(PortraitFocusFraming::FieldOfViewForAspect(std::nanf("")), 47.97618f);
+}
+
+// Taller than 9:16 the view widens to keep the 9:16 width: both side lines of Blue's half stay on screen from the
+// centre line down to the attack line, and at 9:16 nothing changes.
+TEST_F(CameraFixture, TallPhonesKeepTheWidthOfTheNearHalf) {
+    struct Case {
+        int Width, Height;
+    };
+    for (const Case c : {Case{720, 1280}, Case{720, 1520}, Case{720, 1600}, Case{1080, 2400}, Case{360, 800}}) {
+        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+        camera.SetPixelSize(c.Width, c.Height);
+        PortraitFocusFraming::Adjust(&camera, nullptr, 0, 0);
+        const float aspect = static_cast<float>(c.Width) / static_cast<float>(c.Height);
+        EXPECT_NEAR(std::tan(camera.FieldOfView * Math::Deg2Rad / 2) * aspect,
+                    PortraitFocusFraming::ReferenceHorizontalTangent, 1e-6f);
+        for (const float x : {-4.5f, 4.5f})
+            for (const float z : {0.0f, -1.5f, -3.0f}) {
+                const glm::vec3 p = camera.WorldToViewportPoint({x, 0, z});
+                EXPECT_TRUE(p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1) << x << "," << z << " at " << p.x;
+            }
+    }
+    camera.SetPixelSize(720, 1280);
+    PortraitFocusFraming::Adjust(&camera, nullptr, 0, 0);
+    EXPECT_FLOAT_EQ(camera.FieldOfView, 47.97618f);
 }
 
 TEST_F(CameraFixture, ConfigureFixedWithReferenceValuesMatchesTheReferencePosition) {

@@ -1,6 +1,7 @@
 #include "TestRig.h"
 
 #include "common/Errors.h"
+#include "platform/device/Assets.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Text3D.h"
 
@@ -246,7 +247,10 @@ TEST(AthleteViewBuild, MissingModelFails) {
         AthleteView::Create(scene, TeamSide::Coral, 6, {0, 0, 0});
         ADD_FAILURE();
     } catch (const InvalidOperation& e) {
-        EXPECT_STREQ(e.what(), "Athlete FBX is missing: Resources/Characters/Reference/CoralLocs6");
+        // The real format, the file looked for and the folder searched.
+        EXPECT_EQ(std::string(e.what()),
+                  "Athlete model is missing: no glTF file Characters/Reference/CoralLocs6.glb (or .gltf) in " +
+                      Assets::Root());
     }
 }
 

@@ -148,7 +148,8 @@ protected:
         EXPECT_EQ(png.Width, width) << prefix;
         EXPECT_EQ(png.Height, height) << prefix;
         const auto state = ReadJson(folder / ("dodgeball-" + prefix + "-state.json"));
-        EXPECT_EQ(state.size(), 33u);
+        EXPECT_EQ(state.size(), 34u);
+        EXPECT_EQ(state["matchLength"], "regulation");
         EXPECT_EQ(state["screenWidth"], ScreenWidth);
         EXPECT_EQ(state["screenHeight"], ScreenHeight);
         EXPECT_EQ(state["portrait"], true);

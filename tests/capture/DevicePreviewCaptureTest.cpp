@@ -58,6 +58,19 @@ TEST(DevicePreviewCaptureSetting, OnlyExactlyOneRequestsTheMatch) {
     EXPECT_FALSE(DevicePreviewCapture::IsExplicitStartValue(nullptr));
 }
 
+TEST(DevicePreviewCaptureSetting, RunsOnlyWhenAskedFor) {
+    struct Case {
+        bool Option;
+        const char* Variable;
+        bool Runs;
+    };
+    const Case cases[] = {{false, nullptr, false}, {true, nullptr, true}, {false, "1", true},
+                          {false, "0", true},      {false, "", true},     {true, "1", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DevicePreviewCapture::Requested(c.Option, c.Variable), c.Runs)
+            << c.Option << " \"" << (c.Variable ? c.Variable : "(unset)") << '"';
+}
+
 TEST(DevicePreviewCaptureSetting, TimestampsAreUtcWithSevenFractionalDigits) {
     using namespace std::chrono;
     // 2026-01-01T12:00:00Z plus 1234567 ticks of 100 ns.
@@ -232,8 +245,9 @@ TEST(DevicePreviewCaptureRecords, StateRecordWithoutAGameSaysUninitialized) {
     DeviceInfoReset reset;
     DeviceInfo::SetScreen(720, 1280);
     const auto j = DevicePreviewCapture::StateRecord(nullptr, DevicePreviewCapture::QaStatus{});
-    EXPECT_EQ(j.size(), 33u);
+    EXPECT_EQ(j.size(), 34u);
     EXPECT_EQ(j["session"], "uninitialized");
+    EXPECT_EQ(j["matchLength"], "uninitialized");
     EXPECT_EQ(j["matchPhase"], "uninitialized");
     EXPECT_EQ(j["initialized"], false);
     EXPECT_EQ(j["portrait"], true);

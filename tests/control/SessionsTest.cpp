@@ -40,7 +40,9 @@ TEST_F(Sessions, MenuToMatchToResultsAndBackCountsTheNewMatchOnly) {
     ASSERT_EQ(game->Session, SessionPhase::Results);
     EXPECT_EQ(Text("Session title"), Shown("فاز الفريق الأزرق"));
     const std::string stats = Text("Results statistics");
-    EXPECT_EQ(std::count(stats.begin(), stats.end(), '\n'), 2) << "three lines";
+    EXPECT_EQ(std::count(stats.begin(), stats.end(), '\n'), 3) << "four lines";
+    // The last line says which length was played.
+    EXPECT_NE(stats.find(Shown(ArabicUiText::Translate("REGULATION MATCH · TWO 20-MINUTE HALVES"))), std::string::npos);
     EXPECT_FALSE(Find("Main menu actions")->ActiveInHierarchy());
     EXPECT_FALSE(Find("Difficulty choices")->ActiveInHierarchy());
 
@@ -203,10 +205,66 @@ TEST_F(PlayableGame, PickingADifficultyStoresItAndShowsIt) {
     EXPECT_EQ(game->Difficulty, GameDifficulty::Hard);
     EXPECT_EQ(store->GetInt(DodgeballGame::DifficultyPreferenceKey, -1), 2);
     Frames(1);
-    EXPECT_EQ(Find("Difficulty 2")->FindDescendant("Face")->Image()->Colour, MobileHud::Blue);
+    EXPECT_EQ(Find("Difficulty 2")->FindDescendant("Face")->Image()->Colour, MobileHud::ButtonBlue);
     // A fresh store reading the same file sees the choice.
     Preferences reread(store->File());
     EXPECT_EQ(reread.GetInt(DodgeballGame::DifficultyPreferenceKey, -1), 2);
+}
+
+// ---- Match length ----------------------------------------------------------------------------------------------
+
+TEST_F(PlayableGame, AShortMatchIsStoredLikeTheDifficultyAndPlaysFiveMinuteHalves) {
+    // A first start plays regulation.
+    EXPECT_EQ(game->Length(), MatchLength::Regulation);
+    EXPECT_EQ(Find("Match length 0")->FindDescendant("Face")->Image()->Colour, MobileHud::ButtonBlue);
+    Tap("Match length 1");
+    EXPECT_EQ(game->Length(), MatchLength::Short);
+    EXPECT_EQ(store->GetInt(DodgeballGame::MatchLengthPreferenceKey, -1), 1);
+    Frames(1);
+    EXPECT_EQ(Find("Match length 1")->FindDescendant("Face")->Image()->Colour, MobileHud::ButtonBlue);
+    EXPECT_NE(Find("Match length 0")->FindDescendant("Face")->Image()->Colour, MobileHud::ButtonBlue);
+    Preferences reread(store->File());
+    EXPECT_EQ(reread.GetInt(DodgeballGame::MatchLengthPreferenceKey, -1), 1);
+
+    // The next launch reads it back.
+    Scene other;
+    DodgeballGame::Setup setup;
+    setup.Presentation = false;
+    setup.Seed = 99;
+    setup.Store = &reread;
+    DodgeballGame& next = DodgeballGame::Create(other, setup);
+    next.Initialize();
+    EXPECT_EQ(next.Length(), MatchLength::Short);
+
+    Tap("Start match");
+    Frames(2);
+    EXPECT_EQ(game->Rules().MatchTiming(), MatchRules::TimingFor(MatchLength::Short));
+    EXPECT_LE(game->Rules().HalfSecondsRemaining(), 300.0f);
+    EXPECT_GT(game->Rules().HalfSecondsRemaining(), 290.0f);
+}
+
+// The choice holds for every later match: through the pause card's menu and the results' replay.
+TEST_F(PlayableGame, AShortMatchStaysShortForTheNextMatches) {
+    Tap("Match length 1");
+    Tap("Start match");
+    Frames(2);
+    EXPECT_EQ(game->Rules().MatchTiming(), MatchRules::TimingFor(MatchLength::Short));
+    Tap("Pause");
+    Frames(1);
+    Tap("Pause main menu");
+    Tap("Pause main menu"); // leaving is confirmed on the card
+    Frames(2);
+    ASSERT_EQ(game->Session, SessionPhase::MainMenu);
+    Tap("Start match");
+    Frames(2);
+    EXPECT_EQ(game->Rules().MatchTiming(), MatchRules::TimingFor(MatchLength::Short));
+    EXPECT_LE(game->Rules().HalfSecondsRemaining(), 300.0f);
+    Tap("Pause");
+    Frames(1);
+    Tap("Restart");
+    Tap("Restart");
+    Frames(2);
+    EXPECT_EQ(game->Rules().MatchTiming(), MatchRules::TimingFor(MatchLength::Short));
 }
 
 } // namespace

@@ -164,7 +164,8 @@ TEST_F(FlowCard, MainMenu) {
     for (int i = 0; i < 3; ++i) {
         UiElement& button = Find(("Difficulty " + std::to_string(i)).c_str());
         const bool selected = i == 2;
-        EXPECT_EQ(button.Find("Face")->Image()->Colour, selected ? MobileHud::Blue : glm::vec4(0.14f, 0.21f, 0.34f, 1));
+        EXPECT_EQ(button.Find("Face")->Image()->Colour,
+                  selected ? MobileHud::ButtonBlue : glm::vec4(0.14f, 0.21f, 0.34f, 1));
         EXPECT_EQ(button.FindDescendant("Caption")->Text()->Colour, selected ? White : glm::vec4(0.7f, 0.8f, 0.94f, 1));
     }
     EXPECT_FALSE(Hud->GameplayInputAllowed());
@@ -249,16 +250,16 @@ TEST_F(FlowCard, ThreatWarningPlacementCaptionAndPulse) {
         EXPECT_TRUE(warning.ActiveSelf());
         EXPECT_EQ(warning.AnchorMin, glm::vec2(c.AnchorX, 1));
         EXPECT_EQ(warning.AnchorMax, glm::vec2(c.AnchorX, 1));
-        EXPECT_EQ(warning.AnchoredPosition, glm::vec2(0, -590));
+        EXPECT_EQ(warning.AnchoredPosition, glm::vec2(0, -560));
         EXPECT_EQ(Text("Incoming ball caption"), Shown(c.Caption));
     }
     Now = 0;
     Hud->RefreshThreat(0.5f, 1, true);
-    EXPECT_FLOAT_EQ(warning.Image()->Colour.a, 0.78f);
+    EXPECT_FLOAT_EQ(warning.Image()->Colour.a, 0.92f);
     Now = 3.14159265 / 32; // a quarter of the pulse
     Hud->RefreshThreat(0.5f, 1, true);
-    EXPECT_NEAR(warning.Image()->Colour.a, 0.9f, 1e-5);
-    EXPECT_EQ(glm::vec3(warning.Image()->Colour), glm::vec3(0.78f, 0.12f, 0.07f));
+    EXPECT_NEAR(warning.Image()->Colour.a, 0.98f, 1e-5);
+    EXPECT_EQ(glm::vec3(warning.Image()->Colour), glm::vec3(0.7f, 0.1f, 0.06f));
     Hud->RefreshThreat(0.5f, 1, false);
     EXPECT_FALSE(warning.ActiveSelf());
 }

@@ -161,20 +161,30 @@ TEST_F(Refresh, InstructionsShowOnlyInTheTutorial) {
 
 // --- Selection, pause, readiness -------------------------------------------------------------
 
-TEST_F(Refresh, SwitchingAthletesMidDragStopsTheMovementAtOnce) {
+// The stick is the player's movement intent and steers the new athlete; a swipe in progress was meant for the old
+// one and is dropped.
+TEST_F(Refresh, SwitchingAthletesMidDragKeepsTheStickAndDropsTheSwipe) {
     HudMatchStates::Playing(Rules);
     Frame(Values());
     Canvas.Layout();
     const glm::vec2 centre = Find("Movement stick").ScreenRect().Centre();
     Canvas.PointerDown(2, centre + glm::vec2(150, 0));
+    Canvas.PointerDown(3, {540, 1000});
     EXPECT_EQ(Hud->Movement(), glm::vec2(1, 0));
+    ASSERT_TRUE(Hud->Swipe().HasPointer());
     Frame(Values()); // same athlete: the drag goes on
     EXPECT_EQ(Hud->Movement(), glm::vec2(1, 0));
     MobileHud::FrameValues v = Values();
     v.SelectedNumber = 8;
     Frame(v);
+    EXPECT_EQ(Hud->Movement(), glm::vec2(1, 0));
+    EXPECT_TRUE(Hud->Joystick().HasPointer());
+    EXPECT_FALSE(Hud->Swipe().HasPointer());
+    // The held finger still steers, and lifting it stops.
+    Canvas.PointerMove(2, centre + glm::vec2(0, 150));
+    EXPECT_EQ(Hud->Movement(), glm::vec2(0, 1));
+    Canvas.PointerUp(2, centre + glm::vec2(0, 150));
     EXPECT_EQ(Hud->Movement(), glm::vec2(0, 0));
-    EXPECT_FALSE(Hud->Joystick().HasPointer());
 }
 
 TEST_F(Refresh, PausingShowsTheCardHidesTheMessageAndDropsEveryTouch) {
@@ -383,10 +393,11 @@ TEST_F(Refresh, StatusBarTable) {
          "عبء المرجاني · 6 ث", glm::vec4(1, 0.64f, 0.51f, 1)},
         {"blue burden 10 s", [](MatchRules& r) { HudMatchStates::Burden(r, TeamSide::Blue, 0); }, false, false,
          "عبء الأزرق · 10 ث", glm::vec4(0.48f, 0.73f, 1, 1)},
+        // Lessons hold the burden clock: no countdown stands on the status line, the lesson's hint shows instead.
         {"blue burden 5 s, tutorial", [](MatchRules& r) { HudMatchStates::Burden(r, TeamSide::Blue, 5); }, true, false,
-         "على الأزرق الرمي · 5 ث", Gold},
+         "اندفاع البداية · فعّل الكرات خلف خطك", StatusColour},
         {"coral burden, tutorial", [](MatchRules& r) { HudMatchStates::Burden(r, TeamSide::Coral, 1); }, true, false,
-         "على المرجاني الرمي · 9 ث", glm::vec4(1, 0.64f, 0.51f, 1)},
+         "اندفاع البداية · فعّل الكرات خلف خطك", StatusColour},
         {"inactive held outside the tutorial falls through to the burden",
          [](MatchRules& r) { HudMatchStates::Burden(r, TeamSide::Coral, 1); }, false, true, "عبء المرجاني · 9 ث",
          glm::vec4(1, 0.64f, 0.51f, 1)},
@@ -411,7 +422,7 @@ TEST_F(Refresh, StatusBarTable) {
 }
 
 TEST_F(Refresh, TimeoutButtonCaptions) {
-    constexpr glm::vec4 Grey{0.54f, 0.62f, 0.75f, 1};
+    constexpr glm::vec4 Grey{0.72f, 0.78f, 0.88f, 1};
     UiElement& button = Find("Team timeout");
     HudPointerButton& press = *button.GetBehaviour<HudPointerButton>();
     HudMatchStates::Playing(Rules);

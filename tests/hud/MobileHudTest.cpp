@@ -1,10 +1,10 @@
 #include "hud/MobileHud.h"
 
+#include "HudMatchStates.h"
 #include "hud/ArabicUiText.h"
 #include "hud/HudJoystick.h"
 #include "hud/HudPointerButton.h"
 #include "hud/HudSwipeInput.h"
-#include "HudMatchStates.h"
 #include "platform/text/FontAssets.h"
 #include "platform/ui/UiCanvas.h"
 
@@ -41,6 +41,7 @@ struct HudFixture : ::testing::Test {
     MobileHud* Hud = nullptr;
     std::map<std::string, int> Raised;
     std::vector<int> Difficulties;
+    std::vector<int> Lengths;
     std::vector<glm::vec2> Throws;
     std::vector<float> Dodges;
 
@@ -65,6 +66,7 @@ struct HudFixture : ::testing::Test {
         Hud->MenuPressed.Subscribe(count("Menu"));
         Hud->TutorialNextPressed.Subscribe(count("Next"));
         Hud->DifficultySelected.Subscribe([this](int d) { Difficulties.push_back(d); });
+        Hud->MatchLengthSelected.Subscribe([this](int d) { Lengths.push_back(d); });
         Hud->ThrowSwiped.Subscribe([this](glm::vec2 d) { Throws.push_back(d); });
         Hud->DodgeSwiped.Subscribe([this](float s) { Dodges.push_back(s); });
         Canvas.Update(0);
@@ -102,13 +104,14 @@ TEST_F(HudFixture, DrawingOrderOfTheRootAndTheSafeArea) {
     EXPECT_EQ(root.Child(0).Name, "Swipe court");
     EXPECT_EQ(root.Child(1).Name, "Safe area");
     EXPECT_EQ(root.Child(2).Name, "Pause overlay");
-    const std::vector<std::string> expected = {"Match flow overlay",      "Scoreboard",      "Match status",
-                                               "Pause",                   "Floating touch controls",
-                                               "Context message",         "Session overlay", "Tutorial lesson",
-                                               "Incoming ball warning"};
+    const std::vector<std::string> expected = {
+        "Match flow overlay",      "Scoreboard",      "Match status",    "Pause",
+        "Floating touch controls", "Context message", "Session overlay", "Tutorial lesson",
+        "Incoming ball warning"};
     UiElement& safe = root.Child(1);
     ASSERT_EQ(safe.ChildCount(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(safe.Child(i).Name, expected[i]);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(safe.Child(i).Name, expected[i]);
     // Pips interleave per tile in index order; cooldown is the face's first child.
     EXPECT_EQ(Find("Blue score tile").Child(1).Name, "Blue alive 0");
     EXPECT_EQ(Find("Blue score tile").Child(6).Name, "Blue alive 5");
@@ -130,7 +133,7 @@ TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
     EXPECT_FALSE(Find("Context message").GroupFader()->BlocksRaycasts);
     // Texts pass through the Arabic display, e.g. the translated ready title.
     EXPECT_EQ(Find("Match phase title").Text()->Text(), ArabicUiText::Display("GET READY"));
-    EXPECT_EQ(Hud->Labels().size(), 37u); // every label, hidden ones included
+    EXPECT_EQ(Hud->Labels().size(), 39u); // every label, hidden ones included
     for (const UiText* label : Hud->Labels()) {
         EXPECT_TRUE(label->Bold);
         EXPECT_TRUE(label->Shadow);
@@ -144,18 +147,22 @@ TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
 
 TEST_F(HudFixture, RectanglesAt1080Wide) {
     Build();
-    // Scoreboard: 44 left of the centre line and 79 below the top.
-    ExpectRect(Find("Scoreboard").ScreenRect(), 540 - 44, 1920 - 79, 686, 122);
-    ExpectRect(Find("Blue score tile").ScreenRect(), 540 - 44 - 267, 1920 - 79, 110, 100);
+    // Scoreboard: 44 left of the centre line and 92 below the top.
+    ExpectRect(Find("Scoreboard").ScreenRect(), 540 - 44, 1920 - 92, 686, 150);
+    ExpectRect(Find("Blue score tile").ScreenRect(), 540 - 44 - 267, 1920 - 92, 110, 128);
     ExpectRect(Find("Pause").ScreenRect(), 1080 - 78, 1920 - 78, 120, 120);
     ExpectRect(Find("Movement stick").ScreenRect(), 166, 168 - 5, 322, 322);
     ExpectRect(Find("Catch").ScreenRect(), 1080 - 135, 163, 224, 224);
     ExpectRect(Find("Switch teammate").ScreenRect(), 422, 168 + 92, 98, 98);
-    ExpectRect(Find("Context message").ScreenRect(), 540, 1920 - 221, 780, 56);
+    ExpectRect(Find("Context message").ScreenRect(), 540, 1920 - 252, 780, 64);
     ExpectRect(Find("Session card").ScreenRect(), 540, 960 + 35, 850, 1040);
-    ExpectRect(Find("Difficulty 0").ScreenRect(), 540 + 248, 960 + 35 + 42, 230, 96);
-    ExpectRect(Find("Difficulty 2").ScreenRect(), 540 - 248, 960 + 35 + 42, 230, 96);
-    ExpectRect(Find("Incoming ball warning").ScreenRect(), 540, 1920 - 590, 330, 66);
+    ExpectRect(Find("Difficulty 0").ScreenRect(), 540 + 248, 960 + 35 + 112, 230, 96);
+    ExpectRect(Find("Difficulty 2").ScreenRect(), 540 - 248, 960 + 35 + 112, 230, 96);
+    ExpectRect(Find("Match length 0").ScreenRect(), 540 + 186, 960 + 35 + 5, 358, 80);
+    ExpectRect(Find("Match length 1").ScreenRect(), 540 - 186, 960 + 35 + 5, 358, 80);
+    ExpectRect(Find("Incoming ball warning").ScreenRect(), 540, 1920 - 560, 380, 70);
+    ExpectRect(Find("Tutorial lesson").ScreenRect(), 540, MobileHud::TutorialPanelCentreY, 900,
+               MobileHud::TutorialPanelHeight);
     ExpectRect(Find("Swipe court").ScreenRect(), 540, 960, 1080, 1920);
     // A direction tick turned a quarter: 5 wide, 15 tall.
     UiElement& face = Find("Joystick face");
@@ -168,7 +175,7 @@ TEST_F(HudFixture, RectanglesAt1080Wide) {
 TEST_F(HudFixture, RectanglesAt720WideScaleByTwoThirds) {
     Build(720, 1280);
     const float s = 2.0f / 3.0f;
-    ExpectRect(Find("Scoreboard").ScreenRect(), 360 - 44 * s, 1280 - 79 * s, 686 * s, 122 * s);
+    ExpectRect(Find("Scoreboard").ScreenRect(), 360 - 44 * s, 1280 - 92 * s, 686 * s, 150 * s);
     ExpectRect(Find("Movement stick").ScreenRect(), 166 * s, 163 * s, 322 * s, 322 * s);
     ExpectRect(Find("Catch").ScreenRect(), 720 - 135 * s, 163 * s, 224 * s, 224 * s);
     ExpectRect(Find("Pause card").ScreenRect(), 360, 640, 770 * s, 880 * s);
@@ -178,7 +185,7 @@ TEST_F(HudFixture, RectanglesAt720WideScaleByTwoThirds) {
 TEST_F(HudFixture, WithANotchEverythingButTheCourtAndPauseOverlayMovesInside) {
     // 1080 × 2340 with 90 pixels of notch at the top and 40 at the bottom.
     Build(1080, 2340, {0, 40, 1080, 2210});
-    ExpectRect(Find("Scoreboard").ScreenRect(), 496, 2250 - 79, 686, 122);
+    ExpectRect(Find("Scoreboard").ScreenRect(), 496, 2250 - 92, 686, 150);
     ExpectRect(Find("Movement stick").ScreenRect(), 166, 40 + 163, 322, 322);
     ExpectRect(Find("Session overlay").ScreenRect(), 540, 40 + 1105, 1080, 2210);
     ExpectRect(Find("Swipe court").ScreenRect(), 540, 1170, 1080, 2340);
@@ -261,6 +268,9 @@ TEST_F(HudFixture, SessionButtonsRaiseOnlyInTheirScreens) {
     Tap("Difficulty 1");
     Tap("Difficulty 2");
     EXPECT_EQ(Difficulties, (std::vector<int>{0, 1, 2}));
+    Tap("Match length 1");
+    Tap("Match length 0");
+    EXPECT_EQ(Lengths, (std::vector<int>{1, 0}));
     Tap("Start match");
     Tap("Start tutorial");
     EXPECT_EQ(Raised["Match"], 1);
@@ -274,6 +284,8 @@ TEST_F(HudFixture, SessionButtonsRaiseOnlyInTheirScreens) {
     EXPECT_EQ(Raised["Match"], 2);
     EXPECT_EQ(Raised["Menu"], 1);
     EXPECT_EQ(Difficulties.size(), 3u);
+    Tap("Match length 1");
+    EXPECT_EQ(Lengths.size(), 2u); // not on the results screen
 }
 
 TEST_F(HudFixture, PauseCardAndTutorialButtons) {
@@ -401,7 +413,7 @@ TEST_F(HudFixture, ContinueRaisesOnlyInBreaksAndNotWhilePaused) {
     Build();
     Access().FlowOverlay()->SetActive(true);
     Tap("Continue match"); // no match context yet
-    MatchRules rules; // Ready
+    MatchRules rules;      // Ready
     Hud->RefreshMatch(&rules, false);
     Tap("Continue match");
     HudMatchStates::Playing(rules);

@@ -30,9 +30,13 @@ std::string& Assets::RootStorage() {
     return root;
 }
 
-void Assets::SetRoot(std::string root) { RootStorage() = std::move(root); }
+void Assets::SetRoot(std::string root) {
+    RootStorage() = std::move(root);
+}
 
-const std::string& Assets::Root() { return RootStorage(); }
+const std::string& Assets::Root() {
+    return RootStorage();
+}
 
 std::string Assets::Resolve(std::string_view relativePath, std::initializer_list<std::string_view> extensions) {
     std::error_code ec;
@@ -43,6 +47,16 @@ std::string Assets::Resolve(std::string_view relativePath, std::initializer_list
         p += std::string(ext);
         if (std::filesystem::is_regular_file(p, ec)) return p.string();
     }
+    return {};
+}
+
+std::string Assets::RootProblem() {
+    std::error_code ec;
+    const std::string& root = Root();
+    const std::string named = "The asset folder \"" + root + "\"";
+    if (!std::filesystem::exists(root, ec)) return named + " does not exist";
+    if (!std::filesystem::is_directory(root, ec)) return named + " is not a folder";
+    if (std::filesystem::is_empty(root, ec) || ec) return named + " is empty";
     return {};
 }
 

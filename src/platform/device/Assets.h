@@ -15,6 +15,9 @@ public:
     // Full path of an asset given by its path below the root, trying the path as given and then with each of the
     // extensions appended ("Characters/HeroAthlete" finds "Characters/HeroAthlete.glb"). Empty when none exists.
     static std::string Resolve(std::string_view relativePath, std::initializer_list<std::string_view> extensions = {});
+    // What is wrong with the root folder for a start-up message ("The asset folder \"x\" is empty"), or the empty
+    // text when it exists and holds something.
+    static std::string RootProblem();
 
 private:
     static std::string& RootStorage();

@@ -1,5 +1,7 @@
 #include "platform/render/Shader.h"
 
+#include "platform/device/Assets.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -7,7 +9,8 @@ namespace Dodgeball {
 
 namespace {
 std::string& RootSlot() {
-    static std::string root = "assets";
+    // The one asset root (DODGEBALL_ASSET_DIR or the build's assets folder) unless an entry point sets another.
+    static std::string root = Assets::Root();
     return root;
 }
 

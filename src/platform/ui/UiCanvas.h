@@ -13,7 +13,8 @@
 namespace Dodgeball {
 
 // A screen-space UI canvas scaled to a reference resolution of 1080 × 1920 with the width matched:
-// one canvas unit is screen width / 1080 pixels. It owns the element tree, solves its layout,
+// one canvas unit is screen width / 1080 pixels, unless that would leave fewer canvas units of height than the
+// minimum height asked for (a wide window): then the height decides. It owns the element tree, solves its layout,
 // routes pointers (several fingers at once) and writes the frame's draw list.
 class UiCanvas {
 public:
@@ -39,6 +40,10 @@ public:
     const UiRectangle& SafeArea() const { return safeArea; }
     // Screen pixels per canvas unit.
     float ScaleFactor() const { return scaleFactor; }
+    // The fewest canvas units the screen's height may hold (0: no minimum, the width alone decides). Content laid
+    // out for a portrait phone then still fits, smaller, in a wide window.
+    void SetMinimumHeight(float units);
+    float MinimumHeight() const { return minimumHeight; }
 
     // --- Time -------------------------------------------------------------------------------
     // The real-time clock (seconds) read by widgets and the HUD; replaceable for tests.
@@ -95,6 +100,7 @@ private:
     int screenHeight = 0;
     UiRectangle safeArea;
     float scaleFactor = 1;
+    float minimumHeight = 0;
     std::array<Pointer, MaxPointers> pointers{};
     UiDrawList drawList;
 };

@@ -74,16 +74,17 @@ protected:
 
 TEST_P(ModelLoaderTest, HasTheNamedBoneHierarchy) {
     const std::vector<std::pair<const char*, const char*>> chain = {
-        {"Spine", "Hips"}, {"Chest", "Spine"}, {"Neck", "Chest"}, {"Head", "Neck"},
+        {"Spine", "Hips"},         {"Chest", "Spine"},         {"Neck", "Chest"},     {"Head", "Neck"},
         {"LeftUpperArm", "Chest"}, {"RightUpperArm", "Chest"}, {"LeftThigh", "Hips"}, {"RightThigh", "Hips"}};
     for (const auto& [child, parent] : chain)
         EXPECT_EQ(BoneObject(child).Parent()->Name(), parent) << child;
     for (const char* side : {"Left", "Right"}) {
         const std::string s = side;
         const std::vector<std::pair<std::string, std::string>> limbs = {
-            {"Forearm", "UpperArm"}, {"Hand", "Forearm"}, {"Shin", "Thigh"}, {"Foot", "Shin"}, {"Toe", "Foot"},
-            {"Index", "Hand"},       {"Middle", "Hand"},  {"Ring", "Hand"},  {"Pinky", "Hand"}, {"IndexTip", "Index"},
-            {"MiddleTip", "Middle"}, {"RingTip", "Ring"}, {"PinkyTip", "Pinky"}};
+            {"Forearm", "UpperArm"}, {"Hand", "Forearm"},   {"Shin", "Thigh"},       {"Foot", "Shin"},
+            {"Toe", "Foot"},         {"Index", "Hand"},     {"Middle", "Hand"},      {"Ring", "Hand"},
+            {"Pinky", "Hand"},       {"IndexTip", "Index"}, {"MiddleTip", "Middle"}, {"RingTip", "Ring"},
+            {"PinkyTip", "Pinky"}};
         for (const auto& [child, parent] : limbs)
             EXPECT_EQ(BoneObject((s + child).c_str()).Parent()->Name(), s + parent) << s + child;
     }
@@ -256,8 +257,8 @@ TEST_P(ModelLoaderTest, TrianglesFaceOutwardWithinBudget) {
     for (std::size_t t = 0; t + 2 < mesh.Triangles.size(); t += 3) {
         const glm::vec3 a = mesh.Vertices[mesh.Triangles[t]], b = mesh.Vertices[mesh.Triangles[t + 1]],
                         c = mesh.Vertices[mesh.Triangles[t + 2]];
-        const glm::vec3 n = mesh.Normals[mesh.Triangles[t]] + mesh.Normals[mesh.Triangles[t + 1]] +
-                            mesh.Normals[mesh.Triangles[t + 2]];
+        const glm::vec3 n =
+            mesh.Normals[mesh.Triangles[t]] + mesh.Normals[mesh.Triangles[t + 1]] + mesh.Normals[mesh.Triangles[t + 2]];
         const glm::vec3 f = glm::cross(b - a, c - a);
         if (glm::length(f) < 1e-7f) continue;
         ++counted;
@@ -279,8 +280,9 @@ TEST_P(ModelLoaderTest, MaterialSlotsCarryTheTablePrefixesTeamFirst) {
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front().rfind("Team", 0), 0u) << names.front();
     for (const char* prefix : {"Team", "Trim", "Shorts", "ShoeBlue", "Skin", "Hair", "EyeWhite", "Eyes"})
-        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& n) { return n.rfind(prefix, 0) == 0; }))
-            << prefix;
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return n.rfind(prefix, 0) == 0;
+        })) << prefix;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<ModelCase>& info) {
@@ -346,6 +348,20 @@ TEST_F(ModelLoaderCacheTest, MissingFileGivesNothingAndBrokenFileNamesItself) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("Broken.glb"), std::string::npos) << e.what();
     }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ModelLoaderCacheTest, TheRootFolderSaysWhatIsWrongWithIt) {
+    EXPECT_EQ(Assets::RootProblem(), "");
+    const auto dir = std::filesystem::temp_directory_path() / "dodgeball-asset-root-test";
+    std::filesystem::remove_all(dir);
+    Assets::SetRoot(dir.string());
+    EXPECT_EQ(Assets::RootProblem(), "The asset folder \"" + dir.string() + "\" does not exist");
+    std::filesystem::create_directories(dir);
+    EXPECT_EQ(Assets::RootProblem(), "The asset folder \"" + dir.string() + "\" is empty");
+    std::ofstream(dir / "file.txt") << "x";
+    Assets::SetRoot((dir / "file.txt").string());
+    EXPECT_EQ(Assets::RootProblem(), "The asset folder \"" + (dir / "file.txt").string() + "\" is not a folder");
     std::filesystem::remove_all(dir);
 }
 

@@ -51,6 +51,28 @@ TEST(UiCanvasTest, ScaleMatchesWidth) {
     EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 1.0f);
 }
 
+TEST(UiCanvasTest, AMinimumHeightLetsAWideScreenBeDecidedByItsHeight) {
+    UiCanvas canvas;
+    canvas.SetMinimumHeight(1200);
+    struct Case {
+        int Width, Height;
+        float Scale;
+    };
+    // Portrait phones keep the width's scale; wide windows hold at least 1200 units of height.
+    const Case cases[] = {{720, 1280, 720.0f / 1080},
+                          {390, 844, 390.0f / 1080},
+                          {360, 640, 360.0f / 1080},
+                          {1280, 720, 720.0f / 1200},
+                          {700, 400, 400.0f / 1200}};
+    for (const Case& c : cases) {
+        canvas.SetScreen(c.Width, c.Height);
+        EXPECT_FLOAT_EQ(canvas.ScaleFactor(), c.Scale) << c.Width << "x" << c.Height;
+        EXPECT_GE(c.Height / canvas.ScaleFactor(), 1200 - 0.01f);
+    }
+    canvas.SetMinimumHeight(0);
+    EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 700.0f / 1080);
+}
+
 // Hand-computed rectangles: canvas 1080 × 1920 at 720 × 1280 pixels (scale 2/3).
 TEST(UiCanvasTest, LayoutMatchesHandComputedRectangles) {
     UiCanvas canvas;

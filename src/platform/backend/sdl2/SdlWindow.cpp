@@ -34,7 +34,17 @@ SdlWindow::SdlWindow(const Options& options) {
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (!DisplayAvailable() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (options.RequireDisplay) {
+        if (!DisplayAvailable())
+            throw std::runtime_error("No display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw std::runtime_error(std::string("Could not open the display: ") + SDL_GetError());
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver != nullptr && std::string(driver) == "offscreen") {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            throw std::runtime_error("No display to open the window on (the offscreen video driver was chosen)");
+        }
+    } else if (!DisplayAvailable() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && DisplayAvailable())
             std::fprintf(stderr, "Could not open the display (%s); running offscreen.\n", SDL_GetError());
         else
@@ -106,6 +116,8 @@ void SdlWindow::DrawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &width, &height);
 }
 
-void SdlWindow::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window)); }
+void SdlWindow::Present() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
+}
 
 } // namespace Dodgeball

@@ -5,7 +5,8 @@
 namespace Dodgeball {
 
 // The desktop window with its OpenGL ES 3.0 context. Falls back to the offscreen video driver
-// when no display can be opened, so the game still runs (and renders) headless.
+// when no display can be opened, so the game still renders headless, unless a display is required (a window a
+// player is meant to see): then the constructor throws with the reason.
 class SdlWindow {
 public:
     struct Options {
@@ -13,6 +14,8 @@ public:
         int Height = 960;
         bool Resizable = true;
         bool Hidden = false;
+        // No silent offscreen fallback: no display, or the offscreen driver chosen, is an error.
+        bool RequireDisplay = false;
         std::string Title = "Dodgeball";
     };
 
