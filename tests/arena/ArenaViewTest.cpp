@@ -121,17 +121,20 @@ TEST_F(ArenaBuild, BuildsOnceWithTheNamedBatchesAndLights) {
         const std::string& name = child->Name();
         const auto slash = name.find(" / ");
         if (slash != std::string::npos) prefixes.insert(name.substr(0, slash));
-        if (name.rfind("Seated crowd", 0) == 0) {
+        if (name == ArenaView::CrowdName) {
             auto* r = child->GetComponent<MeshRenderer>();
             ASSERT_NE(r, nullptr);
             EXPECT_FALSE(r->CastShadows);
-            crowdTriangles += r->MeshData->TriangleCount();
+            // The full detail of every section is the first range.
+            ASSERT_EQ(r->MeshData->SubMeshes.size(), 1u);
+            crowdTriangles += r->MeshData->SubMeshes[0].IndexCount / 3;
         }
         if (name.rfind("Dimensional stadium structure", 0) == 0)
             EXPECT_TRUE(child->GetComponent<MeshRenderer>()->CastShadows);
     }
     EXPECT_EQ(prefixes, (std::set<std::string>{"Court and inlaid markings", "Dimensional stadium structure",
-                                               "Seated crowd, seats, and clothing", "Warm aisle light falloff"}));
+                                               "Warm aisle light falloff"}));
+    EXPECT_NE(root.Find(ArenaView::CrowdName), nullptr);
     // 362 spectators and seats: a spectator without bun is 4 ellipsoid-free parts... count exactly per piece:
     // seat 3 cubes; spectator torso + lap + 2 shoes + 2 eyes (6 boxes, 12 triangles each), 3 or 4 ellipsoids
     // plus 2 fists (80 each), neck + 6 arm + 4 leg segments (11 cylinders, 32 each).

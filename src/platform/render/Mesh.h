@@ -41,18 +41,44 @@ public:
     };
     std::vector<SubMesh> SubMeshes;
 
+    // Levels of detail by part (optional): a mesh made of separate parts (a crowd's sections, say) stores every part
+    // at up to three levels, each an index range. Level 0 of all parts must be SubMeshes[0] (so a draw that knows
+    // nothing of levels draws the full detail); the renderer draws each visible part at the coarsest level whose
+    // projected size allows it: level k + 1 once a metre at the part's nearest point covers fewer than
+    // DetailPixelsPerMetre[k] pixels. Parts that follow one another in the index buffer at the same level are
+    // drawn as one range.
+    static constexpr int MaxDetailLevels = 3;
+    struct DetailPart {
+        glm::vec3 Center{0.0f}; // bounding sphere in the mesh's space
+        float Radius = 0.0f;
+        SubMesh Levels[MaxDetailLevels];
+    };
+    std::vector<DetailPart> DetailParts;
+    float DetailPixelsPerMetre[MaxDetailLevels - 1] = {0.0f, 0.0f};
+
     // Area-weighted smooth normals from the triangles (zero for a vertex touching only degenerate triangles).
     void RecalculateNormals();
     void RecalculateBounds();
     const Bounds& GetBounds() const { return bounds; }
-    std::size_t TriangleCount() const { return Triangles.size() / 3; }
+    std::size_t TriangleCount() const { return released ? releasedTriangles : Triangles.size() / 3; }
     // Throws ArgumentError when a triangle index is out of range or an attribute array has the wrong length.
     void Validate() const;
     // Bytes the mesh takes once uploaded (vertex attributes plus indices).
     std::size_t GpuBytes() const;
 
+    // Set by the owner of a mesh nobody reads on the CPU after it is drawn (static scenery): the renderer drops the
+    // vertex and index arrays once they are on the GPU, keeping the bounds, the counts and the ranges. Such a mesh
+    // cannot be uploaded again: after a lost GPU context, rebuild it by running its generator or loader again.
+    bool ReleaseAfterUpload = false;
+    // Frees the CPU arrays (bounds, triangle count, sub-meshes and detail parts stay). No version change: the GPU
+    // copy made before stays valid.
+    void ReleaseCpuCopy();
+    bool CpuCopyReleased() const { return released; }
+
 private:
     Bounds bounds;
+    std::size_t releasedTriangles = 0;
+    bool released = false;
 };
 
 } // namespace Dodgeball
