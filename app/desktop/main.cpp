@@ -1,7 +1,8 @@
 // The desktop entry point: the game in a portrait window until it is closed, the mouse as a finger and the keyboard
 // as extra controls; --screenshot FILE.png [--size WxH] [--screenshot-state menu|match|pause|results|tutorial]
 // renders one frame headless (after driving the game into that state) and writes it as a PNG; --seed N fixes the
-// random source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h).
+// random source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h);
+// --reference-render draws without the shadow cache, levels of detail and culling (the old cost, same picture).
 #include "GameShell.h"
 #include "PoseSheet.h"
 #include "hud/MobileHud.h"
@@ -9,6 +10,7 @@
 #include "platform/backend/sdl2/SdlAudioDevice.h"
 #include "platform/backend/sdl2/SdlWindow.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"
 
 #include <SDL.h>
@@ -43,6 +45,7 @@ struct Arguments {
     int Height = 1280;
     bool HasSeed = false;
     std::uint64_t Seed = 0;
+    bool ReferenceRender = false;
 };
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -72,6 +75,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
                 std::fprintf(stderr, "dodgeball: --size wants WxH, for example 720x1280\n");
                 return false;
             }
+        } else if (a == "--reference-render") {
+            args.ReferenceRender = true;
         } else if (a == "--seed" && hasValue) {
             try {
                 args.Seed = std::stoull(argv[++i]);
@@ -82,7 +87,7 @@ bool Parse(int argc, char** argv, Arguments& args) {
             }
         } else {
             std::fprintf(stderr, "usage: dodgeball [--screenshot FILE.png [--size WxH] [--screenshot-state STATE]] "
-                                 "[--pose-sheet FILE.png] [--seed N]\n"
+                                 "[--pose-sheet FILE.png] [--seed N] [--reference-render]\n"
                                  "       STATE: menu, match, pause, results or tutorial\n");
             return false;
         }
@@ -109,6 +114,10 @@ GameShell::Options ShellOptions(const Arguments& args) {
     if (args.HasSeed) options.Seed = args.Seed;
     return options;
 }
+
+// A frame's budget on a mid-range phone, all passes together.
+constexpr int FrameBudgetDrawCalls = 60;
+constexpr long long FrameBudgetTriangles = 200000;
 
 int Screenshot(const Arguments& args) {
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -141,6 +150,23 @@ int Screenshot(const Arguments& args) {
     const auto& stats = shell.Renderer().Stats();
     std::printf("Wrote %s (%dx%d, %d draw calls, %lld triangles)\n", args.Screenshot.c_str(), args.Width, args.Height,
                 stats.DrawCalls, static_cast<long long>(stats.Triangles));
+    // The cost of a steady frame of this picture (the first one also fills the caches), then the same frame the
+    // other way, so the two costs stand side by side.
+    shell.Render();
+    const GlRenderer::FrameStats steady = shell.Renderer().Stats();
+    RenderSettings& settings = RenderSettings::Active();
+    settings.ReferenceRender = !settings.ReferenceRender;
+    shell.Render();
+    const GlRenderer::FrameStats other = shell.Renderer().Stats();
+    settings.ReferenceRender = !settings.ReferenceRender;
+    const GlRenderer::FrameStats& game = settings.ReferenceRender ? other : steady;
+    const GlRenderer::FrameStats& reference = settings.ReferenceRender ? steady : other;
+    const bool within = game.DrawCalls <= FrameBudgetDrawCalls && game.Triangles <= FrameBudgetTriangles;
+    std::printf("Frame cost: %d draw calls (%d shadow), %lld triangles; budget %d and %d: %s; reference render: %d "
+                "draw calls (%d shadow), %lld triangles\n",
+                game.DrawCalls, game.ShadowDrawCalls, static_cast<long long>(game.Triangles), FrameBudgetDrawCalls,
+                FrameBudgetTriangles, within ? "within" : "over", reference.DrawCalls, reference.ShadowDrawCalls,
+                static_cast<long long>(reference.Triangles));
     return 0;
 }
 
@@ -294,6 +320,7 @@ int Run(const Arguments& args) {
 int main(int argc, char** argv) {
     Arguments args;
     if (!Parse(argc, argv, args)) return 2;
+    RenderSettings::Active().ReferenceRender = args.ReferenceRender;
     try {
         int code = 0;
         if (!args.PoseSheet.empty()) {

@@ -15,6 +15,7 @@
 #include "platform/device/DataFolder.h"
 #include "platform/device/Log.h"
 #include "platform/device/Preferences.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
@@ -43,6 +44,10 @@ constexpr const char* PreferencesStorageKey = "dodgeball.preferences";
 EM_JS(void, dodgeball_page_first_frame, (), {
     if (Module['onFirstFrame']) Module['onFirstFrame']();
 });
+
+// "?reference-render" on the page's address: draw without the shadow cache, levels of detail and culling.
+EM_JS(int, dodgeball_page_reference_render, (),
+      { return new URLSearchParams(location.search).has('reference-render') ? 1 : 0; });
 
 EM_JS(void, dodgeball_page_fatal, (const char* text), {
     if (Module['onFatal']) Module['onFatal'](UTF8ToString(text));
@@ -173,7 +178,7 @@ public:
             // A held ball counts for a throw once activated behind the attack line.
             out += ",\"controlledBallActive\":";
             out += controlled && controlled->Held && game->Rules().GetBallActivation(controlled->Held->Id) ? "true"
-                                                                                                          : "false";
+                                                                                                           : "false";
             // Blue athletes holding a ball, and those whose ball is activated: a bit per player index.
             int holders = 0, readyHolders = 0;
             for (const auto& athlete : game->Players()) {
@@ -313,6 +318,7 @@ int main() {
     setenv("DODGEBALL_DATA_DIR", DataFolderPath, 1);
     Shader::SetAssetRoot(AssetFolder);
     WebStorage::MirrorFile(std::string(DataFolderPath) + "/" + Preferences::FileName, PreferencesStorageKey);
+    RenderSettings::Active().ReferenceRender = dodgeball_page_reference_render() != 0;
     try {
         app = new WebApp();
     } catch (const std::exception& error) {
