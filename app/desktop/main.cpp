@@ -162,7 +162,7 @@ int Screenshot(const Arguments& args) {
     const GlRenderer::FrameStats& game = settings.ReferenceRender ? other : steady;
     const GlRenderer::FrameStats& reference = settings.ReferenceRender ? steady : other;
     const bool within = game.DrawCalls <= FrameBudgetDrawCalls && game.Triangles <= FrameBudgetTriangles;
-    std::printf("Frame cost: %d draw calls (%d shadow), %lld triangles; budget %d and %d: %s; reference render: %d "
+    std::printf("Frame cost: %d draw calls (%d shadow), %lld triangles; budget %d and %lld: %s; reference render: %d "
                 "draw calls (%d shadow), %lld triangles\n",
                 game.DrawCalls, game.ShadowDrawCalls, static_cast<long long>(game.Triangles), FrameBudgetDrawCalls,
                 FrameBudgetTriangles, within ? "within" : "over", reference.DrawCalls, reference.ShadowDrawCalls,

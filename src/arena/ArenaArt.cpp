@@ -71,6 +71,7 @@ std::shared_ptr<Texture2D> ArenaArt::MakeMapleTexture() {
         }
     }
     texture->Readable = false;
+    texture->MakePixels = [](std::vector<glm::u8vec4>& out) { out = MakeMapleTexture()->Pixels(); };
     texture->MarkChanged();
     return texture;
 }
@@ -91,6 +92,7 @@ std::shared_ptr<Texture2D> ArenaArt::MakeLightPoolTexture() {
             pixels[static_cast<std::size_t>(row) * 64 + column] = glm::u8vec4(255, 255, 255, Channel(a * a));
         }
     texture->Readable = false;
+    texture->MakePixels = [](std::vector<glm::u8vec4>& out) { out = MakeLightPoolTexture()->Pixels(); };
     texture->MarkChanged();
     return texture;
 }

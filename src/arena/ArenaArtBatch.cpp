@@ -197,6 +197,7 @@ std::vector<SceneObject*> ArenaArt::Batch::Flush(SceneObject& parent, const std:
         mesh->Uv = std::move(g.Uv);
         mesh->Triangles.assign(g.Triangles.begin(), g.Triangles.end());
         mesh->RecalculateBounds();
+        mesh->ReleaseAfterUpload = true; // scenery: nothing reads it on the CPU once drawn
         SceneObject& object = scene.CreateObject(objectName, &parent);
         MeshRenderer& renderer = object.AddComponent<MeshRenderer>(std::move(mesh), material);
         renderer.Static = true;

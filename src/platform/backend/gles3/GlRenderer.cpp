@@ -385,7 +385,7 @@ void GlRenderer::AddMesh(const Renderer& r, const glm::mat4* model, int boneRow,
         part.Mat = material.get();
         if (mesh->SubMeshes.empty()) {
             part.IndexStart = 0;
-            part.IndexCount = static_cast<std::uint32_t>(mesh->Triangles.size());
+            part.IndexCount = static_cast<std::uint32_t>(mesh->TriangleCount() * 3);
         } else {
             part.IndexStart = mesh->SubMeshes[s].IndexStart;
             part.IndexCount = mesh->SubMeshes[s].IndexCount;
@@ -718,6 +718,8 @@ void GlRenderer::UploadGlyphPages(const GlyphAtlas& atlas) {
         gpu.Generation = atlas.Generation();
         ++stats.GlyphPageUploads;
     }
+    // Pages change rarely (new glyphs); the expansion buffer (four bytes a texel of a whole page) is not kept.
+    if (!glyphUpload.empty()) std::vector<std::uint8_t>().swap(glyphUpload);
 }
 
 bool GlRenderer::AddText(Text3D& text, const glm::mat4* model, const glm::mat4& view) {
@@ -1215,10 +1217,14 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
             materialTexture = whiteTexture;
             materialSrgb = false;
             if (m.MainTexture) {
+                // Released pixels come back from their generator for a GPU that does not hold them yet.
+                if (m.MainTexture->PixelsReleased() && !resources.Holds(*m.MainTexture)) m.MainTexture->RestorePixels();
                 const GlResources::GpuTexture& gpu =
                     resources.Get(std::static_pointer_cast<const Texture2D>(m.MainTexture));
                 materialTexture = gpu.Texture;
                 materialSrgb = gpu.Srgb;
+                // Nothing reads an unreadable texture's pixels on the CPU: the GPU holds them now.
+                if (!m.MainTexture->Readable && !m.MainTexture->PixelsReleased()) m.MainTexture->ReleasePixels();
             }
         }
         if (item.SlotCount > 0) {
