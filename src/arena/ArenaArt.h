@@ -42,7 +42,9 @@ public:
     // one plain lit material, as the static combination does).
     class Batch {
     public:
-        enum class Output { PerMaterial, VertexColoured };
+        // Counting stores nothing: it only adds up the vertices and indices the primitives would make (to reserve
+        // exactly before the real pass).
+        enum class Output { PerMaterial, VertexColoured, Counting };
         explicit Batch(bool castsShadows, Output output = Output::PerMaterial)
             : castsShadows(castsShadows), output(output) {}
 
@@ -52,8 +54,10 @@ public:
         static constexpr int MaxDetailLevel = 2;
         // Room for this many more vertices and indices in every group used next (saves regrowing large batches).
         void Reserve(std::size_t vertices, std::size_t indices);
-        // The vertex-coloured geometry so far (empty in the per-material mode).
+        // The vertex-coloured geometry so far (empty in the other modes).
         const Geometry& Combined() const;
+        std::size_t CountedVertices() const { return countedVertices; }
+        std::size_t CountedIndices() const { return countedIndices; }
         // Moves the vertex-coloured geometry into a new mesh and empties the batch.
         std::shared_ptr<Mesh> TakeCombined(const std::string& name);
 
@@ -91,6 +95,7 @@ public:
         Output output;
         int detail = 0;
         std::size_t reserveVertices = 0, reserveIndices = 0;
+        std::size_t countedVertices = 0, countedIndices = 0;
     };
 
     static const std::shared_ptr<Material>& Maple();

@@ -27,7 +27,7 @@ ArenaArt::Geometry& ArenaArt::Batch::GroupFor(const std::shared_ptr<Material>& m
     if (reserveVertices > 0) {
         g.Vertices.reserve(reserveVertices);
         g.Normals.reserve(reserveVertices);
-        g.Uv.reserve(reserveVertices);
+        if (output != Output::VertexColoured) g.Uv.reserve(reserveVertices);
         g.Triangles.reserve(reserveIndices);
         if (output == Output::VertexColoured) {
             g.Colors.reserve(reserveVertices);
@@ -43,7 +43,7 @@ void ArenaArt::Batch::Reserve(std::size_t vertices, std::size_t indices) {
     for (auto& [material, g] : groups) {
         g.Vertices.reserve(g.Vertices.size() + vertices);
         g.Normals.reserve(g.Normals.size() + vertices);
-        g.Uv.reserve(g.Uv.size() + vertices);
+        if (output != Output::VertexColoured) g.Uv.reserve(g.Uv.size() + vertices);
         g.Triangles.reserve(g.Triangles.size() + indices);
         if (output == Output::VertexColoured) {
             g.Colors.reserve(g.Colors.size() + vertices);
@@ -168,6 +168,11 @@ void ArenaArt::Batch::Append(const std::vector<glm::vec3>& vertices, const std::
                              const std::vector<glm::vec2>& uv, const std::vector<std::uint32_t>& triangles,
                              const glm::mat4& matrix, const std::shared_ptr<Material>& material) {
     if (!material) return;
+    if (output == Output::Counting) {
+        countedVertices += vertices.size();
+        countedIndices += triangles.size();
+        return;
+    }
     Geometry& g = GroupFor(material);
     const std::int32_t base = static_cast<std::int32_t>(g.Vertices.size());
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(matrix)));
@@ -176,7 +181,8 @@ void ArenaArt::Batch::Append(const std::vector<glm::vec3>& vertices, const std::
         const glm::vec3 n = v < normals.size() ? normalMatrix * normals[v] : glm::vec3(0.0f);
         const float length = glm::length(n);
         g.Normals.push_back(length < 0.00001f ? glm::vec3(0.0f) : n / length);
-        g.Uv.push_back(v < uv.size() ? uv[v] : glm::vec2(0.0f));
+        // Vertex-coloured geometry carries no texture, so no texture coordinates.
+        if (output != Output::VertexColoured) g.Uv.push_back(v < uv.size() ? uv[v] : glm::vec2(0.0f));
     }
     if (output == Output::VertexColoured) {
         g.Colors.insert(g.Colors.end(), vertices.size(), material->Color);

@@ -102,9 +102,18 @@ void ArenaView::BuildCrowd(SceneObject& root) {
     const std::vector<CrowdPlace> places = CrowdPlaces();
     constexpr int Sections = CrowdSections;
     constexpr int Levels = ArenaArt::Batch::MaxDetailLevel + 1;
+    // A counting pass first, so the arrays are made once at their final size (regrowing them would hold two copies
+    // of a crowd's worth of vertices at a time).
+    ArenaArt::Batch count(false, ArenaArt::Batch::Output::Counting);
+    for (int level = 0; level < Levels; ++level) {
+        count.SetDetail(level);
+        for (const CrowdPlace& place : places) {
+            Seat(count, place.Origin, place.Rotation);
+            Spectator(count, place.Origin, place.Rotation, place.Variation);
+        }
+    }
     ArenaArt::Batch crowd(false, ArenaArt::Batch::Output::VertexColoured);
-    // About 540 vertices and 870 triangles a place at full detail, about half at the coarser levels.
-    crowd.Reserve(places.size() * 1100, places.size() * 5300);
+    crowd.Reserve(count.CountedVertices(), count.CountedIndices());
     Mesh::DetailPart parts[Sections];
     glm::vec3 low[Sections], high[Sections];
     for (int k = 0; k < Sections; ++k) {
