@@ -126,6 +126,7 @@ GlRenderer::GlRenderer(const Options& opts)
 GlRenderer::~GlRenderer() {
     GLuint fbos[] = {msaaFbo, resolveFbo, shadowFbo, cacheFbo};
     glDeleteFramebuffers(4, fbos);
+    if (copyVao) glDeleteVertexArrays(1, &copyVao);
     GLuint rbs[] = {msaaColor, msaaDepth, resolveDepth};
     glDeleteRenderbuffers(3, rbs);
     GLuint textures[] = {resolveColor, shadowMap, whiteTexture, blackCube, boneTexture, cacheMap};
@@ -907,6 +908,13 @@ bool GlRenderer::EnsureShadowCache() {
     if (options.AssumeNoDepthCopy) return unsupported("no depth copy between framebuffers");
     while (glGetError() != GL_NO_ERROR) {
     }
+    std::shared_ptr<Shader> source = Shader::Load("Shaders/DepthCopy");
+    std::string error;
+    if (!source) return unsupported("the depth copy shader is missing");
+    if (!depthCopy.Build(source->VertexSource(), source->FragmentSource(), error))
+        return unsupported(("the depth copy shader failed: " + error).c_str());
+    depthCopySource = glGetUniformLocation(depthCopy.Handle(), "uDepth");
+    if (copyVao == 0) glGenVertexArrays(1, &copyVao);
     GlResources::SelectUploadUnit();
     glGenTextures(1, &cacheMap);
     glBindTexture(GL_TEXTURE_2D, cacheMap);
@@ -921,12 +929,18 @@ bool GlRenderer::EnsureShadowCache() {
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return unsupported("depth-only framebuffer incomplete");
-    // A trial copy: some drivers refuse depth blits between these formats.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
-    glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    if (glGetError() != GL_NO_ERROR) return unsupported("depth copy between framebuffers failed");
+    if (glGetError() != GL_NO_ERROR) return unsupported("depth texture setup failed");
+    dirtyValid = false;
     return true;
+}
+
+void GlRenderer::CopyFromCache(const glm::ivec4& rect) {
+    if (rect.z <= rect.x || rect.w <= rect.y) return;
+    glScissor(rect.x, rect.y, rect.z - rect.x, rect.w - rect.y);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.DrawCalls;
+    ++stats.ShadowDrawCalls;
+    stats.Triangles += 1;
 }
 
 bool GlRenderer::CastsInto(int cascade, const DrawItem& item) const {
@@ -959,6 +973,23 @@ void GlRenderer::DrawCasters(int c, bool statics, bool moving) {
                 continue;
         }
         if (!reference && !item.Static && !CastsInto(c, item)) continue;
+        if (!item.Static) {
+            // The texels it may cover (its whole tile when its extent is unknown).
+            glm::ivec4 covers{c * shadowTile, 0, (c + 1) * shadowTile, shadowTile};
+            if (item.Sphere.w >= 0.0f) {
+                const glm::vec4 clip = place.ViewProj * glm::vec4(glm::vec3(item.Sphere), 1.0f);
+                const float half = static_cast<float>(shadowTile) * 0.5f;
+                const float x = static_cast<float>(c * shadowTile) + (clip.x + 1.0f) * half;
+                const float y = (clip.y + 1.0f) * half;
+                const float r = item.Sphere.w / place.Radius * half + 2.0f;
+                covers = glm::clamp(glm::ivec4(static_cast<int>(std::floor(x - r)), static_cast<int>(std::floor(y - r)),
+                                               static_cast<int>(std::ceil(x + r)), static_cast<int>(std::ceil(y + r))),
+                                    glm::ivec4(c * shadowTile, 0, c * shadowTile, 0),
+                                    glm::ivec4((c + 1) * shadowTile, shadowTile, (c + 1) * shadowTile, shadowTile));
+            }
+            glm::ivec4& d = nextDirty[c];
+            d = {std::min(d.x, covers.x), std::min(d.y, covers.y), std::max(d.z, covers.z), std::max(d.w, covers.w)};
+        }
         glUniformMatrix4fv(shadow.U.Model, 1, GL_FALSE, glm::value_ptr(*item.Model));
         glUniform1i(shadow.U.Skinned, item.BoneRow >= 0 ? 1 : 0);
         glUniform1i(shadow.U.BoneRow, std::max(item.BoneRow, 0));
@@ -1098,19 +1129,41 @@ void GlRenderer::RenderShadows(const Camera& camera) {
             cacheValid = true;
             stats.ShadowCacheRebuilt = true;
         }
+        // Back to the cache's depth: everywhere after a rebuild, else only where last frame's moving casters drew.
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, tile * cascades, tile);
         glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
-        glBlitFramebuffer(0, 0, tile * cascades, tile, 0, 0, tile * cascades, tile, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST); // depth writes need the test on
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_ALWAYS);
+        glUseProgram(depthCopy.Handle());
+        BindTexture(depthCopySource, 2, GL_TEXTURE_2D, cacheMap);
+        glBindVertexArray(copyVao);
+        glEnable(GL_SCISSOR_TEST);
+        if (!dirtyValid || stats.ShadowCacheRebuilt) {
+            CopyFromCache({0, 0, tile * cascades, tile});
+        } else {
+            for (int c = 0; c < cascades; ++c)
+                CopyFromCache(dirty[c]);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        BindTexture(depthCopySource, 2, GL_TEXTURE_2D, 0);
         stats.ShadowCacheUsed = true;
         begin(shadowFbo);
-        for (int c = 0; c < cascades; ++c)
+        for (int c = 0; c < cascades; ++c) {
+            nextDirty[c] = {c * tile + tile, tile, c * tile, 0}; // empty until a caster widens it
             DrawCasters(c, false, true);
+            dirty[c] = nextDirty[c];
+        }
+        dirtyValid = true;
     } else {
         begin(shadowFbo);
         glClear(GL_DEPTH_BUFFER_BIT);
         for (int c = 0; c < cascades; ++c)
             DrawCasters(c, true, true);
+        dirtyValid = false; // the map holds every caster now, not the cache
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }

@@ -192,8 +192,16 @@ private:
     int shadowTile = 0, shadowCascades = 0;
     // The static shadow cache: the casters that never move, drawn once into a depth map of the same layout, copied
     // into the shadow map each frame before the moving casters. cacheKey names what it was drawn with.
-    GLuint cacheFbo = 0, cacheMap = 0;
+    GLuint cacheFbo = 0, cacheMap = 0, copyVao = 0;
     bool cacheSupported = true, cacheValid = false;
+    GlProgram depthCopy; // draws the cache's depth into the shadow map
+    GLint depthCopySource = -1;
+    // Per cascade, the atlas texels (x0, y0, x1, y1) the moving casters covered in the shadow map: all that must
+    // be copied back from the cache before the next frame's moving casters (valid: the rest holds the cache).
+    glm::ivec4 dirty[2]{}, nextDirty[2]{};
+    bool dirtyValid = false;
+    // Copies the cache's texels within the rectangle into the shadow map.
+    void CopyFromCache(const glm::ivec4& rect);
     std::uint64_t cacheKey = 0;
     struct CascadePlacement {
         glm::mat4 LightView{1.0f}, ViewProj{1.0f};
