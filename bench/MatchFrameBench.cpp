@@ -65,6 +65,7 @@ void MatchFrame720x1280(benchmark::State& state) {
         glFinish();
         double submit = 0, frame = 0;
         std::uint64_t allocations = 0;
+        const double cpuStart = Bench::ProcessCpuMilliseconds();
         for (auto _ : state) {
             // Process-wide count while Render runs (the driver's own threads included).
             const auto started = std::chrono::steady_clock::now();
@@ -76,6 +77,9 @@ void MatchFrame720x1280(benchmark::State& state) {
             submit += renderer.Stats().SubmitMilliseconds;
         }
         const double n = static_cast<double>(state.iterations());
+        // CPU time of every thread (the software rasteriser's included) per frame: steadier than the wall clock on
+        // a busy machine.
+        state.counters["ProcessCpuMsPerFrame"] = (Bench::ProcessCpuMilliseconds() - cpuStart) / n;
         int figures = 0;
         const std::int64_t figureTriangles = FigureTriangles(scene, figures);
         const auto& stats = renderer.Stats();

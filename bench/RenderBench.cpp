@@ -34,6 +34,7 @@ void ArenaFrame720x1280(benchmark::State& state) {
         glFinish();
         double submit = 0;
         std::uint64_t allocations = 0;
+        const double cpuStart = Bench::ProcessCpuMilliseconds();
         for (auto _ : state) {
             // Process-wide count while Render runs (the driver's own threads included); the renderer's own code
             // allocating nothing is checked by the arena render test.
@@ -43,6 +44,8 @@ void ArenaFrame720x1280(benchmark::State& state) {
             glFinish();
             submit += renderer.Stats().SubmitMilliseconds;
         }
+        state.counters["ProcessCpuMsPerFrame"] =
+            (Bench::ProcessCpuMilliseconds() - cpuStart) / static_cast<double>(state.iterations());
         state.counters["ProcessAllocationsPerFrame"] =
             static_cast<double>(allocations) / static_cast<double>(state.iterations());
         const auto& stats = renderer.Stats();
