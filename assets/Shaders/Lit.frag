@@ -106,7 +106,11 @@ void main() {
     vec3 n = dot(vNormal, vNormal) > 1e-12 ? normalize(vNormal) : v;
     if (!gl_FrontFacing) n = -n;
 
+#ifdef REFERENCE_RENDER
     vec4 base = uColor * vTint * vec4(SrgbToLinear(vColor.rgb), vColor.a);
+#else
+    vec4 base = uColor * vTint * vColor; // decoded per vertex
+#endif
     if (uHasTexture) base *= texture(uMainTex, vUv);
     float smoothness = clamp(vSurface.x, 0.0, 1.0);
     float metallic = clamp(vSurface.y, 0.0, 1.0);
@@ -116,8 +120,14 @@ void main() {
     vec3 diffuse = base.rgb * (1.0 - metallic) * 0.96;
     vec3 f0 = mix(vec3(0.04), base.rgb, metallic);
 
+#ifdef REFERENCE_RENDER
     vec3 color = DirectLight(n, v, -uKeyDir, uKeyColor, diffuse, f0, a) *
                  mix(1.0, ShadowFactor(n), uShadowStrength);
+#else
+    // The shadow map is read only where the key light reaches at all.
+    vec3 color = DirectLight(n, v, -uKeyDir, uKeyColor, diffuse, f0, a);
+    if (color.r + color.g + color.b > 0.0) color *= mix(1.0, ShadowFactor(n), uShadowStrength);
+#endif
     if (uFillPerVertex)
         color += diffuse * vFill;
     else

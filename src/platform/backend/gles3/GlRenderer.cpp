@@ -43,11 +43,20 @@ glm::vec3 SrgbToLinear(glm::vec3 c) {
 
 const glm::mat4 Identity(1.0f);
 
-void LoadProgram(GlProgram& program, const char* path) {
+// The source with a line of definitions after its version line (empty: unchanged).
+std::string WithDefines(const std::string& source, const char* defines) {
+    if (*defines == '\0') return source;
+    const std::size_t end = source.find('\n');
+    if (end == std::string::npos) return source;
+    return source.substr(0, end + 1) + defines + source.substr(end + 1);
+}
+
+void LoadProgram(GlProgram& program, const char* path, const char* defines = "") {
     std::shared_ptr<Shader> shader = Shader::Load(path);
     if (!shader) throw std::runtime_error(std::string("Missing shader ") + path + " under " + Shader::AssetRoot());
     std::string error;
-    if (!program.Build(shader->VertexSource(), shader->FragmentSource(), error))
+    if (!program.Build(WithDefines(shader->VertexSource(), defines), WithDefines(shader->FragmentSource(), defines),
+                       error))
         throw std::runtime_error(std::string("Shader ") + path + " failed: " + error);
 }
 
@@ -77,6 +86,7 @@ GlRenderer::GlRenderer(const Options& opts)
     textMaterial.Queue = RenderQueue::AlphaBlended;
 
     LoadProgram(lit, "Shaders/Lit");
+    LoadProgram(litReference, "Shaders/Lit", "#define REFERENCE_RENDER\n");
     LoadProgram(sprite, "Shaders/Sprite");
     LoadProgram(shadow, "Shaders/Shadow");
 
@@ -549,11 +559,20 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
     }
 
     // Opaque front to back per program and material to save fill and state; transparent back to front.
-    std::sort(opaque.begin(), opaque.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const DrawItem &x = items[a], &y = items[b];
-        if (x.Mat != y.Mat) return x.Mat < y.Mat;
-        return x.Depth < y.Depth;
-    });
+    // (The game's own order is nearest first throughout: hidden surfaces then fail the depth test before they are
+    // shaded, which is worth more than the state a material order saves.)
+    if (reference)
+        std::sort(opaque.begin(), opaque.end(), [this](std::uint32_t a, std::uint32_t b) {
+            const DrawItem &x = items[a], &y = items[b];
+            if (x.Mat != y.Mat) return x.Mat < y.Mat;
+            return x.Depth < y.Depth;
+        });
+    else
+        std::sort(opaque.begin(), opaque.end(), [this](std::uint32_t a, std::uint32_t b) {
+            const DrawItem &x = items[a], &y = items[b];
+            if (x.Depth != y.Depth) return x.Depth < y.Depth;
+            return x.Mat < y.Mat;
+        });
     std::sort(blended.begin(), blended.end(),
               [this](std::uint32_t a, std::uint32_t b) { return items[a].Depth > items[b].Depth; });
 }
@@ -1171,7 +1190,7 @@ void GlRenderer::RenderShadows(const Camera& camera) {
 GlProgram* GlRenderer::ProgramFor(const Material& material) {
     switch (material.Kind) {
     case ShaderKind::Lit:
-        return &lit;
+        return reference ? &litReference : &lit;
     case ShaderKind::Sprite:
         return &sprite;
     case ShaderKind::Custom:

@@ -179,6 +179,7 @@ private:
 
     Options options;
     GlProgram lit, sprite, shadow;
+    GlProgram litReference; // the lit shader as the reference render draws it
     std::unordered_map<std::uint64_t, std::unique_ptr<GlProgram>> custom;
     GlResources resources;
     OverlayPass overlay;
