@@ -66,7 +66,8 @@ public:
     // The seated crowd: one mesh of sections (up to eight places of one tier), each at three levels of detail,
     // every spectator on its seat with the look of its place's variation.
     static constexpr const char* CrowdName = "Seated crowd, seats, and clothing";
-    static constexpr int CrowdSections = 2 * 4 * 4 + 4 * 5;
+    static constexpr int CrowdSideSections = 4 * 4, CrowdFarSections = 4 * 5; // blocks x tiers
+    static constexpr int CrowdSections = 2 * CrowdSideSections + CrowdFarSections;
     // Below this many pixels a metre a section draws coarser ellipsoids and limbs (then coarser still): a spectator's
     // head then covers under about 28 (then 12) pixels, where the extra sides no longer show.
     static constexpr float CrowdFullDetailPixelsPerMetre = 110.0f;

@@ -142,6 +142,11 @@ void ArenaView::BuildCrowd(SceneObject& root) {
     }
     std::shared_ptr<Mesh> mesh = crowd.TakeCombined(CrowdName);
     for (int k = 0; k < Sections; ++k) {
+        // The tiers of one block of places choose their level together.
+        parts[k].Group = k < CrowdSideSections ? k / 4
+                         : k < CrowdSideSections + CrowdFarSections
+                             ? 100 + (k - CrowdSideSections) / 5
+                             : 200 + (k - CrowdSideSections - CrowdFarSections) / 4;
         parts[k].Center = (low[k] + high[k]) * 0.5f;
         parts[k].Radius = glm::length(high[k] - low[k]) * 0.5f;
         mesh->DetailParts.push_back(parts[k]);

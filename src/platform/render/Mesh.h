@@ -52,6 +52,9 @@ public:
         glm::vec3 Center{0.0f}; // bounding sphere in the mesh's space
         float Radius = 0.0f;
         SubMesh Levels[MaxDetailLevels];
+        // Parts that follow one another with the same group take one level, the finest any of them needs, so
+        // their ranges stay mergeable.
+        int Group = 0;
     };
     std::vector<DetailPart> DetailParts;
     float DetailPixelsPerMetre[MaxDetailLevels - 1] = {0.0f, 0.0f};

@@ -438,27 +438,48 @@ void GlRenderer::AddDetailParts(const Mesh& mesh, const DrawItem& item, const gl
         Enqueue(part, RenderQueue::Opaque, false);
         runCount = 0;
     };
-    for (const Mesh::DetailPart& detail : mesh.DetailParts) {
-        const glm::vec3 centre = glm::vec3(model * glm::vec4(detail.Center, 1.0f));
-        const float radius = detail.Radius * stretch;
-        if (!InView(glm::vec4(centre, radius))) continue;
-        // The coarsest level whose projected size at the part's nearest point allows it.
-        const float distance = std::max(glm::distance(centre, eyePosition) - radius, nearClip);
-        const float pixelsPerMetre = pixelsPerMetreAtOne / distance;
-        int level = 0;
-        while (level + 1 < Mesh::MaxDetailLevels && pixelsPerMetre < mesh.DetailPixelsPerMetre[level] &&
-               detail.Levels[level + 1].IndexCount > 0)
-            ++level;
-        const Mesh::SubMesh& range = detail.Levels[level];
-        if (range.IndexCount == 0) continue;
-        if (runCount > 0 && range.IndexStart == runStart + runCount) {
-            runCount += range.IndexCount;
-            continue;
+    const std::size_t count = mesh.DetailParts.size();
+    for (std::size_t first = 0; first < count;) {
+        // One group of parts: the finest level any part of it in view needs.
+        std::size_t end = first + 1;
+        while (end < count && mesh.DetailParts[end].Group == mesh.DetailParts[first].Group)
+            ++end;
+        int level = Mesh::MaxDetailLevels - 1;
+        bool any = false;
+        for (std::size_t k = first; k < end; ++k) {
+            const Mesh::DetailPart& detail = mesh.DetailParts[k];
+            const glm::vec3 centre = glm::vec3(model * glm::vec4(detail.Center, 1.0f));
+            const float radius = detail.Radius * stretch;
+            if (!InView(glm::vec4(centre, radius))) continue;
+            any = true;
+            // The coarsest level whose projected size at the part's nearest point allows it.
+            const float distance = std::max(glm::distance(centre, eyePosition) - radius, nearClip);
+            const float pixelsPerMetre = pixelsPerMetreAtOne / distance;
+            int needed = 0;
+            while (needed + 1 < Mesh::MaxDetailLevels && pixelsPerMetre < mesh.DetailPixelsPerMetre[needed])
+                ++needed;
+            level = std::min(level, needed);
         }
-        flush();
-        runStart = range.IndexStart;
-        runCount = range.IndexCount;
-        runDepth = (view * glm::vec4(centre, 1.0f)).z;
+        if (any)
+            for (std::size_t k = first; k < end; ++k) {
+                const Mesh::DetailPart& detail = mesh.DetailParts[k];
+                const glm::vec3 centre = glm::vec3(model * glm::vec4(detail.Center, 1.0f));
+                if (!InView(glm::vec4(centre, detail.Radius * stretch))) continue;
+                int drawn = level;
+                while (drawn > 0 && detail.Levels[drawn].IndexCount == 0)
+                    --drawn;
+                const Mesh::SubMesh& range = detail.Levels[drawn];
+                if (range.IndexCount == 0) continue;
+                if (runCount > 0 && range.IndexStart == runStart + runCount) {
+                    runCount += range.IndexCount;
+                    continue;
+                }
+                flush();
+                runStart = range.IndexStart;
+                runCount = range.IndexCount;
+                runDepth = (view * glm::vec4(centre, 1.0f)).z;
+            }
+        first = end;
     }
     flush();
 }
