@@ -979,7 +979,7 @@ void GlRenderer::CopyFromCache(const glm::ivec4& rect) {
     glScissor(rect.x, rect.y, rect.z - rect.x, rect.w - rect.y);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.DrawCalls;
-    ++stats.ShadowDrawCalls;
+    ++stats.ShadowCacheCopies;
     stats.Triangles += 1;
 }
 

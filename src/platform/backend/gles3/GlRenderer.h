@@ -73,6 +73,7 @@ public:
         // the light, the cascades' placement or a static caster changed).
         bool ShadowCacheRebuilt = false;
         bool ShadowCacheUsed = false; // this frame's shadows started from the cache
+        int ShadowCacheCopies = 0;    // draws that copied the cache back into the shadow map (in DrawCalls only)
     };
     // Whether the static shadow cache works here (false after the one warning that it does not).
     bool ShadowCacheSupported() const { return cacheSupported; }
