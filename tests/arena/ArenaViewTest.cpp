@@ -179,7 +179,9 @@ TEST_F(ArenaBuild, CrowdLevelsKeepEveryPlaceAndColour) {
         for (int level = 0; level < Mesh::MaxDetailLevels; ++level) {
             const Mesh::SubMesh& range = part.Levels[level];
             ASSERT_GT(range.IndexCount, 0u);
-            if (level > 0) EXPECT_LT(range.IndexCount, part.Levels[level - 1].IndexCount);
+            if (level > 0) {
+                EXPECT_LT(range.IndexCount, part.Levels[level - 1].IndexCount);
+            }
             low[level] = glm::vec3(1e9f);
             high[level] = glm::vec3(-1e9f);
             for (std::uint32_t i = range.IndexStart; i < range.IndexStart + range.IndexCount; ++i) {
