@@ -28,7 +28,11 @@ void ArenaBuild(benchmark::State& state) {
         std::vector<MeshRenderer*> renderers;
         root.GetComponentsInChildren<MeshRenderer>(renderers);
         for (MeshRenderer* r : renderers)
-            if (r->Enabled) triangles += r->MeshData->TriangleCount();
+            if (r->Enabled) {
+                // A mesh with levels of detail counts at full detail (its first range).
+                const Mesh& mesh = *r->MeshData;
+                triangles += mesh.DetailParts.empty() ? mesh.TriangleCount() : mesh.SubMeshes[0].IndexCount / 3;
+            }
     }
     state.counters["Triangles"] = static_cast<double>(triangles);
     state.counters["Objects"] = static_cast<double>(objects);

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,13 @@ inline void UseAssets() {
     if (fs::exists("assets/Shaders", ignored)) return;
     const fs::path beside = fs::read_symlink("/proc/self/exe", ignored).parent_path() / ".." / "assets";
     if (fs::exists(beside / "Shaders", ignored)) Shader::SetAssetRoot(beside.string());
+}
+
+// CPU time of the whole process so far (every thread), in milliseconds.
+inline double ProcessCpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 // A hidden offscreen window of that size with its GL context current; none, with the benchmark skipped for the

@@ -28,6 +28,9 @@ CommandLine::Outcome DesktopArguments::Parse(const std::vector<std::string_view>
                   });
     line.AddFlag("--capture", "run the development capture (also on when DODGEBALL_QA_START_MATCH is set)",
                  args.Capture);
+    line.AddFlag("--reference-render",
+                 "draw without the shadow cache, levels of detail and culling (the old cost, same picture)",
+                 args.ReferenceRender);
     CommandLine::Outcome outcome = line.Parse(arguments);
     if (hasSeed) args.Seed = seed;
     return outcome;

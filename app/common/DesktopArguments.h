@@ -19,6 +19,8 @@ struct DesktopArguments {
     std::optional<std::uint64_t> Seed;
     // Runs the development capture (screenshots, state and frame-time files in the data folder).
     bool Capture = false;
+    // Draws the way the game did before its shadow cache and levels of detail, to compare cost and picture.
+    bool ReferenceRender = false;
 
     // Fills args from the command line; the outcome says whether to run, print help or stop with an error.
     static CommandLine::Outcome Parse(const std::vector<std::string_view>& arguments, DesktopArguments& args);

@@ -2,7 +2,8 @@
 // as extra controls; --screenshot FILE.png [--size WxH] [--screenshot-state menu|match|pause|results|tutorial]
 // renders one frame headless (after driving the game into that state) and writes it as a PNG; --seed N fixes the
 // random source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h); --capture
-// runs the development capture. --help lists the options (DesktopArguments.h).
+// runs the development capture; --reference-render draws without the shadow cache, levels of detail and culling
+// (the old cost, same picture). --help lists the options (DesktopArguments.h).
 #include "DesktopArguments.h"
 #include "GameShell.h"
 #include "PoseSheet.h"
@@ -12,6 +13,7 @@
 #include "platform/backend/sdl2/SdlAudioDevice.h"
 #include "platform/backend/sdl2/SdlWindow.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"
 
 #include <SDL.h>
@@ -51,6 +53,10 @@ GameShell::Options ShellOptions(const DesktopArguments& args) {
     return options;
 }
 
+// A frame's budget on a mid-range phone, all passes together.
+constexpr int FrameBudgetDrawCalls = 60;
+constexpr long long FrameBudgetTriangles = 200000;
+
 int Screenshot(const DesktopArguments& args) {
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SdlWindow::Options options;
@@ -82,6 +88,23 @@ int Screenshot(const DesktopArguments& args) {
     const auto& stats = shell.Renderer().Stats();
     std::printf("Wrote %s (%dx%d, %d draw calls, %lld triangles)\n", args.Screenshot.c_str(), args.Width, args.Height,
                 stats.DrawCalls, static_cast<long long>(stats.Triangles));
+    // The cost of a steady frame of this picture (the first one also fills the caches), then the same frame the
+    // other way, so the two costs stand side by side.
+    shell.Render();
+    const GlRenderer::FrameStats steady = shell.Renderer().Stats();
+    RenderSettings& settings = RenderSettings::Active();
+    settings.ReferenceRender = !settings.ReferenceRender;
+    shell.Render();
+    const GlRenderer::FrameStats other = shell.Renderer().Stats();
+    settings.ReferenceRender = !settings.ReferenceRender;
+    const GlRenderer::FrameStats& game = settings.ReferenceRender ? other : steady;
+    const GlRenderer::FrameStats& reference = settings.ReferenceRender ? steady : other;
+    const bool within = game.DrawCalls <= FrameBudgetDrawCalls && game.Triangles <= FrameBudgetTriangles;
+    std::printf("Frame cost: %d draw calls (%d shadow), %lld triangles; budget %d and %lld: %s; reference render: %d "
+                "draw calls (%d shadow), %lld triangles\n",
+                game.DrawCalls, game.ShadowDrawCalls, static_cast<long long>(game.Triangles), FrameBudgetDrawCalls,
+                FrameBudgetTriangles, within ? "within" : "over", reference.DrawCalls, reference.ShadowDrawCalls,
+                static_cast<long long>(reference.Triangles));
     return 0;
 }
 
@@ -255,6 +278,7 @@ int main(int argc, char** argv) {
     if (parsed.Result == CommandLine::Status::Help) std::fputs(parsed.Message.c_str(), stdout);
     if (parsed.Result == CommandLine::Status::Error) std::fprintf(stderr, "%s\n", parsed.Message.c_str());
     if (parsed.Result != CommandLine::Status::Run) return parsed.ExitCode();
+    RenderSettings::Active().ReferenceRender = args.ReferenceRender;
     try {
         int code = 0;
         if (!args.PoseSheet.empty()) {

@@ -15,6 +15,7 @@
 #include "platform/device/DataFolder.h"
 #include "platform/device/Log.h"
 #include "platform/device/Preferences.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
@@ -47,6 +48,10 @@ EM_JS(void, dodgeball_page_first_frame, (), {
 EM_JS(void, dodgeball_page_graphics_restored, (), {
     if (Module['onGraphicsRestored']) Module['onGraphicsRestored']();
 });
+
+// "?reference-render" on the page's address: draw without the shadow cache, levels of detail and culling.
+EM_JS(int, dodgeball_page_reference_render, (),
+      { return new URLSearchParams(location.search).has('reference-render') ? 1 : 0; });
 
 EM_JS(void, dodgeball_page_fatal, (const char* text), {
     if (Module['onFatal']) Module['onFatal'](UTF8ToString(text));
@@ -381,6 +386,7 @@ int main() {
     setenv("DODGEBALL_DATA_DIR", DataFolderPath, 1);
     Shader::SetAssetRoot(AssetFolder);
     WebStorage::MirrorFile(std::string(DataFolderPath) + "/" + Preferences::FileName, PreferencesStorageKey);
+    RenderSettings::Active().ReferenceRender = dodgeball_page_reference_render() != 0;
     try {
         app = new WebApp();
     } catch (const std::exception& error) {

@@ -66,11 +66,21 @@ float ShadowFactor(vec3 normal) {
     vec4 p = uShadowMatrix[cascade] * vec4(offsetPos, 1.0);
     if (p.z >= 1.0) return 1.0;
     float ref = p.z - uShadowBias[cascade];
+#ifdef REFERENCE_RENDER
     float sum = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
             sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.5, ref));
     float lit = sum / 9.0;
+#else
+    // Four filtered taps spread as widely as the nine of a 3 x 3 grid 1.5 texels apart (the same spread, so the
+    // same softness) at under half the lookups.
+    vec2 d = uShadowTexel * 1.22;
+    float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-d.x, -d.y), ref)) +
+                        texture(uShadowMap, vec3(p.xy + vec2(d.x, -d.y), ref)) +
+                        texture(uShadowMap, vec3(p.xy + vec2(-d.x, d.y), ref)) +
+                        texture(uShadowMap, vec3(p.xy + vec2(d.x, d.y), ref)));
+#endif
     // Fade out near the end of the shadow distance.
     float fade = clamp((uShadowDistance - depth) / (0.1 * uShadowDistance), 0.0, 1.0);
     return mix(1.0, lit, fade);
@@ -106,7 +116,11 @@ void main() {
     vec3 n = dot(vNormal, vNormal) > 1e-12 ? normalize(vNormal) : v;
     if (!gl_FrontFacing) n = -n;
 
+#ifdef REFERENCE_RENDER
     vec4 base = uColor * vTint * vec4(SrgbToLinear(vColor.rgb), vColor.a);
+#else
+    vec4 base = uColor * vTint * vColor; // decoded per vertex
+#endif
     if (uHasTexture) base *= texture(uMainTex, vUv);
     float smoothness = clamp(vSurface.x, 0.0, 1.0);
     float metallic = clamp(vSurface.y, 0.0, 1.0);
@@ -116,8 +130,14 @@ void main() {
     vec3 diffuse = base.rgb * (1.0 - metallic) * 0.96;
     vec3 f0 = mix(vec3(0.04), base.rgb, metallic);
 
+#ifdef REFERENCE_RENDER
     vec3 color = DirectLight(n, v, -uKeyDir, uKeyColor, diffuse, f0, a) *
                  mix(1.0, ShadowFactor(n), uShadowStrength);
+#else
+    // The shadow map is read only where the key light reaches at all.
+    vec3 color = DirectLight(n, v, -uKeyDir, uKeyColor, diffuse, f0, a);
+    if (color.r + color.g + color.b > 0.0) color *= mix(1.0, ShadowFactor(n), uShadowStrength);
+#endif
     if (uFillPerVertex)
         color += diffuse * vFill;
     else

@@ -35,6 +35,10 @@ out vec2 vSurface;
 out vec3 vFill;
 out vec4 vTint; // linear; multiplies the material colour
 
+vec3 SrgbToLinear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+
 mat4 Bone(float index) {
     int x = int(index) * 4;
     return mat4(texelFetch(uBones, ivec2(x, uBoneRow), 0), texelFetch(uBones, ivec2(x + 1, uBoneRow), 0),
@@ -58,7 +62,12 @@ void main() {
     vWorldPos = world.xyz;
     vNormal = normal;
     vUv = aUv;
+#ifdef REFERENCE_RENDER
     vColor = aColor;
+#else
+    // Decoded here, once a vertex, rather than once a pixel: vertex colours are flat over each part they colour.
+    vColor = vec4(SrgbToLinear(aColor.rgb), aColor.a);
+#endif
     if (uSlotted) {
         int slot = clamp(int(aSlot + 0.5), 0, 15);
         vTint = uSlotColor[slot];

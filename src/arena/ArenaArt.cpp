@@ -5,6 +5,7 @@
 #include "platform/device/Log.h"
 #include "platform/render/RenderSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Dodgeball {
@@ -70,6 +71,7 @@ std::shared_ptr<Texture2D> ArenaArt::MakeMapleTexture() {
         }
     }
     texture->Readable = false;
+    texture->MakePixels = [](std::vector<glm::u8vec4>& out) { out = MakeMapleTexture()->Pixels(); };
     texture->MarkChanged();
     return texture;
 }
@@ -90,6 +92,7 @@ std::shared_ptr<Texture2D> ArenaArt::MakeLightPoolTexture() {
             pixels[static_cast<std::size_t>(row) * 64 + column] = glm::u8vec4(255, 255, 255, Channel(a * a));
         }
     texture->Readable = false;
+    texture->MakePixels = [](std::vector<glm::u8vec4>& out) { out = MakeLightPoolTexture()->Pixels(); };
     texture->MarkChanged();
     return texture;
 }
@@ -219,69 +222,101 @@ const std::shared_ptr<Mesh>& ArenaArt::Torso() {
     return torso;
 }
 
-const std::shared_ptr<Mesh>& ArenaArt::Sphere() {
-    static const std::shared_ptr<Mesh> sphere = [] {
-        auto mesh = std::make_shared<Mesh>("Shared soft eight-sided crowd ellipsoid");
-        for (int i = 0; i < 6; ++i) {
-            const float theta = static_cast<float>(i) * Pi / 5.0f;
-            for (int j = 0; j < 9; ++j) {
-                const float phi = static_cast<float>(j) * TwoPi / 8.0f;
-                const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
-                mesh->Vertices.push_back(0.5f * n);
-                mesh->Normals.push_back(n);
-                mesh->Uv.emplace_back(j / 8.0f, i / 5.0f);
-            }
+namespace {
+
+// An ellipsoid of unit size: bands x sides quads between the poles.
+// skipPoles leaves out the triangles that collapse at the poles (the full-detail mesh keeps them).
+std::shared_ptr<Mesh> MakeEllipsoid(const char* name, std::uint32_t bands, std::uint32_t sides, bool skipPoles) {
+    auto mesh = std::make_shared<Mesh>(name);
+    for (std::uint32_t i = 0; i <= bands; ++i) {
+        const float theta = static_cast<float>(i) * Pi / static_cast<float>(bands);
+        for (std::uint32_t j = 0; j <= sides; ++j) {
+            const float phi = static_cast<float>(j) * TwoPi / static_cast<float>(sides);
+            const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            mesh->Vertices.push_back(0.5f * n);
+            mesh->Normals.push_back(n);
+            mesh->Uv.emplace_back(static_cast<float>(j) / static_cast<float>(sides),
+                                  static_cast<float>(i) / static_cast<float>(bands));
         }
-        for (std::uint32_t i = 0; i < 5; ++i)
-            for (std::uint32_t j = 0; j < 8; ++j) {
-                const std::uint32_t l = 9 * i + j;
-                mesh->Triangles.insert(mesh->Triangles.end(), {l, l + 1, l + 9, l + 1, l + 10, l + 9});
-            }
-        mesh->RecalculateBounds();
-        return mesh;
-    }();
-    return sphere;
+    }
+    const std::uint32_t row = sides + 1;
+    for (std::uint32_t i = 0; i < bands; ++i)
+        for (std::uint32_t j = 0; j < sides; ++j) {
+            const std::uint32_t l = row * i + j;
+            if (!skipPoles || i > 0) mesh->Triangles.insert(mesh->Triangles.end(), {l, l + 1, l + row});
+            if (!skipPoles || i + 1 < bands)
+                mesh->Triangles.insert(mesh->Triangles.end(), {l + 1, l + row + 1, l + row});
+        }
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// A capped cylinder of unit size along y with the given number of sides.
+std::shared_ptr<Mesh> MakeCylinder(const char* name, std::uint32_t sides) {
+    auto mesh = std::make_shared<Mesh>(name);
+    const float n = static_cast<float>(sides);
+    for (std::uint32_t i = 0; i <= sides; ++i) {
+        const float phi = static_cast<float>(i) * TwoPi / n;
+        const glm::vec3 normal(std::cos(phi), 0.0f, std::sin(phi));
+        mesh->Vertices.emplace_back(0.5f * normal.x, -0.5f, 0.5f * normal.z);
+        mesh->Vertices.emplace_back(0.5f * normal.x, 0.5f, 0.5f * normal.z);
+        mesh->Normals.insert(mesh->Normals.end(), {normal, normal});
+        mesh->Uv.emplace_back(static_cast<float>(i) / n, 0.0f);
+        mesh->Uv.emplace_back(static_cast<float>(i) / n, 1.0f);
+    }
+    for (std::uint32_t i = 0; i < sides; ++i) {
+        const std::uint32_t k = 2 * i;
+        mesh->Triangles.insert(mesh->Triangles.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
+    }
+    for (int s = -1; s <= 1; s += 2) {
+        const std::uint32_t c = static_cast<std::uint32_t>(mesh->Vertices.size());
+        const float y = 0.5f * static_cast<float>(s);
+        mesh->Vertices.emplace_back(0.0f, y, 0.0f);
+        for (std::uint32_t j = 0; j <= sides; ++j) {
+            const float phi = static_cast<float>(j) * TwoPi / n;
+            mesh->Vertices.emplace_back(0.5f * std::cos(phi), y, 0.5f * std::sin(phi));
+        }
+        for (std::uint32_t j = 0; j < sides + 2; ++j) {
+            mesh->Normals.emplace_back(0.0f, static_cast<float>(s), 0.0f);
+            mesh->Uv.emplace_back(0.5f, 0.5f);
+        }
+        for (std::uint32_t j = 0; j < sides; ++j) {
+            if (s < 0)
+                mesh->Triangles.insert(mesh->Triangles.end(), {c, c + j + 1, c + j + 2});
+            else
+                mesh->Triangles.insert(mesh->Triangles.end(), {c, c + j + 2, c + j + 1});
+        }
+    }
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+} // namespace
+
+const std::shared_ptr<Mesh>& ArenaArt::Sphere() {
+    return Sphere(0);
+}
+
+const std::shared_ptr<Mesh>& ArenaArt::Sphere(int level) {
+    static const std::shared_ptr<Mesh> levels[] = {
+        MakeEllipsoid("Shared soft eight-sided crowd ellipsoid", 5, 8, false),
+        MakeEllipsoid("Shared six-sided crowd ellipsoid", 4, 6, true),
+        MakeEllipsoid("Shared four-sided crowd ellipsoid", 3, 4, true),
+    };
+    return levels[std::clamp(level, 0, 2)];
 }
 
 const std::shared_ptr<Mesh>& ArenaArt::Cylinder() {
-    static const std::shared_ptr<Mesh> cylinder = [] {
-        auto mesh = std::make_shared<Mesh>("Shared eight-sided limb and rail");
-        for (int i = 0; i <= 8; ++i) {
-            const float phi = static_cast<float>(i) * TwoPi / 8.0f;
-            const glm::vec3 n(std::cos(phi), 0.0f, std::sin(phi));
-            mesh->Vertices.emplace_back(0.5f * n.x, -0.5f, 0.5f * n.z);
-            mesh->Vertices.emplace_back(0.5f * n.x, 0.5f, 0.5f * n.z);
-            mesh->Normals.insert(mesh->Normals.end(), {n, n});
-            mesh->Uv.emplace_back(i / 8.0f, 0.0f);
-            mesh->Uv.emplace_back(i / 8.0f, 1.0f);
-        }
-        for (std::uint32_t i = 0; i < 8; ++i) {
-            const std::uint32_t k = 2 * i;
-            mesh->Triangles.insert(mesh->Triangles.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
-        }
-        for (int s = -1; s <= 1; s += 2) {
-            const std::uint32_t c = static_cast<std::uint32_t>(mesh->Vertices.size());
-            const float y = 0.5f * static_cast<float>(s);
-            mesh->Vertices.emplace_back(0.0f, y, 0.0f);
-            for (int j = 0; j <= 8; ++j) {
-                const float phi = static_cast<float>(j) * TwoPi / 8.0f;
-                mesh->Vertices.emplace_back(0.5f * std::cos(phi), y, 0.5f * std::sin(phi));
-            }
-            for (int j = 0; j < 10; ++j) {
-                mesh->Normals.emplace_back(0.0f, static_cast<float>(s), 0.0f);
-                mesh->Uv.emplace_back(0.5f, 0.5f);
-            }
-            for (std::uint32_t j = 0; j < 8; ++j) {
-                if (s < 0)
-                    mesh->Triangles.insert(mesh->Triangles.end(), {c, c + j + 1, c + j + 2});
-                else
-                    mesh->Triangles.insert(mesh->Triangles.end(), {c, c + j + 2, c + j + 1});
-            }
-        }
-        mesh->RecalculateBounds();
-        return mesh;
-    }();
-    return cylinder;
+    return Cylinder(0);
+}
+
+const std::shared_ptr<Mesh>& ArenaArt::Cylinder(int level) {
+    static const std::shared_ptr<Mesh> levels[] = {
+        MakeCylinder("Shared eight-sided limb and rail", 8),
+        MakeCylinder("Shared six-sided limb", 6),
+        MakeCylinder("Shared four-sided limb", 4),
+    };
+    return levels[std::clamp(level, 0, 2)];
 }
 
 const std::shared_ptr<Mesh>& ArenaArt::ShieldMesh() {

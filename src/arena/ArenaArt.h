@@ -27,17 +27,39 @@ public:
     ArenaArt() = delete;
 
     // One material's share of a batch.
+    // Colors and Surface (smoothness, metallic) are filled only by a vertex-coloured batch.
     struct Geometry {
         std::vector<glm::vec3> Vertices;
         std::vector<glm::vec3> Normals;
         std::vector<glm::vec2> Uv;
         std::vector<std::int32_t> Triangles;
+        std::vector<glm::vec4> Colors;
+        std::vector<glm::vec2> Surface;
     };
 
-    // Collects transformed primitives per material (in first-use order) and flushes them as static meshes.
+    // Collects transformed primitives per material (in first-use order) and flushes them as static meshes; or, made
+    // with VertexColoured, into one geometry whose vertices carry their material's colour and surface (drawn with
+    // one plain lit material, as the static combination does).
     class Batch {
     public:
-        explicit Batch(bool castsShadows) : castsShadows(castsShadows) {}
+        // Counting stores nothing: it only adds up the vertices and indices the primitives would make (to reserve
+        // exactly before the real pass).
+        enum class Output { PerMaterial, VertexColoured, Counting };
+        explicit Batch(bool castsShadows, Output output = Output::PerMaterial)
+            : castsShadows(castsShadows), output(output) {}
+
+        // The detail of the round primitives that follow (ellipsoids and cylinders): 0 full, up to
+        // MaxDetailLevel ever coarser. Boxes have one level.
+        void SetDetail(int level) { detail = level; }
+        static constexpr int MaxDetailLevel = 2;
+        // Room for this many more vertices and indices in every group used next (saves regrowing large batches).
+        void Reserve(std::size_t vertices, std::size_t indices);
+        // The vertex-coloured geometry so far (empty in the other modes).
+        const Geometry& Combined() const;
+        std::size_t CountedVertices() const { return countedVertices; }
+        std::size_t CountedIndices() const { return countedIndices; }
+        // Moves the vertex-coloured geometry into a new mesh and empties the batch.
+        std::shared_ptr<Mesh> TakeCombined(const std::string& name);
 
         void Box(glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material, glm::quat rotation);
         void Ball(glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material, glm::quat rotation);
@@ -70,6 +92,10 @@ public:
         std::vector<std::pair<std::shared_ptr<Material>, Geometry>> groups;
         std::unordered_map<const Material*, std::size_t> index;
         bool castsShadows;
+        Output output;
+        int detail = 0;
+        std::size_t reserveVertices = 0, reserveIndices = 0;
+        std::size_t countedVertices = 0, countedIndices = 0;
     };
 
     static const std::shared_ptr<Material>& Maple();
@@ -89,6 +115,9 @@ public:
     static const std::shared_ptr<Mesh>& Torso();
     static const std::shared_ptr<Mesh>& Sphere();
     static const std::shared_ptr<Mesh>& Cylinder();
+    // The same primitives at a detail level (0: the meshes above; 1 and 2 fewer sides and rings).
+    static const std::shared_ptr<Mesh>& Sphere(int level);
+    static const std::shared_ptr<Mesh>& Cylinder(int level);
     static const std::shared_ptr<Mesh>& ShieldMesh();
     static std::shared_ptr<Mesh> BoxMesh(const std::array<glm::vec3, 8>& corners, const std::string& name);
 

@@ -17,11 +17,61 @@ const std::vector<glm::vec2> NoUv;
 } // namespace
 
 ArenaArt::Geometry& ArenaArt::Batch::GroupFor(const std::shared_ptr<Material>& material) {
-    auto found = index.find(material.get());
+    // A vertex-coloured batch keeps one geometry under the first material.
+    const Material* key = output == Output::VertexColoured ? nullptr : material.get();
+    auto found = index.find(key);
     if (found != index.end()) return groups[found->second].second;
-    index.emplace(material.get(), groups.size());
+    index.emplace(key, groups.size());
     groups.emplace_back(material, Geometry{});
-    return groups.back().second;
+    Geometry& g = groups.back().second;
+    if (reserveVertices > 0) {
+        g.Vertices.reserve(reserveVertices);
+        g.Normals.reserve(reserveVertices);
+        if (output != Output::VertexColoured) g.Uv.reserve(reserveVertices);
+        g.Triangles.reserve(reserveIndices);
+        if (output == Output::VertexColoured) {
+            g.Colors.reserve(reserveVertices);
+            g.Surface.reserve(reserveVertices);
+        }
+    }
+    return g;
+}
+
+void ArenaArt::Batch::Reserve(std::size_t vertices, std::size_t indices) {
+    reserveVertices = vertices;
+    reserveIndices = indices;
+    for (auto& [material, g] : groups) {
+        g.Vertices.reserve(g.Vertices.size() + vertices);
+        g.Normals.reserve(g.Normals.size() + vertices);
+        if (output != Output::VertexColoured) g.Uv.reserve(g.Uv.size() + vertices);
+        g.Triangles.reserve(g.Triangles.size() + indices);
+        if (output == Output::VertexColoured) {
+            g.Colors.reserve(g.Colors.size() + vertices);
+            g.Surface.reserve(g.Surface.size() + vertices);
+        }
+    }
+}
+
+const ArenaArt::Geometry& ArenaArt::Batch::Combined() const {
+    static const Geometry none;
+    return output == Output::VertexColoured && !groups.empty() ? groups.front().second : none;
+}
+
+std::shared_ptr<Mesh> ArenaArt::Batch::TakeCombined(const std::string& name) {
+    auto mesh = std::make_shared<Mesh>(name);
+    if (output == Output::VertexColoured && !groups.empty()) {
+        Geometry& g = groups.front().second;
+        mesh->Vertices = std::move(g.Vertices);
+        mesh->Normals = std::move(g.Normals);
+        mesh->Uv = std::move(g.Uv);
+        mesh->Colors = std::move(g.Colors);
+        mesh->Extra0 = std::move(g.Surface);
+        mesh->Triangles.assign(g.Triangles.begin(), g.Triangles.end());
+        mesh->RecalculateBounds();
+    }
+    groups.clear();
+    index.clear();
+    return mesh;
 }
 
 void ArenaArt::Batch::Add(const Mesh& mesh, glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material,
@@ -41,7 +91,7 @@ void ArenaArt::Batch::Box(glm::vec3 center, glm::vec3 size, const std::shared_pt
 }
 void ArenaArt::Batch::Ball(glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material,
                            glm::quat rotation) {
-    Add(*Sphere(), center, size, material, rotation);
+    Add(*Sphere(detail), center, size, material, rotation);
 }
 void ArenaArt::Batch::Body(glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material,
                            glm::quat rotation) {
@@ -54,7 +104,7 @@ void ArenaArt::Batch::Shield(glm::vec3 center, glm::vec3 size, const std::shared
 
 void ArenaArt::Batch::Segment(glm::vec3 a, glm::vec3 b, float diameter, const std::shared_ptr<Material>& material) {
     const glm::vec3 d = b - a;
-    Add(*Cylinder(), (a + b) * 0.5f, glm::vec3(diameter, glm::length(d), diameter), material,
+    Add(*Cylinder(detail), (a + b) * 0.5f, glm::vec3(diameter, glm::length(d), diameter), material,
         Math::FromToRotation(Math::Up(), d));
 }
 
@@ -118,6 +168,11 @@ void ArenaArt::Batch::Append(const std::vector<glm::vec3>& vertices, const std::
                              const std::vector<glm::vec2>& uv, const std::vector<std::uint32_t>& triangles,
                              const glm::mat4& matrix, const std::shared_ptr<Material>& material) {
     if (!material) return;
+    if (output == Output::Counting) {
+        countedVertices += vertices.size();
+        countedIndices += triangles.size();
+        return;
+    }
     Geometry& g = GroupFor(material);
     const std::int32_t base = static_cast<std::int32_t>(g.Vertices.size());
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(matrix)));
@@ -126,7 +181,12 @@ void ArenaArt::Batch::Append(const std::vector<glm::vec3>& vertices, const std::
         const glm::vec3 n = v < normals.size() ? normalMatrix * normals[v] : glm::vec3(0.0f);
         const float length = glm::length(n);
         g.Normals.push_back(length < 0.00001f ? glm::vec3(0.0f) : n / length);
-        g.Uv.push_back(v < uv.size() ? uv[v] : glm::vec2(0.0f));
+        // Vertex-coloured geometry carries no texture, so no texture coordinates.
+        if (output != Output::VertexColoured) g.Uv.push_back(v < uv.size() ? uv[v] : glm::vec2(0.0f));
+    }
+    if (output == Output::VertexColoured) {
+        g.Colors.insert(g.Colors.end(), vertices.size(), material->Color);
+        g.Surface.insert(g.Surface.end(), vertices.size(), glm::vec2(material->Smoothness, material->Metallic));
     }
     for (std::uint32_t t : triangles)
         g.Triangles.push_back(base + static_cast<std::int32_t>(t));

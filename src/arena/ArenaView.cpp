@@ -82,19 +82,19 @@ SceneObject& ArenaView::Build(Scene& scene) {
     if (SceneObject* existing = scene.FindObject(RootName)) return *existing;
     SceneObject& root = scene.CreateObject(RootName);
     ConfigureLighting(root);
-    ArenaArt::Batch structure(true), court(false), crowd(false), glow(false);
+    ArenaArt::Batch structure(true), court(false), glow(false);
     BuildCourt(court);
     BuildPerimeter(structure, glow);
-    BuildSideStands(-1, structure, crowd);
-    BuildSideStands(+1, structure, crowd);
-    BuildFarStands(structure, crowd);
+    BuildSideStands(-1, structure);
+    BuildSideStands(+1, structure);
+    BuildFarStands(structure);
     BuildBanners(structure);
     BuildUpperArena(structure, court);
     court.Flush(root, "Court and inlaid markings");
     structure.Flush(root, "Dimensional stadium structure");
-    crowd.Flush(root, "Seated crowd, seats, and clothing");
     glow.Flush(root, "Warm aisle light falloff");
     StaticBatcher::Combine(root);
+    BuildCrowd(root);
     return root;
 }
 

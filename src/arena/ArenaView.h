@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace Dodgeball {
 
@@ -67,6 +68,24 @@ public:
     };
     static SpectatorLook LookFor(std::int32_t variation);
 
+    // The seated crowd: one mesh of sections (up to eight places of one tier), each at three levels of detail,
+    // every spectator on its seat with the look of its place's variation.
+    static constexpr const char* CrowdName = "Seated crowd, seats, and clothing";
+    static constexpr int CrowdSideSections = 4 * 4, CrowdFarSections = 4 * 5; // blocks x tiers
+    static constexpr int CrowdSections = 2 * CrowdSideSections + CrowdFarSections;
+    // Below this many pixels a metre a section draws coarser ellipsoids and limbs (then coarser still): a spectator's
+    // head then covers under about 28 (then 12) pixels, where the extra sides no longer show.
+    static constexpr float CrowdFullDetailPixelsPerMetre = 110.0f;
+    static constexpr float CrowdMiddleDetailPixelsPerMetre = 48.0f;
+    struct CrowdPlace {
+        glm::vec3 Origin;
+        glm::quat Rotation;
+        std::int32_t Variation;
+        int Section;
+    };
+    // Every occupied place, with its section.
+    static std::vector<CrowdPlace> CrowdPlaces();
+
 private:
     static void ConfigureLighting(SceneObject& root);
     static void BuildCourt(ArenaArt::Batch& court);
@@ -76,8 +95,9 @@ private:
     static void PaddedPanel(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat rotation, const glm::vec4& color);
     static void Crest(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat rotation, float size, const glm::vec4& border,
                       const glm::vec4& center);
-    static void BuildSideStands(int side, ArenaArt::Batch& structure, ArenaArt::Batch& crowd);
-    static void BuildFarStands(ArenaArt::Batch& structure, ArenaArt::Batch& crowd);
+    static void BuildSideStands(int side, ArenaArt::Batch& structure);
+    static void BuildFarStands(ArenaArt::Batch& structure);
+    static void BuildCrowd(SceneObject& root);
     static void Seat(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat rotation);
     static void Spectator(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat rotation, std::int32_t variation);
 

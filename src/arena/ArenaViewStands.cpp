@@ -2,6 +2,9 @@
 // every look follows from an integer variation number given by the place.
 #include "arena/ArenaView.h"
 
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
+
 #include <cmath>
 
 namespace Dodgeball {
@@ -35,8 +38,7 @@ int ArenaView::FarSeatVariation(int tier, int place) {
     return 300 + 31 * tier + place;
 }
 
-void ArenaView::BuildSideStands(int side, ArenaArt::Batch& structure, ArenaArt::Batch& crowd) {
-    const glm::quat rotation = side > 0 ? FacingMinusX() : FacingPlusX();
+void ArenaView::BuildSideStands(int side, ArenaArt::Batch& structure) {
     const float s = static_cast<float>(side);
     for (int r = 0; r < 4; ++r) {
         const float x = s * (6.72f + 0.72f * r);
@@ -44,34 +46,122 @@ void ArenaView::BuildSideStands(int side, ArenaArt::Batch& structure, ArenaArt::
         structure.Box({x, (y - 0.06f) / 2.0f, 0.65f}, {0.75f, y + 0.06f, 20.5f}, M(Rgb(25, 39, 65)), None);
         structure.Box({x, y, 0.65f}, {0.76f, 0.065f, 20.5f}, M(Rgb(57, 76, 105)), None);
         structure.Box({x - 0.35f * s, y + 0.037f, 0.65f}, {0.035f, 0.022f, 20.5f}, ArenaArt::Metal(), None);
-        for (int j = 0; j <= 30; ++j) {
-            const int variation = SideSeatVariation(side, r, j);
-            if (variation < 0) continue;
-            const glm::vec3 origin(x, y + 0.065f, SideSeatZ(j));
-            Seat(crowd, origin, rotation);
-            Spectator(crowd, origin, rotation, variation);
-        }
         structure.Box({x, y + 0.045f, 1.05f}, {0.68f, 0.08f, 0.68f}, M(Rgb(83, 98, 119)), None);
     }
     structure.Segment({6.44f * s, 1.08f, 1.45f}, {9.12f * s, 2.79f, 1.45f}, 0.055f, ArenaArt::Metal());
 }
 
-void ArenaView::BuildFarStands(ArenaArt::Batch& structure, ArenaArt::Batch& crowd) {
+void ArenaView::BuildFarStands(ArenaArt::Batch& structure) {
     for (int r = 0; r < 5; ++r) {
         const float h = 0.3f + 0.43f * r;
         const float z = 11.28f + 0.77f * r;
         structure.Box({0, h / 2.0f, z}, {17.5f, h, 0.79f}, M(Rgb(24, 37, 61)), None);
         structure.Box({0, h, z}, {17.5f, 0.065f, 0.79f}, M(Rgb(52, 70, 98)), None);
         structure.Box({0, h + 0.035f, z - 0.37f}, {17.5f, 0.025f, 0.035f}, ArenaArt::Metal(), None);
+        structure.Box({0, h + 0.04f, z}, {0.68f, 0.08f, 0.72f}, M(Rgb(79, 94, 116)), None);
+    }
+}
+
+std::vector<ArenaView::CrowdPlace> ArenaView::CrowdPlaces() {
+    std::vector<CrowdPlace> places;
+    places.reserve(400);
+    // Sections are a few places of one tier. They run round the court: the left stand from the near end, the far
+    // stand from the left, the right stand back to the near end (tier by tier within each block of places), so
+    // sections next to one another in view mostly follow one another in the list and draw as one range.
+    constexpr int SideGroups = 4, SideTiers = 4, FarGroups = 4, FarTiers = 5;
+    for (int side : {-1, 1}) {
+        const glm::quat rotation = side > 0 ? FacingMinusX() : FacingPlusX();
+        const float s = static_cast<float>(side);
+        for (int r = 0; r < SideTiers; ++r) {
+            const float x = s * (6.72f + 0.72f * r);
+            const float y = 0.23f + 0.46f * r;
+            for (int j = 0; j <= 30; ++j) {
+                const int variation = SideSeatVariation(side, r, j);
+                if (variation < 0) continue;
+                const int group = side < 0 ? j / 8 : SideGroups - 1 - j / 8;
+                const int section =
+                    (side < 0 ? 0 : SideGroups * SideTiers + FarGroups * FarTiers) + group * SideTiers + r;
+                places.push_back({glm::vec3(x, y + 0.065f, SideSeatZ(j)), rotation, variation, section});
+            }
+        }
+    }
+    for (int r = 0; r < FarTiers; ++r) {
+        const float h = 0.3f + 0.43f * r;
+        const float z = 11.28f + 0.77f * r;
         for (int j = 0; j <= 27; ++j) {
             const int variation = FarSeatVariation(r, j);
             if (variation < 0) continue;
-            const glm::vec3 origin(FarSeatX(j), h + 0.06f, z);
-            Seat(crowd, origin, None);
-            Spectator(crowd, origin, None, variation);
+            const int section = SideGroups * SideTiers + (j / 7) * FarTiers + r;
+            places.push_back({glm::vec3(FarSeatX(j), h + 0.06f, z), None, variation, section});
         }
-        structure.Box({0, h + 0.04f, z}, {0.68f, 0.08f, 0.72f}, M(Rgb(79, 94, 116)), None);
     }
+    return places;
+}
+
+void ArenaView::BuildCrowd(SceneObject& root) {
+    const std::vector<CrowdPlace> places = CrowdPlaces();
+    constexpr int Sections = CrowdSections;
+    constexpr int Levels = ArenaArt::Batch::MaxDetailLevel + 1;
+    // A counting pass first, so the arrays are made once at their final size (regrowing them would hold two copies
+    // of a crowd's worth of vertices at a time).
+    ArenaArt::Batch count(false, ArenaArt::Batch::Output::Counting);
+    for (int level = 0; level < Levels; ++level) {
+        count.SetDetail(level);
+        for (const CrowdPlace& place : places) {
+            Seat(count, place.Origin, place.Rotation);
+            Spectator(count, place.Origin, place.Rotation, place.Variation);
+        }
+    }
+    ArenaArt::Batch crowd(false, ArenaArt::Batch::Output::VertexColoured);
+    crowd.Reserve(count.CountedVertices(), count.CountedIndices());
+    Mesh::DetailPart parts[Sections];
+    glm::vec3 low[Sections], high[Sections];
+    for (int k = 0; k < Sections; ++k) {
+        low[k] = glm::vec3(1e9f);
+        high[k] = glm::vec3(-1e9f);
+    }
+    // Every level of every section, level by level: the full detail of all sections is one range.
+    for (int level = 0; level < Levels; ++level) {
+        crowd.SetDetail(level);
+        for (int section = 0; section < Sections; ++section) {
+            const std::size_t start = crowd.Combined().Triangles.size(), firstVertex = crowd.Combined().Vertices.size();
+            for (const CrowdPlace& place : places) {
+                if (place.Section != section) continue;
+                Seat(crowd, place.Origin, place.Rotation);
+                Spectator(crowd, place.Origin, place.Rotation, place.Variation);
+            }
+            const ArenaArt::Geometry& g = crowd.Combined();
+            parts[section].Levels[level] = {static_cast<std::uint32_t>(start),
+                                            static_cast<std::uint32_t>(g.Triangles.size() - start)};
+            if (level == 0)
+                for (std::size_t v = firstVertex; v < g.Vertices.size(); ++v) {
+                    low[section] = glm::min(low[section], g.Vertices[v]);
+                    high[section] = glm::max(high[section], g.Vertices[v]);
+                }
+        }
+    }
+    std::shared_ptr<Mesh> mesh = crowd.TakeCombined(CrowdName);
+    for (int k = 0; k < Sections; ++k) {
+        // The tiers of one block of places choose their level together.
+        parts[k].Group = k < CrowdSideSections ? k / 4
+                         : k < CrowdSideSections + CrowdFarSections
+                             ? 100 + (k - CrowdSideSections) / 5
+                             : 200 + (k - CrowdSideSections - CrowdFarSections) / 4;
+        parts[k].Center = (low[k] + high[k]) * 0.5f;
+        parts[k].Radius = glm::length(high[k] - low[k]) * 0.5f;
+        mesh->DetailParts.push_back(parts[k]);
+    }
+    mesh->SubMeshes.push_back({0, parts[Sections - 1].Levels[0].IndexStart + parts[Sections - 1].Levels[0].IndexCount});
+    mesh->DetailPixelsPerMetre[0] = CrowdFullDetailPixelsPerMetre;
+    mesh->DetailPixelsPerMetre[1] = CrowdMiddleDetailPixelsPerMetre;
+
+    SceneObject& object = root.OwnerScene().CreateObject(CrowdName, &root);
+    MeshRenderer& renderer =
+        object.AddComponent<MeshRenderer>(std::move(mesh), Material::Lit(CrowdName, glm::vec4(1.0f), 0.5f, 0.0f));
+    renderer.Static = true;
+    renderer.CastShadows = false;
+    renderer.ReceiveShadows = true;
+    renderer.LightProbes = false;
 }
 
 void ArenaView::Seat(ArenaArt::Batch& batch, glm::vec3 origin, glm::quat rotation) {

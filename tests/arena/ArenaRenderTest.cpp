@@ -123,9 +123,16 @@ TEST_F(ArenaRender, ClearColourAboveTheArena) {
 }
 
 TEST_F(ArenaRender, WholeArenaIsAFewDrawsAndASteadyFrameAllocatesNothing) {
+    // The reference render draws everything at full detail; the game's own draws the crowd coarser where it is
+    // small and leaves out what is out of view.
+    RenderSettings::Active().ReferenceRender = true;
+    renderer->Render(*scene, *camera, Width, Height);
+    RenderSettings::Active().ReferenceRender = false;
+    const std::int64_t everything = renderer->Stats().Triangles;
+    EXPECT_GT(everything, 300000);
     renderer->Render(*scene, *camera, Width, Height);
     EXPECT_LE(renderer->Stats().DrawCalls, 60);
-    EXPECT_GT(renderer->Stats().Triangles, 100000);
+    EXPECT_LT(renderer->Stats().Triangles, everything / 2);
     EXPECT_GT(renderer->GpuMemory().TextureBytes, 2u * 1024 * 1024); // the maple mip chain alone
     for (glm::ivec2 size : {glm::ivec2(Width, Height), glm::ivec2(720, 1280)}) {
         renderer->Render(*scene, *camera, size.x, size.y); // a new size makes new targets

@@ -121,17 +121,20 @@ TEST_F(ArenaBuild, BuildsOnceWithTheNamedBatchesAndLights) {
         const std::string& name = child->Name();
         const auto slash = name.find(" / ");
         if (slash != std::string::npos) prefixes.insert(name.substr(0, slash));
-        if (name.rfind("Seated crowd", 0) == 0) {
+        if (name == ArenaView::CrowdName) {
             auto* r = child->GetComponent<MeshRenderer>();
             ASSERT_NE(r, nullptr);
             EXPECT_FALSE(r->CastShadows);
-            crowdTriangles += r->MeshData->TriangleCount();
+            // The full detail of every section is the first range.
+            ASSERT_EQ(r->MeshData->SubMeshes.size(), 1u);
+            crowdTriangles += r->MeshData->SubMeshes[0].IndexCount / 3;
         }
         if (name.rfind("Dimensional stadium structure", 0) == 0)
             EXPECT_TRUE(child->GetComponent<MeshRenderer>()->CastShadows);
     }
     EXPECT_EQ(prefixes, (std::set<std::string>{"Court and inlaid markings", "Dimensional stadium structure",
-                                               "Seated crowd, seats, and clothing", "Warm aisle light falloff"}));
+                                               "Warm aisle light falloff"}));
+    EXPECT_NE(root.Find(ArenaView::CrowdName), nullptr);
     // 362 spectators and seats: a spectator without bun is 4 ellipsoid-free parts... count exactly per piece:
     // seat 3 cubes; spectator torso + lap + 2 shoes + 2 eyes (6 boxes, 12 triangles each), 3 or 4 ellipsoids
     // plus 2 fists (80 each), neck + 6 arm + 4 leg segments (11 cylinders, 32 each).
@@ -159,6 +162,43 @@ TEST_F(ArenaBuild, BuildsOnceWithTheNamedBatchesAndLights) {
     EXPECT_EQ(RenderSettings::Active().Quality.ShadowCascades, 2);
     EXPECT_FLOAT_EQ(RenderSettings::Active().ReflectionIntensity, 0.5f);
     EXPECT_EQ(RenderSettings::Active().Reflection->Name, "Soft indoor arena reflection");
+}
+
+// Every section of the crowd at every level: the same places (the same outline, within a few centimetres) in the
+// same colours, each coarser level with fewer triangles.
+TEST_F(ArenaBuild, CrowdLevelsKeepEveryPlaceAndColour) {
+    SceneObject& root = ArenaView::Build(scene);
+    SceneObject* crowd = root.Find(ArenaView::CrowdName);
+    ASSERT_NE(crowd, nullptr);
+    const Mesh& mesh = *crowd->GetComponent<MeshRenderer>()->MeshData;
+    ASSERT_EQ(mesh.DetailParts.size(), static_cast<std::size_t>(ArenaView::CrowdSections));
+    ASSERT_EQ(mesh.Colors.size(), mesh.Vertices.size());
+    for (const Mesh::DetailPart& part : mesh.DetailParts) {
+        std::set<std::uint32_t> colours[Mesh::MaxDetailLevels];
+        glm::vec3 low[Mesh::MaxDetailLevels], high[Mesh::MaxDetailLevels];
+        for (int level = 0; level < Mesh::MaxDetailLevels; ++level) {
+            const Mesh::SubMesh& range = part.Levels[level];
+            ASSERT_GT(range.IndexCount, 0u);
+            if (level > 0) {
+                EXPECT_LT(range.IndexCount, part.Levels[level - 1].IndexCount);
+            }
+            low[level] = glm::vec3(1e9f);
+            high[level] = glm::vec3(-1e9f);
+            for (std::uint32_t i = range.IndexStart; i < range.IndexStart + range.IndexCount; ++i) {
+                const std::uint32_t v = mesh.Triangles[i];
+                colours[level].insert(ArenaView::MaterialKey(mesh.Colors[v]));
+                low[level] = glm::min(low[level], mesh.Vertices[v]);
+                high[level] = glm::max(high[level], mesh.Vertices[v]);
+            }
+            EXPECT_EQ(colours[level], colours[0]) << "level " << level;
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(low[level][axis], low[0][axis], 0.03f) << "level " << level;
+                EXPECT_NEAR(high[level][axis], high[0][axis], 0.03f) << "level " << level;
+            }
+        }
+        // The part's sphere holds its full detail.
+        EXPECT_LE(glm::length((high[0] - low[0]) * 0.5f), part.Radius + 1e-4f);
+    }
 }
 
 TEST_F(ArenaBuild, CourtLinesSitWhereTheCourtFrameSays) {

@@ -54,8 +54,19 @@ void Mesh::Validate() const {
         if (index >= n) throw ArgumentError("Triangle index out of range", "Triangles");
 }
 
+void Mesh::ReleaseCpuCopy() {
+    if (released) return;
+    released = true;
+    FreeArrays();
+}
+
 void Mesh::ReleaseData() {
-    // Swapped with empties so the memory really goes.
+    FreeArrays();
+}
+
+void Mesh::FreeArrays() {
+    releasedTriangles = Triangles.size() / 3;
+    // Swapping with empty vectors returns the memory (clear alone keeps the capacity).
     std::vector<glm::vec3>().swap(Vertices);
     std::vector<glm::vec3>().swap(Normals);
     std::vector<glm::vec2>().swap(Uv);

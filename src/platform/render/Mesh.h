@@ -41,15 +41,38 @@ public:
     };
     std::vector<SubMesh> SubMeshes;
 
+    // Levels of detail by part (optional): a mesh made of separate parts (a crowd's sections, say) stores every part
+    // at up to three levels, each an index range. Level 0 of all parts must be SubMeshes[0] (so a draw that knows
+    // nothing of levels draws the full detail); the renderer draws each visible part at the coarsest level whose
+    // projected size allows it: level k + 1 once a metre at the part's nearest point covers fewer than
+    // DetailPixelsPerMetre[k] pixels. Parts that follow one another in the index buffer at the same level are
+    // drawn as one range.
+    static constexpr int MaxDetailLevels = 3;
+    struct DetailPart {
+        glm::vec3 Center{0.0f}; // bounding sphere in the mesh's space
+        float Radius = 0.0f;
+        SubMesh Levels[MaxDetailLevels];
+        // Parts that follow one another with the same group take one level, the finest any of them needs, so
+        // their ranges stay mergeable.
+        int Group = 0;
+    };
+    std::vector<DetailPart> DetailParts;
+    float DetailPixelsPerMetre[MaxDetailLevels - 1] = {0.0f, 0.0f};
+
     // Area-weighted smooth normals from the triangles (zero for a vertex touching only degenerate triangles).
     void RecalculateNormals();
     void RecalculateBounds();
     const Bounds& GetBounds() const { return bounds; }
-    std::size_t TriangleCount() const { return Triangles.size() / 3; }
+    std::size_t TriangleCount() const { return released || DataDropped() ? releasedTriangles : Triangles.size() / 3; }
     // Throws ArgumentError when a triangle index is out of range or an attribute array has the wrong length.
     void Validate() const;
     // Bytes the mesh takes once uploaded (vertex attributes plus indices).
     std::size_t GpuBytes() const;
+
+    // Frees the CPU arrays for good (bounds, triangle count, sub-meshes and detail parts stay): for a mesh nobody
+    // draws on its own any more, such as a batch's source. No version change.
+    void ReleaseCpuCopy();
+    bool CpuCopyReleased() const { return released; }
 
 protected:
     // The vertex arrays and triangles go; the name, sub-meshes, bind poses and bounds stay.
@@ -57,6 +80,9 @@ protected:
 
 private:
     Bounds bounds;
+    void FreeArrays();
+    std::size_t releasedTriangles = 0;
+    bool released = false;
 };
 
 } // namespace Dodgeball

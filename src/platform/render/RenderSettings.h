@@ -28,6 +28,10 @@ struct RenderSettings {
     std::shared_ptr<Cubemap> Reflection;
     float ReflectionIntensity = 1.0f;
     QualitySettings Quality;
+    // Draws the way the renderer did before its savings: every shadow caster into every cascade each frame, every
+    // mesh at full detail, no culling to the view and no merged draws. Same picture, the old cost: lets the two be
+    // measured and compared side by side.
+    bool ReferenceRender = false;
 
     static RenderSettings& Active();
 };

@@ -26,6 +26,19 @@ std::size_t StaticBatcher::Combine(SceneObject& root) {
         const bool casts = pass == 0;
         auto mesh =
             std::make_shared<Mesh>(casts ? "Combined static geometry (shadow casting)" : "Combined static geometry");
+        // Room for everything first: growing these arrays vertex by vertex copies them again and again.
+        std::size_t vertices = 0, indices = 0;
+        for (const MeshRenderer* r : renderers)
+            if (Combinable(*r) && r->CastShadows == casts) {
+                vertices += r->MeshData->Vertices.size();
+                indices += r->MeshData->Triangles.size();
+            }
+        mesh->Vertices.reserve(vertices);
+        mesh->Normals.reserve(vertices);
+        mesh->Uv.reserve(vertices);
+        mesh->Colors.reserve(vertices);
+        mesh->Extra0.reserve(vertices);
+        mesh->Triangles.reserve(indices);
         std::shared_ptr<Material> material;
         bool receives = true;
         for (MeshRenderer* r : renderers) {
@@ -51,6 +64,9 @@ std::size_t StaticBatcher::Combine(SceneObject& root) {
             for (std::uint32_t t : source.Triangles)
                 mesh->Triangles.push_back(base + t);
             r->Enabled = false;
+            // Its data lives on in the combined mesh; the source keeps its bounds and counts only (a shared mesh
+            // that someone else still draws is left whole).
+            if (r->MeshData.use_count() == 1) r->MeshData->ReleaseCpuCopy();
             ++folded;
         }
         if (!material) continue;

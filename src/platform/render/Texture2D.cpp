@@ -29,10 +29,32 @@ Texture2D::Texture2D(std::string name, int width, int height, const TextureSampl
     pixels.assign(static_cast<std::size_t>(width) * height, glm::u8vec4(0));
 }
 
+void Texture2D::ReleasePixels() {
+    std::vector<glm::u8vec4>().swap(pixels);
+    released = true;
+}
+
+bool Texture2D::RestorePixels() {
+    if (!released) return true;
+    if (!MakePixels) return false;
+    Reacquire();
+    MakePixels(pixels);
+    if (pixels.size() != static_cast<std::size_t>(width) * height)
+        pixels.resize(static_cast<std::size_t>(width) * height, glm::u8vec4(0));
+    return true;
+}
+
+void Texture2D::Reacquire() {
+    if (!released) return;
+    pixels.assign(static_cast<std::size_t>(width) * height, glm::u8vec4(0));
+    released = false;
+}
+
 void Texture2D::SetPixel(int x, int y, glm::u8vec4 rgba) {
     if (DataDropped()) throw InvalidOperation("The pixels of texture " + Name + " were dropped after upload");
     if (x < 0 || x >= width) throw ArgumentOutOfRange("x");
     if (y < 0 || y >= height) throw ArgumentOutOfRange("y");
+    Reacquire();
     pixels[static_cast<std::size_t>(y) * width + x] = rgba;
     MarkChanged();
 }
@@ -41,12 +63,15 @@ glm::u8vec4 Texture2D::GetPixel(int x, int y) const {
     if (DataDropped()) throw InvalidOperation("The pixels of texture " + Name + " were dropped after upload");
     if (x < 0 || x >= width) throw ArgumentOutOfRange("x");
     if (y < 0 || y >= height) throw ArgumentOutOfRange("y");
+    if (released) throw InvalidOperation("The texture's pixels were released after upload");
     return pixels[static_cast<std::size_t>(y) * width + x];
 }
 
 void Texture2D::SetPixels(const std::vector<glm::u8vec4>& rgba) {
+    // Measured against the size, not the array: dropped pixels leave it empty until a regenerator refills it here.
     if (rgba.size() != static_cast<std::size_t>(width) * height)
         throw ArgumentError("Pixel count does not match the texture size", "rgba");
+    Reacquire();
     pixels = rgba;
     MarkChanged();
 }

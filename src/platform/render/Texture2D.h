@@ -2,6 +2,7 @@
 #include "platform/render/RenderResource.h"
 
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -28,9 +29,19 @@ public:
 
     std::string Name;
     TextureSampling Sampling;
-    // After the first upload the pixels are no longer needed by the game. They stay in memory unless dropped with a
-    // regenerator (DropData), which a lost GPU context runs again.
+    // false: nothing reads the pixels on the CPU, so the renderer drops them once they are on the GPU
+    // (PixelsReleased); a GPU context made anew gets them back through MakePixels. Pixels may also be dropped with
+    // a regenerator (DropData), which a lost GPU context runs again.
     bool Readable = true;
+    // Frees the pixel array; reading a pixel afterwards throws InvalidOperation, writing one starts a fresh
+    // (transparent black) array.
+    void ReleasePixels();
+    bool PixelsReleased() const { return released; }
+    // The generator of released pixels (optional): a renderer that needs them again (a renderer of its own, or a
+    // GPU context made anew) calls RestorePixels, which runs it.
+    std::function<void(std::vector<glm::u8vec4>& pixels)> MakePixels;
+    // Runs MakePixels into a fresh array; false (pixels left released) when there is none.
+    bool RestorePixels();
 
     int Width() const { return width; }
     int Height() const { return height; }
@@ -40,7 +51,10 @@ public:
     // Throws ArgumentError when the size does not match.
     void SetPixels(const std::vector<glm::u8vec4>& rgba);
     const std::vector<glm::u8vec4>& Pixels() const { return pixels; }
-    std::vector<glm::u8vec4>& MutablePixels() { return pixels; }
+    std::vector<glm::u8vec4>& MutablePixels() {
+        Reacquire();
+        return pixels;
+    }
     // GPU bytes including the mip chain when mipmapped.
     std::size_t GpuBytes() const;
 
@@ -51,6 +65,8 @@ private:
     int width;
     int height;
     std::vector<glm::u8vec4> pixels;
+    bool released = false;
+    void Reacquire();
 };
 
 // Converts a colour in [0, 1] to 8-bit channels: clamped, scaled by 255 and rounded to nearest with halves to even.

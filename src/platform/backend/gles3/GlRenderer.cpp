@@ -25,6 +25,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace Dodgeball {
 
@@ -42,11 +43,20 @@ glm::vec3 SrgbToLinear(glm::vec3 c) {
 
 const glm::mat4 Identity(1.0f);
 
-void LoadProgram(GlProgram& program, const char* path) {
+// The source with a line of definitions after its version line (empty: unchanged).
+std::string WithDefines(const std::string& source, const char* defines) {
+    if (*defines == '\0') return source;
+    const std::size_t end = source.find('\n');
+    if (end == std::string::npos) return source;
+    return source.substr(0, end + 1) + defines + source.substr(end + 1);
+}
+
+void LoadProgram(GlProgram& program, const char* path, const char* defines = "") {
     std::shared_ptr<Shader> shader = Shader::Load(path);
     if (!shader) throw std::runtime_error(std::string("Missing shader ") + path + " under " + Shader::AssetRoot());
     std::string error;
-    if (!program.Build(shader->VertexSource(), shader->FragmentSource(), error))
+    if (!program.Build(WithDefines(shader->VertexSource(), defines), WithDefines(shader->FragmentSource(), defines),
+                       error))
         throw std::runtime_error(std::string("Shader ") + path + " failed: " + error);
 }
 
@@ -93,6 +103,7 @@ GlRenderer::GlRenderer(const Options& opts)
 
 void GlRenderer::CreateContextObjects() {
     LoadProgram(lit, "Shaders/Lit");
+    LoadProgram(litReference, "Shaders/Lit", "#define REFERENCE_RENDER\n");
     LoadProgram(sprite, "Shaders/Sprite");
     LoadProgram(shadow, "Shaders/Shadow");
 
@@ -130,6 +141,7 @@ void GlRenderer::ForgetContext() {
     lit.Forget();
     sprite.Forget();
     shadow.Forget();
+    depthCopy.Forget();
     for (auto& [id, program] : custom)
         program->Forget();
     custom.clear();
@@ -137,6 +149,9 @@ void GlRenderer::ForgetContext() {
     glyphPages.clear();
     msaaFbo = msaaColor = msaaDepth = resolveFbo = resolveColor = resolveDepth = 0;
     shadowFbo = shadowMap = 0;
+    // The static shadow cache is drawn again into a new map on the next frame.
+    cacheFbo = cacheMap = copyVao = 0;
+    cacheValid = false;
     whiteTexture = blackCube = boneTexture = 0;
     width = height = 0;
     shadowTile = shadowCascades = 0;
@@ -153,12 +168,13 @@ void GlRenderer::RebuildContext() {
 
 GlRenderer::~GlRenderer() {
     if (!contextAlive) return;
-    GLuint fbos[] = {msaaFbo, resolveFbo, shadowFbo};
-    glDeleteFramebuffers(3, fbos);
+    GLuint fbos[] = {msaaFbo, resolveFbo, shadowFbo, cacheFbo};
+    glDeleteFramebuffers(4, fbos);
+    if (copyVao) glDeleteVertexArrays(1, &copyVao);
     GLuint rbs[] = {msaaColor, msaaDepth, resolveDepth};
     glDeleteRenderbuffers(3, rbs);
-    GLuint textures[] = {resolveColor, shadowMap, whiteTexture, blackCube, boneTexture};
-    glDeleteTextures(5, textures);
+    GLuint textures[] = {resolveColor, shadowMap, whiteTexture, blackCube, boneTexture, cacheMap};
+    glDeleteTextures(6, textures);
     for (const GlyphPageTexture& page : glyphPages)
         glDeleteTextures(1, &page.Texture);
     glDeleteVertexArrays(1, &dynamicGpu.Vao);
@@ -251,7 +267,7 @@ GlRenderer::MemoryReport GlRenderer::GpuMemory() const {
     r.Textures = resources.TextureCount();
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
     r.TargetBytes = pixels * 4 + (samples > 1 ? pixels * samples * 8 : pixels * 4);
-    r.TargetBytes += static_cast<std::size_t>(shadowTile) * shadowTile * shadowCascades * 4;
+    r.TargetBytes += static_cast<std::size_t>(shadowTile) * shadowTile * shadowCascades * 4 * (cacheMap != 0 ? 2 : 1);
     r.TargetBytes += static_cast<std::size_t>(MaxBones) * 4 * MaxSkinnedDraws * 16;
     for (const GlyphPageTexture& page : glyphPages)
         if (page.Texture != 0) {
@@ -354,7 +370,33 @@ void GlRenderer::AddMesh(const Renderer& r, const glm::mat4* model, int boneRow,
     item.BoneRow = boneRow;
     item.ColorOverride = r.ColorOverride ? &*r.ColorOverride : nullptr;
     item.Sphere = sphere;
+    if constexpr (std::is_same_v<Renderer, MeshRenderer>) item.Static = r.Static;
+    if (boneRow < 0) {
+        // The lowest corner of the world box.
+        const Bounds& b = mesh->GetBounds();
+        const glm::vec3 c = glm::vec3(*model * glm::vec4(b.Center, 1.0f));
+        const glm::mat4& m = *model;
+        item.Bottom =
+            c.y - std::abs(m[0][1]) * b.Extents.x - std::abs(m[1][1]) * b.Extents.y - std::abs(m[2][1]) * b.Extents.z;
+    } else {
+        item.Bottom = sphere.w >= 0.0f ? sphere.y - sphere.w : -std::numeric_limits<float>::infinity();
+    }
     const std::size_t subMeshes = std::max<std::size_t>(1, mesh->SubMeshes.size());
+    const bool visible = reference || InView(sphere);
+
+    if (!reference && !mesh->DetailParts.empty() && mesh->SubMeshes.size() == 1 && Drawable(r.MaterialFor(0).get()) &&
+        r.MaterialFor(0)->Queue == RenderQueue::Opaque) {
+        item.Mat = r.MaterialFor(0).get();
+        if (item.CastShadows) {
+            // Shadows keep the full detail: the light sees the parts from elsewhere.
+            DrawItem caster = item;
+            caster.IndexStart = mesh->SubMeshes[0].IndexStart;
+            caster.IndexCount = mesh->SubMeshes[0].IndexCount;
+            Enqueue(caster, RenderQueue::Opaque, true, false);
+        }
+        if (visible) AddDetailParts(*mesh, item, view);
+        return;
+    }
 
     // Flat-colour lit slots: one draw, the slots' colours read from the materials every frame (so a material
     // swapped or recoloured after instancing shows at once).
@@ -370,7 +412,7 @@ void GlRenderer::AddMesh(const Renderer& r, const glm::mat4* model, int boneRow,
             slotColors.emplace_back(SrgbToLinear(glm::vec3(authored)), authored.a);
             slotSurfaces.emplace_back(m.Smoothness, m.Metallic);
         }
-        if (item.IndexCount > 0) Enqueue(item, RenderQueue::Opaque, item.CastShadows);
+        if (item.IndexCount > 0) Enqueue(item, RenderQueue::Opaque, item.CastShadows, visible);
         return;
     }
 
@@ -393,7 +435,7 @@ void GlRenderer::AddMesh(const Renderer& r, const glm::mat4* model, int boneRow,
             part.IndexCount = mesh->SubMeshes[s].IndexCount;
         }
         if (part.IndexCount == 0) continue;
-        Enqueue(part, material->Queue, part.CastShadows && !oneShadow);
+        Enqueue(part, material->Queue, part.CastShadows && !oneShadow, visible);
     }
     if (oneShadow) {
         item.Mat = r.MaterialFor(0).get();
@@ -402,6 +444,77 @@ void GlRenderer::AddMesh(const Renderer& r, const glm::mat4* model, int boneRow,
         casters.push_back(static_cast<std::uint32_t>(items.size()));
         items.push_back(item);
     }
+}
+
+bool GlRenderer::InView(const glm::vec4& sphere) const {
+    if (sphere.w < 0.0f) return true;
+    const glm::vec4 centre(glm::vec3(sphere), 1.0f);
+    for (const glm::vec4& plane : frustumPlanes)
+        if (glm::dot(plane, centre) < -sphere.w) return false;
+    return true;
+}
+
+void GlRenderer::AddDetailParts(const Mesh& mesh, const DrawItem& item, const glm::mat4& view) {
+    const glm::mat4& model = *item.Model;
+    // The longest axis: exact for the rotations and scales of the scene's transforms (no shear).
+    const float stretch = std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                                              glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
+                                              glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
+    std::uint32_t runStart = 0, runCount = 0;
+    float runDepth = 0.0f;
+    auto flush = [&] {
+        if (runCount == 0) return;
+        DrawItem part = item;
+        part.IndexStart = runStart;
+        part.IndexCount = runCount;
+        part.Depth = runDepth;
+        Enqueue(part, RenderQueue::Opaque, false);
+        runCount = 0;
+    };
+    const std::size_t count = mesh.DetailParts.size();
+    for (std::size_t first = 0; first < count;) {
+        // One group of parts: the finest level any part of it in view needs.
+        std::size_t end = first + 1;
+        while (end < count && mesh.DetailParts[end].Group == mesh.DetailParts[first].Group)
+            ++end;
+        int level = Mesh::MaxDetailLevels - 1;
+        bool any = false;
+        for (std::size_t k = first; k < end; ++k) {
+            const Mesh::DetailPart& detail = mesh.DetailParts[k];
+            const glm::vec3 centre = glm::vec3(model * glm::vec4(detail.Center, 1.0f));
+            const float radius = detail.Radius * stretch;
+            if (!InView(glm::vec4(centre, radius))) continue;
+            any = true;
+            // The coarsest level whose projected size at the part's nearest point allows it.
+            const float distance = std::max(glm::distance(centre, eyePosition) - radius, nearClip);
+            const float pixelsPerMetre = pixelsPerMetreAtOne / distance;
+            int needed = 0;
+            while (needed + 1 < Mesh::MaxDetailLevels && pixelsPerMetre < mesh.DetailPixelsPerMetre[needed])
+                ++needed;
+            level = std::min(level, needed);
+        }
+        if (any)
+            for (std::size_t k = first; k < end; ++k) {
+                const Mesh::DetailPart& detail = mesh.DetailParts[k];
+                const glm::vec3 centre = glm::vec3(model * glm::vec4(detail.Center, 1.0f));
+                if (!InView(glm::vec4(centre, detail.Radius * stretch))) continue;
+                int drawn = level;
+                while (drawn > 0 && detail.Levels[drawn].IndexCount == 0)
+                    --drawn;
+                const Mesh::SubMesh& range = detail.Levels[drawn];
+                if (range.IndexCount == 0) continue;
+                if (runCount > 0 && range.IndexStart == runStart + runCount) {
+                    runCount += range.IndexCount;
+                    continue;
+                }
+                flush();
+                runStart = range.IndexStart;
+                runCount = range.IndexCount;
+                runDepth = (view * glm::vec4(centre, 1.0f)).z;
+            }
+        first = end;
+    }
+    flush();
 }
 
 void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
@@ -420,6 +533,24 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
     skinnedRows = 0;
     hasKey = hasFill = false;
     const glm::mat4 view = camera.ViewMatrix();
+    reference = RenderSettings::Active().ReferenceRender;
+    {
+        // Rows of the view-projection give the frustum's planes (clip x and y within +-w, w = depth > near).
+        const glm::mat4 m = glm::transpose(camera.ViewProjection());
+        frustumPlanes[0] = m[3] + m[0];
+        frustumPlanes[1] = m[3] - m[0];
+        frustumPlanes[2] = m[3] + m[1];
+        frustumPlanes[3] = m[3] - m[1];
+        frustumPlanes[4] = m[3] - glm::vec4(0.0f, 0.0f, 0.0f, camera.NearClip);
+        for (glm::vec4& plane : frustumPlanes) {
+            const float length = glm::length(glm::vec3(plane));
+            if (length > 1e-12f) plane /= length;
+        }
+        eyePosition = camera.Position();
+        nearClip = std::max(camera.NearClip, 0.01f);
+        pixelsPerMetreAtOne =
+            static_cast<float>(camera.PixelHeight()) / (2.0f * std::tan(camera.FieldOfView * 3.14159265f / 360.0f));
+    }
 
     scene.Walk([&](const SceneObject& object) {
         if (!object.ActiveInHierarchy() || object.IsDestroyed()) return;
@@ -482,19 +613,36 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
     }
 
     // Opaque front to back per program and material to save fill and state; transparent back to front.
-    std::sort(opaque.begin(), opaque.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const DrawItem &x = items[a], &y = items[b];
-        if (x.Mat != y.Mat) return x.Mat < y.Mat;
-        return x.Depth < y.Depth;
-    });
+    // (The game's own order is nearest first throughout: hidden surfaces then fail the depth test before they are
+    // shaded, which is worth more than the state a material order saves.)
+    if (reference)
+        std::sort(opaque.begin(), opaque.end(), [this](std::uint32_t a, std::uint32_t b) {
+            const DrawItem &x = items[a], &y = items[b];
+            if (x.Mat != y.Mat) return x.Mat < y.Mat;
+            return x.Depth < y.Depth;
+        });
+    else
+        std::sort(opaque.begin(), opaque.end(), [this](std::uint32_t a, std::uint32_t b) {
+            const DrawItem &x = items[a], &y = items[b];
+            if (x.Depth != y.Depth) return x.Depth < y.Depth;
+            return x.Mat < y.Mat;
+        });
     std::sort(blended.begin(), blended.end(),
               [this](std::uint32_t a, std::uint32_t b) { return items[a].Depth > items[b].Depth; });
 }
 
 // ---- Dynamic geometry: ribbons and 3D text -----------------------------------------------------------------
 
-void GlRenderer::Enqueue(const DrawItem& item, RenderQueue queue, bool casts) {
+void GlRenderer::Enqueue(const DrawItem& item, RenderQueue queue, bool casts, bool visible) {
     const std::uint32_t index = static_cast<std::uint32_t>(items.size());
+    if (!visible) {
+        // Out of view: only its shadow can show.
+        if (casts && queue == RenderQueue::Opaque) {
+            items.push_back(item);
+            casters.push_back(index);
+        }
+        return;
+    }
     items.push_back(item);
     switch (queue) {
     case RenderQueue::Opaque:
@@ -644,6 +792,8 @@ void GlRenderer::UploadGlyphPages(const GlyphAtlas& atlas) {
         gpu.Generation = atlas.Generation();
         ++stats.GlyphPageUploads;
     }
+    // Pages change rarely (new glyphs); the expansion buffer (four bytes a texel of a whole page) is not kept.
+    if (!glyphUpload.empty()) std::vector<std::uint8_t>().swap(glyphUpload);
 }
 
 bool GlRenderer::AddText(Text3D& text, const glm::mat4* model, const glm::mat4& view) {
@@ -816,28 +966,150 @@ void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+bool GlRenderer::EnsureShadowCache() {
+    if (!cacheSupported) return false;
+    if (cacheMap != 0) return true;
+    auto unsupported = [this](const char* why) {
+        cacheSupported = false;
+        cacheValid = false;
+        if (cacheFbo) glDeleteFramebuffers(1, &cacheFbo);
+        if (cacheMap) glDeleteTextures(1, &cacheMap);
+        cacheFbo = cacheMap = 0;
+        Log::Warning(std::string("Static shadow cache unavailable (") + why +
+                     "): every shadow caster is drawn every frame");
+        return false;
+    };
+    if (options.AssumeNoDepthCopy) return unsupported("no depth copy between framebuffers");
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    std::shared_ptr<Shader> source = Shader::Load("Shaders/DepthCopy");
+    std::string error;
+    if (!source) return unsupported("the depth copy shader is missing");
+    if (!depthCopy.Build(source->VertexSource(), source->FragmentSource(), error))
+        return unsupported(("the depth copy shader failed: " + error).c_str());
+    depthCopySource = glGetUniformLocation(depthCopy.Handle(), "uDepth");
+    if (copyVao == 0) glGenVertexArrays(1, &copyVao);
+    GlResources::SelectUploadUnit();
+    glGenTextures(1, &cacheMap);
+    glBindTexture(GL_TEXTURE_2D, cacheMap);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, shadowTile * shadowCascades, shadowTile);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &cacheFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, cacheMap, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return unsupported("depth-only framebuffer incomplete");
+    if (glGetError() != GL_NO_ERROR) return unsupported("depth texture setup failed");
+    dirtyValid = false;
+    return true;
+}
+
+void GlRenderer::CopyFromCache(const glm::ivec4& rect) {
+    if (rect.z <= rect.x || rect.w <= rect.y) return;
+    glScissor(rect.x, rect.y, rect.z - rect.x, rect.w - rect.y);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.DrawCalls;
+    ++stats.ShadowCacheCopies;
+    stats.Triangles += 1;
+}
+
+bool GlRenderer::CastsInto(int cascade, const DrawItem& item) const {
+    if (item.Sphere.w < 0.0f || shadowCascades < 2 || keyDir.y > -0.05f) return true;
+    // The shadow's reach: the sphere swept along the light down to the lowest receiver, widened by what the
+    // receivers' lookup adds (normal offset and filter taps).
+    const glm::vec3 top = glm::vec3(item.Sphere);
+    const float margin = item.Sphere.w + 0.3f;
+    const float drop = std::max(top.y + item.Sphere.w - receiverFloor, 0.0f) / -keyDir.y;
+    const glm::vec3 bottom = top + keyDir * drop;
+    const float a = glm::dot(top - cameraEye, cameraForward), b = glm::dot(bottom - cameraEye, cameraForward);
+    const float nearest = std::min(a, b) - margin, farthest = std::max(a, b) + margin;
+    if (cascade == 0) return nearest <= cascadeSplit;
+    return farthest > cascadeSplit && nearest <= shadowDistance;
+}
+
+void GlRenderer::DrawCasters(int c, bool statics, bool moving) {
+    const CascadePlacement& place = cascadePlacement[c];
+    glViewport(c * shadowTile, 0, shadowTile, shadowTile);
+    glUniformMatrix4fv(shadow.U.ViewProj, 1, GL_FALSE, glm::value_ptr(place.ViewProj));
+    for (std::uint32_t index : casters) {
+        const DrawItem& item = items[index];
+        if (item.Static ? !statics : !moving) continue;
+        // A caster beside this cascade's box, or beyond it from the light, darkens nothing in it.
+        if (item.Sphere.w >= 0.0f) {
+            const glm::vec3 p = glm::vec3(place.LightView * glm::vec4(glm::vec3(item.Sphere), 1.0f));
+            const float r = item.Sphere.w;
+            if (std::abs(p.x) > place.Radius + r || std::abs(p.y) > place.Radius + r ||
+                p.z - r > place.Back + place.Radius)
+                continue;
+        }
+        if (!reference && !item.Static && !CastsInto(c, item)) continue;
+        if (!item.Static) {
+            // The texels it may cover (its whole tile when its extent is unknown).
+            glm::ivec4 covers{c * shadowTile, 0, (c + 1) * shadowTile, shadowTile};
+            if (item.Sphere.w >= 0.0f) {
+                const glm::vec4 clip = place.ViewProj * glm::vec4(glm::vec3(item.Sphere), 1.0f);
+                const float half = static_cast<float>(shadowTile) * 0.5f;
+                const float x = static_cast<float>(c * shadowTile) + (clip.x + 1.0f) * half;
+                const float y = (clip.y + 1.0f) * half;
+                const float r = item.Sphere.w / place.Radius * half + 2.0f;
+                covers = glm::clamp(glm::ivec4(static_cast<int>(std::floor(x - r)), static_cast<int>(std::floor(y - r)),
+                                               static_cast<int>(std::ceil(x + r)), static_cast<int>(std::ceil(y + r))),
+                                    glm::ivec4(c * shadowTile, 0, c * shadowTile, 0),
+                                    glm::ivec4((c + 1) * shadowTile, shadowTile, (c + 1) * shadowTile, shadowTile));
+            }
+            glm::ivec4& d = nextDirty[c];
+            d = {std::min(d.x, covers.x), std::min(d.y, covers.y), std::max(d.z, covers.z), std::max(d.w, covers.w)};
+        }
+        glUniformMatrix4fv(shadow.U.Model, 1, GL_FALSE, glm::value_ptr(*item.Model));
+        glUniform1i(shadow.U.Skinned, item.BoneRow >= 0 ? 1 : 0);
+        glUniform1i(shadow.U.BoneRow, std::max(item.BoneRow, 0));
+        glBindVertexArray(item.Gpu->Vao);
+        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart);
+        ++stats.ShadowDrawCalls;
+    }
+}
+
+namespace {
+
+// FNV-1a over raw bytes: names what the static shadow cache was drawn with.
+void HashBytes(std::uint64_t& hash, const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        hash ^= p[i];
+        hash *= 1099511628211ull;
+    }
+}
+
+} // namespace
+
 void GlRenderer::RenderShadows(const Camera& camera) {
     const RenderSettings& settings = RenderSettings::Active();
     const QualitySettings& quality = settings.Quality;
     const int cascades = std::clamp(quality.ShadowCascades, 1, 2);
     const int tile = TileFor(quality.Shadows);
+    if (tile != shadowTile || cascades != shadowCascades) {
+        // The cache follows the shadow map's layout.
+        if (cacheFbo) glDeleteFramebuffers(1, &cacheFbo);
+        if (cacheMap) glDeleteTextures(1, &cacheMap);
+        cacheFbo = cacheMap = 0;
+        cacheValid = false;
+    }
     EnsureShadowMap(tile, cascades);
     shadowDistance = std::min(quality.ShadowDistanceMetres, camera.FarClip);
     cascadeSplit = cascades > 1 ? shadowDistance / 3.0f : shadowDistance;
-
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, tile * cascades, tile);
-    glDepthMask(GL_TRUE);
-    glClearDepthf(1.0f);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(shadow.Handle());
-    BindTexture(shadow.U.Bones, 3, GL_TEXTURE_2D, boneTexture);
+    cameraEye = camera.Position();
+    cameraForward = camera.Forward();
+    cameraNear = camera.NearClip;
+    receiverFloor = std::numeric_limits<float>::infinity();
+    for (const DrawItem& item : items)
+        if (item.ReceiveShadows && item.Bottom > -std::numeric_limits<float>::infinity())
+            receiverFloor = std::min(receiverFloor, item.Bottom);
+    if (receiverFloor == std::numeric_limits<float>::infinity()) receiverFloor = -1e6f;
+    const bool cached = !reference && EnsureShadowCache();
 
     const float tanHalf = std::tan(camera.FieldOfView * 3.14159265f / 360.0f);
     const float aspect = camera.Aspect();
@@ -859,14 +1131,24 @@ void GlRenderer::RenderShadows(const Camera& camera) {
         for (const glm::vec3& corner : corners)
             radius = std::max(radius, glm::distance(corner, center));
         radius = std::ceil(radius * 16.0f) / 16.0f;
+        // With the cache, the box gets a margin of a sixteenth of its size and its centre snaps to steps of that
+        // margin (whole texels), so the camera can move that far before the cached depth must be drawn again;
+        // without it, the centre snaps to single texels. Either way the shadows do not shimmer as the camera moves.
+        float step = 2.0f * radius / static_cast<float>(tile);
+        if (cached) {
+            const float texelWithMargin = 2.0f * radius * (1.0f + 1.0f / 16.0f) / static_cast<float>(tile);
+            const float marginTexels = std::ceil(radius / 16.0f / texelWithMargin);
+            radius = radius + marginTexels * texelWithMargin;
+            step = marginTexels * (2.0f * radius / static_cast<float>(tile));
+        }
         const float texel = 2.0f * radius / static_cast<float>(tile);
-        // Snap the centre to whole texels in light space so the shadows do not shimmer as the camera moves.
         const glm::mat4 lightRot = glm::lookAtLH(glm::vec3(0.0f), keyDir, lightUp);
         glm::vec3 lc = glm::vec3(lightRot * glm::vec4(center, 1.0f));
-        lc.x = std::floor(lc.x / texel) * texel;
-        lc.y = std::floor(lc.y / texel) * texel;
+        lc.x = std::floor(lc.x / step) * step;
+        lc.y = std::floor(lc.y / step) * step;
+        if (cached) lc.z = std::floor(lc.z / step) * step;
         center = glm::vec3(glm::inverse(lightRot) * glm::vec4(lc, 1.0f));
-        const float back = radius + 60.0f; // casters behind the slice toward the light
+        const float back = radius + 60.0f + (cached ? step : 0.0f); // casters behind the slice toward the light
         const glm::mat4 lightView = glm::lookAtLH(center - keyDir * back, center, lightUp);
         const glm::mat4 lightProj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, back + radius);
         const glm::mat4 viewProj = lightProj * lightView;
@@ -877,24 +1159,85 @@ void GlRenderer::RenderShadows(const Camera& camera) {
         const float range = back + radius;
         cascadeBias[c] = (keyBias * texel * 4.0f + texel * 0.5f) / range;
         cascadeNormalBias[c] = keyNormalBias * texel * 2.0f + texel;
+        cascadePlacement[c] = {lightView, viewProj, radius, back};
+    }
 
-        glViewport(c * tile, 0, tile, tile);
-        glUniformMatrix4fv(shadow.U.ViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    auto begin = [&](GLuint fbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, tile * cascades, tile);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(shadow.Handle());
+        BindTexture(shadow.U.Bones, 3, GL_TEXTURE_2D, boneTexture);
+    };
+    glClearDepthf(1.0f);
+    glDisable(GL_SCISSOR_TEST); // scissors clip clears and copies alike
+    if (cached) {
+        // What the cache holds: the light, the cascades' placement and every static caster where it is now.
+        std::uint64_t key = 1469598103934665603ull;
+        HashBytes(key, &keyDir, sizeof keyDir);
+        HashBytes(key, &tile, sizeof tile);
+        HashBytes(key, &cascades, sizeof cascades);
+        for (int c = 0; c < cascades; ++c)
+            HashBytes(key, &cascadePlacement[c].ViewProj, sizeof(glm::mat4));
         for (std::uint32_t index : casters) {
             const DrawItem& item = items[index];
-            // A caster beside this cascade's box, or beyond it from the light, darkens nothing in it.
-            if (item.Sphere.w >= 0.0f) {
-                const glm::vec3 p = glm::vec3(lightView * glm::vec4(glm::vec3(item.Sphere), 1.0f));
-                const float r = item.Sphere.w;
-                if (std::abs(p.x) > radius + r || std::abs(p.y) > radius + r || p.z - r > back + radius) continue;
-            }
-            glUniformMatrix4fv(shadow.U.Model, 1, GL_FALSE, glm::value_ptr(*item.Model));
-            glUniform1i(shadow.U.Skinned, item.BoneRow >= 0 ? 1 : 0);
-            glUniform1i(shadow.U.BoneRow, std::max(item.BoneRow, 0));
-            glBindVertexArray(item.Gpu->Vao);
-            DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart);
-            ++stats.ShadowDrawCalls;
+            if (!item.Static) continue;
+            HashBytes(key, &item.Gpu->Vao, sizeof item.Gpu->Vao);
+            HashBytes(key, &item.Gpu->Version, sizeof item.Gpu->Version);
+            HashBytes(key, &item.IndexStart, sizeof item.IndexStart);
+            HashBytes(key, &item.IndexCount, sizeof item.IndexCount);
+            HashBytes(key, item.Model, sizeof(glm::mat4));
         }
+        if (!cacheValid || key != cacheKey) {
+            begin(cacheFbo);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            for (int c = 0; c < cascades; ++c)
+                DrawCasters(c, true, false);
+            cacheKey = key;
+            cacheValid = true;
+            stats.ShadowCacheRebuilt = true;
+        }
+        // Back to the cache's depth: everywhere after a rebuild, else only where last frame's moving casters drew.
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, tile * cascades, tile);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST); // depth writes need the test on
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_ALWAYS);
+        glUseProgram(depthCopy.Handle());
+        BindTexture(depthCopySource, 2, GL_TEXTURE_2D, cacheMap);
+        glBindVertexArray(copyVao);
+        glEnable(GL_SCISSOR_TEST);
+        if (!dirtyValid || stats.ShadowCacheRebuilt) {
+            CopyFromCache({0, 0, tile * cascades, tile});
+        } else {
+            for (int c = 0; c < cascades; ++c)
+                CopyFromCache(dirty[c]);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        BindTexture(depthCopySource, 2, GL_TEXTURE_2D, 0);
+        stats.ShadowCacheUsed = true;
+        begin(shadowFbo);
+        for (int c = 0; c < cascades; ++c) {
+            nextDirty[c] = {c * tile + tile, tile, c * tile, 0}; // empty until a caster widens it
+            DrawCasters(c, false, true);
+            dirty[c] = nextDirty[c];
+        }
+        dirtyValid = true;
+    } else {
+        begin(shadowFbo);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        for (int c = 0; c < cascades; ++c)
+            DrawCasters(c, true, true);
+        dirtyValid = false; // the map holds every caster now, not the cache
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -902,7 +1245,7 @@ void GlRenderer::RenderShadows(const Camera& camera) {
 GlProgram* GlRenderer::ProgramFor(const Material& material) {
     switch (material.Kind) {
     case ShaderKind::Lit:
-        return &lit;
+        return reference ? &litReference : &lit;
     case ShaderKind::Sprite:
         return &sprite;
     case ShaderKind::Custom:
@@ -1001,10 +1344,14 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
             materialTexture = whiteTexture;
             materialSrgb = false;
             if (m.MainTexture) {
+                // Released pixels come back from their generator for a GPU that does not hold them yet.
+                if (m.MainTexture->PixelsReleased() && !resources.Holds(*m.MainTexture)) m.MainTexture->RestorePixels();
                 const GlResources::GpuTexture& gpu =
                     resources.Get(std::static_pointer_cast<const Texture2D>(m.MainTexture));
                 materialTexture = gpu.Texture;
                 materialSrgb = gpu.Srgb;
+                // Nothing reads an unreadable texture's pixels on the CPU: the GPU holds them now.
+                if (!m.MainTexture->Readable && !m.MainTexture->PixelsReleased()) m.MainTexture->ReleasePixels();
             }
         }
         if (item.SlotCount > 0) {

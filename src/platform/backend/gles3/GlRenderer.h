@@ -38,6 +38,9 @@ class GlRenderer {
 public:
     struct Options {
         int MsaaSamples = 4; // clamped to what the device offers; 1 = off
+        // Behave as a GPU that cannot copy depth between framebuffers (the static shadow cache needs it): every
+        // caster is drawn every frame, after one warning. For tests of that path.
+        bool AssumeNoDepthCopy = false;
     };
     // Needs a current GLES 3.0 context. Throws std::runtime_error when a built-in shader is missing or fails.
     explicit GlRenderer(const Options& options);
@@ -66,7 +69,14 @@ public:
         std::int64_t Triangles = 0;
         double SubmitMilliseconds = 0.0; // CPU time from the start of Render to the last draw call
         int GlyphPageUploads = 0;        // glyph-atlas pages sent to the GPU this frame
+        // The casters that never move were drawn into the static shadow cache this frame (the first frame, or
+        // the light, the cascades' placement or a static caster changed).
+        bool ShadowCacheRebuilt = false;
+        bool ShadowCacheUsed = false; // this frame's shadows started from the cache
+        int ShadowCacheCopies = 0;    // draws that copied the cache back into the shadow map (in DrawCalls only)
     };
+    // Whether the static shadow cache works here (false after the one warning that it does not).
+    bool ShadowCacheSupported() const { return cacheSupported; }
     const FrameStats& Stats() const { return stats; }
 
     struct MemoryReport {
@@ -113,6 +123,8 @@ private:
         std::uint32_t SlotBase;
         std::uint32_t SlotCount;
         glm::vec4 Sphere; // world bounding sphere (centre, radius) for shadow culling; radius < 0: never culled
+        bool Static;      // a caster that never moves (MeshRenderer::Static): drawn into the static shadow cache
+        float Bottom;     // lowest world height it reaches (-inf: unknown)
     };
     struct BoneReach {
         std::uint32_t Version = 0;
@@ -132,7 +144,13 @@ private:
     };
 
     void Collect(const Scene& scene, const Camera& camera);
-    void Enqueue(const DrawItem& item, RenderQueue queue, bool casts);
+    // visible: in the camera's view (an item outside it still casts when casts is set).
+    void Enqueue(const DrawItem& item, RenderQueue queue, bool casts, bool visible = true);
+    // Whether a world sphere (radius < 0: unknown) may show in the camera's view this frame.
+    bool InView(const glm::vec4& sphere) const;
+    // A mesh with levels of detail by part: each part in view at the level its projected size allows, parts that
+    // follow one another at one level merged into one draw.
+    void AddDetailParts(const Mesh& mesh, const DrawItem& item, const glm::mat4& view);
     // One renderer's mesh: flat-colour lit sub-meshes as one slotted draw, otherwise one draw per sub-mesh (and one
     // shadow draw for all of them when they follow one another).
     template <typename Renderer>
@@ -157,6 +175,12 @@ private:
     void EnsureTargets(int w, int h);
     void EnsureShadowMap(int tile, int cascades);
     void RenderShadows(const Camera& camera);
+    // One cascade's casters (static ones, moving ones or both) through the shadow program.
+    void DrawCasters(int cascade, bool statics, bool moving);
+    // Whether a moving caster can darken a receiver that uses this cascade (receivers pick a cascade by their view
+    // depth; a caster's shadow falls along the light from it down to the lowest receiver).
+    bool CastsInto(int cascade, const DrawItem& item) const;
+    bool EnsureShadowCache();
     // additive: the additive pass, where the built-in sprite shader (straight alpha) adds colour times alpha and
     // custom shaders add what they output.
     void DrawItems(const std::vector<std::uint32_t>& order, const Camera& camera, bool additive = false);
@@ -168,6 +192,7 @@ private:
     Options options;
     bool contextAlive = true;
     GlProgram lit, sprite, shadow;
+    GlProgram litReference; // the lit shader as the reference render draws it
     std::unordered_map<std::uint64_t, std::unique_ptr<GlProgram>> custom;
     GlResources resources;
     OverlayPass overlay;
@@ -179,6 +204,25 @@ private:
     GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
     int shadowTile = 0, shadowCascades = 0;
+    // The static shadow cache: the casters that never move, drawn once into a depth map of the same layout, copied
+    // into the shadow map each frame before the moving casters. cacheKey names what it was drawn with.
+    GLuint cacheFbo = 0, cacheMap = 0, copyVao = 0;
+    bool cacheSupported = true, cacheValid = false;
+    GlProgram depthCopy; // draws the cache's depth into the shadow map
+    GLint depthCopySource = -1;
+    // Per cascade, the atlas texels (x0, y0, x1, y1) the moving casters covered in the shadow map: all that must
+    // be copied back from the cache before the next frame's moving casters (valid: the rest holds the cache).
+    glm::ivec4 dirty[2]{}, nextDirty[2]{};
+    bool dirtyValid = false;
+    // Copies the cache's texels within the rectangle into the shadow map.
+    void CopyFromCache(const glm::ivec4& rect);
+    std::uint64_t cacheKey = 0;
+    struct CascadePlacement {
+        glm::mat4 LightView{1.0f}, ViewProj{1.0f};
+        float Radius = 0.0f, Back = 0.0f;
+    } cascadePlacement[2];
+    float receiverFloor = 0.0f, cameraNear = 0.1f;
+    glm::vec3 cameraEye{0.0f}, cameraForward{0.0f, 0.0f, 1.0f};
     GLuint whiteTexture = 0, blackCube = 0, boneTexture = 0;
     // What ribbons and 3D text draw with when they name no material: unlit vertex colours, alpha-blended.
     Material ribbonMaterial, textMaterial;
@@ -205,6 +249,14 @@ private:
     std::vector<std::uint32_t> dynamicIndices;
     GlResources::GpuMesh dynamicGpu;
     std::size_t dynamicVboBytes = 0, dynamicIboBytes = 0;
+
+    // View of the frame: the side planes and the near plane of the camera's frustum (inside: dot >= 0), the eye
+    // and the pixels a metre covers one metre in front of the camera. reference: RenderSettings::ReferenceRender.
+    glm::vec4 frustumPlanes[5]{};
+    glm::vec3 eyePosition{0.0f};
+    float pixelsPerMetreAtOne = 1.0f;
+    float nearClip = 0.1f;
+    bool reference = false;
 
     // Lighting of the frame.
     bool hasKey = false, hasFill = false, shadowsOn = false;

@@ -243,7 +243,7 @@ void GlResources::Upload(GpuTexture& gpu, const Texture2D& texture) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gpu.Srgb = texture.Sampling.ColorSpace == TextureColorSpace::Srgb;
     glTexImage2D(GL_TEXTURE_2D, 0, gpu.Srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, texture.Pixels().data());
+                 GL_UNSIGNED_BYTE, texture.Pixels().empty() ? nullptr : texture.Pixels().data());
     if (texture.Sampling.Mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     ApplySampling(GL_TEXTURE_2D, texture.Sampling, false);
     gpu.Version = texture.Version();

@@ -45,6 +45,11 @@ public:
     const GpuMesh& Get(const std::shared_ptr<const Mesh>& mesh);
     const GpuTexture& Get(const std::shared_ptr<const Texture2D>& texture);
     const GpuTexture& Get(const std::shared_ptr<const Cubemap>& cubemap);
+    // Whether the GPU holds this version of the texture already.
+    bool Holds(const Texture2D& texture) const {
+        auto found = textures.find(texture.Id());
+        return found != textures.end() && found->second.Texture != 0 && found->second.Version == texture.Version();
+    }
     // Releases GPU copies of resources that no longer exist.
     void Sweep();
     // The context is gone: forgets every GPU copy without a GL call (deleting objects of a lost context is an error
