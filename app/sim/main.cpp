@@ -291,7 +291,7 @@ int RunLadder(const Options& o) {
             const long sets = cell.Sets();
             if (sets >= o.LadderSets) continue;
             const int played = static_cast<int>(cell.Matches.size());
-            const double perMatch = played > 0 && sets > 0 ? static_cast<double>(sets) / played : 60.0;
+            const double perMatch = played > 0 && sets > 0 ? static_cast<double>(sets) / played : 70.0;
             const int more =
                 std::max(1, static_cast<int>(std::ceil(static_cast<double>(o.LadderSets - sets) / perMatch)));
             for (int i = 0; i < more; ++i)
