@@ -64,16 +64,17 @@ PlayerProxy::Limits PlayerProxy::LimitsOf(Kind kind) {
     case Kind::Novice:
         l.ReactionMinSeconds = 0.30f;
         l.ReactionMaxSeconds = 0.50f;
-        l.AimNoiseDegrees = 7.0f;
-        l.AimNoiseMaxDegrees = 16.0f;
-        l.MissChance = 0.35f;
+        l.AimNoiseDegrees = 10.0f;
+        l.AimNoiseMaxDegrees = 22.0f;
+        l.MissChance = 0.45f;
         l.LateChance = 0.30f;
         l.LateMaxSeconds = 0.30f;
-        l.CatchShare = 0.5f;
+        l.WrongSideChance = 0.30f;
+        l.CatchShare = 0.4f;
         l.CatchLeadSeconds = 0.0f;
         l.LeadSeconds = 0.0f;
-        l.ThrowDepthMetres = 6.0f;
-        l.MaxHoldSeconds = 1.0f;
+        l.ThrowDepthMetres = 7.0f;
+        l.MaxHoldSeconds = 0.6f;
         l.Switches = false;
         break;
     case Kind::Skilled:
@@ -84,11 +85,12 @@ PlayerProxy::Limits PlayerProxy::LimitsOf(Kind kind) {
         l.MissChance = 0.12f;
         l.LateChance = 0.10f;
         l.LateMaxSeconds = 0.15f;
+        l.WrongSideChance = 0.05f;
         l.CatchShare = 0.7f;
         l.CatchLeadSeconds = 0.22f;
         l.LeadSeconds = 0.12f;
         l.ThrowDepthMetres = 3.4f;
-        l.MaxHoldSeconds = 2.5f;
+        l.MaxHoldSeconds = 0.0f;
         l.Switches = true;
         break;
     }
@@ -203,6 +205,7 @@ void PlayerProxy::Defend(const DodgeballGame& game, TouchCommands& touch, float 
             if (random.Value() < limits.LateChance) answerAt += random.Range(0.0f, limits.LateMaxSeconds);
             // Away from the ball: a ball warned on the left sends him right.
             side = screenX < 0.5f ? 1.0f : -1.0f;
+            if (random.Value() < limits.WrongSideChance) side = -side;
         }
     }
     if (!threat) warned = false;
@@ -227,23 +230,27 @@ void PlayerProxy::Attack(const DodgeballGame& game, TouchCommands& touch, float 
     if (readySince < 0.0f) readySince = now;
     const float d = game.Direction(TeamSide::Blue);
     const float depth = -me.Position().z * d;
-    const bool placed = depth <= limits.ThrowDepthMetres + 0.4f || now - readySince >= limits.MaxHoldSeconds;
-    if (!placed) return;
+    const bool held = now - readySince >= limits.MaxHoldSeconds;
+    if (!held && depth > limits.ThrowDepthMetres + 0.4f) return;
     if (throwAt < 0.0f) throwAt = now + DrawReactionSeconds();
     if (now < throwAt) return;
     throwAt = -1.0f;
     const Camera* camera = game.GameCamera();
     if (!camera) return;
 
-    // His eye is on one opponent until that one is out; a new one is the nearest.
+    // His eye is on one opponent until that one is out (or, for a player who looks for empty hands, picks a
+    // ball up); a new one is the nearest, of the empty-handed ones first when he looks for them.
     const auto& players = game.Players();
-    if (targetSlot < 0 || !game.Alive(players[static_cast<std::size_t>(targetSlot)])) {
+    const auto armed = [&](const Athlete& o) { return limits.PrefersEmptyHanded && o.Held != nullptr; };
+    if (targetSlot < 0 || !game.Alive(players[static_cast<std::size_t>(targetSlot)]) ||
+        armed(players[static_cast<std::size_t>(targetSlot)])) {
         targetSlot = -1;
         float best = 0.0f;
         for (const Athlete& o : players) {
             if (o.Team == me.Team || !game.Alive(o)) continue;
             const glm::vec3 off = o.Position() - me.Position();
-            const float d2 = off.x * off.x + off.z * off.z;
+            // Holding a ball counts as standing 100 m further off.
+            const float d2 = off.x * off.x + off.z * off.z + (armed(o) ? 10000.0f : 0.0f);
             if (targetSlot < 0 || d2 < best) {
                 targetSlot = o.Slot();
                 best = d2;

@@ -28,6 +28,8 @@ public:
         float MissChance = 0.0f;
         // Share of answers given late, by up to LateMaxSeconds more.
         float LateChance = 0.0f, LateMaxSeconds = 0.0f;
+        // Share of dodges swiped toward the ball's side instead of away from it.
+        float WrongSideChance = 0.0f;
         // Share of empty-handed answers that are catches (the rest are dodges).
         float CatchShare = 0.0f;
         // A catch is pressed this long before the ball is due, not earlier (0: pressed as soon as reacted).
@@ -36,6 +38,8 @@ public:
         float LeadSeconds = 0.0f;
         // He walks up to this depth before throwing, unless he has held a ready ball for MaxHoldSeconds.
         float ThrowDepthMetres = 0.0f, MaxHoldSeconds = 0.0f;
+        // Picks an opponent with empty hands (nobody to block or catch with a ball) when there is one.
+        bool PrefersEmptyHanded = false;
         // Presses the switch button to take over a teammate holding a ball when his own has none to fetch.
         bool Switches = false;
     };
