@@ -28,6 +28,26 @@ TEST_F(Tactics, DifficultyTableAndTeamOverride) {
     EXPECT_EQ(game->Difficulty, GameDifficulty::Easy);
 }
 
+TEST_F(Tactics, WithAPersonOnBlueOnlyCoralTakesTheSetting) {
+    StartPlay();
+    struct Case {
+        GameDifficulty Setting;
+        float CoralReaction;
+    };
+    for (const Case c : {Case{GameDifficulty::Easy, 0.29f}, Case{GameDifficulty::Hard, 0.10f}}) {
+        game->SetDifficulty(c.Setting);
+        // The game's own loop: a person steers Blue's controlled athlete; his teammates play at Normal.
+        game->StepSimulation(DodgeballGame::StepSeconds, false);
+        EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Blue), 0.18f);
+        EXPECT_FLOAT_EQ(game->TacticalVolleyInterval(TeamSide::Blue), 3.15f);
+        EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Coral), c.CoralReaction);
+        // The computer on every Blue athlete: the setting is both teams'.
+        game->StepSimulation(DodgeballGame::StepSeconds, true);
+        EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Blue), c.CoralReaction);
+        EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Coral), c.CoralReaction);
+    }
+}
+
 TEST_F(Tactics, ThreatIsAnsweredAfterTheReactionDelay) {
     StartPlay();
     ClearCourt();
