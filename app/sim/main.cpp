@@ -372,7 +372,13 @@ int RunLadder(const Options& o) {
     std::printf("Skilled wins at least 45%% of sets on hard: %s\n", mark(skilledHard));
     std::printf("Idle lowest at every level: %s\n", mark(idleLowest));
     std::printf("Every cell has at least %d sets: %s\n", o.LadderSets, mark(enough));
-    std::printf("Matches not finished: %d; wall time %.0f s with %d jobs\n", incomplete, wall, o.Jobs);
+    std::printf("Matches not finished within %.0f simulated seconds: %d", o.MaxSeconds, incomplete);
+    for (const LadderCell& cell : cells)
+        for (std::size_t m = 0; m < cell.Matches.size(); ++m)
+            if (!cell.Matches[m].Complete)
+                std::printf(" (%s on %s, seed %llu)", std::string(PlayerProxy::Name(cell.Player)).c_str(),
+                            Name(cell.Level), static_cast<unsigned long long>(o.Seed + m));
+    std::printf("\nWall time %.0f s with %d jobs\n", wall, o.Jobs);
     return incomplete == 0 ? 0 : 1;
 }
 
