@@ -48,6 +48,26 @@ TEST_F(Tactics, WithAPersonOnBlueOnlyCoralTakesTheSetting) {
     }
 }
 
+TEST_F(Tactics, OnHardCoralSinglesOutTheAthleteAPersonControls) {
+    // The share of play in which Coral's volley target is Blue's controlled athlete, over half a minute.
+    const auto share = [&](bool person) {
+        scene = std::make_unique<Scene>();
+        game = &DodgeballGame::Create(*scene, DodgeballGame::Setup{false, 1234});
+        game->Initialize();
+        game->SetDifficulty(GameDifficulty::Hard);
+        StartPlay();
+        int singled = 0, steps = 0;
+        for (; steps < 2700; ++steps) {
+            game->StepSimulation(Dt, !person);
+            const auto* target = game->Intent(TeamSide::Coral).Target;
+            singled += target && target == game->ControlledAthlete();
+        }
+        return static_cast<double>(singled) / steps;
+    };
+    const double computer = share(false), person = share(true);
+    EXPECT_GT(person, computer + 0.15) << "computer " << computer << ", person " << person;
+}
+
 TEST_F(Tactics, ThreatIsAnsweredAfterTheReactionDelay) {
     StartPlay();
     ClearCourt();
