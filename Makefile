@@ -34,15 +34,16 @@ test-web: release web
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 web: deps
 	cmake --preset release
-	cmake --build --preset release --target dodgeball_assets dodgeball_characters
+	cmake --build --preset release --target dodgeball_assets dodgeball_characters dodgeball_web_icons
 	$(WEB_ENV) emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DDODGEBALL_WEB_ASSETS=$(CURDIR)/build/release/assets
+		-DDODGEBALL_WEB_ASSETS=$(CURDIR)/build/release/assets -DDODGEBALL_WEB_ICONS=$(CURDIR)/build/release/web-icons
 	$(WEB_ENV) cmake --build build/web
 
-# Serves the web build on this machine only; open http://127.0.0.1:$(PORT)/ (or forward the port to a phone).
+# Serves the web build's site on this machine only, as a static host would (precompressed files, cache headers);
+# open http://127.0.0.1:$(PORT)/ (or forward the port to a phone: offline play needs 127.0.0.1 or https).
 PORT ?= 8000
 serve: web
-	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web
+	node app/web/StaticServer.mjs --root build/web/site --port $(PORT)
 
 bench: release
 	build/release/bench/dodgeball-bench

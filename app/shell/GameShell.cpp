@@ -48,7 +48,7 @@ GameShell::GameShell(const Options& options)
         renderer->ReadPixels(out.Rgba);
         return out.Width > 0 && out.Height > 0;
     });
-    DevicePreviewCapture::Begin(*scene);
+    if (options.DevelopmentCapture) DevicePreviewCapture::Begin(*scene);
 }
 
 GameShell::~GameShell() = default;

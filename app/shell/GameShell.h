@@ -32,6 +32,8 @@ public:
         // Render at the phone profile's resolution (short edge at most 720 pixels) and scale it onto the window;
         // off where the picture must have exactly the window's size (screenshots).
         bool ProfileRenderSize = true;
+        // The development capture (QA status, menu and match previews, frame-time report in the data folder).
+        bool DevelopmentCapture = true;
     };
 
     // What tests and the web test hook read of the running game.

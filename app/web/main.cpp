@@ -94,6 +94,7 @@ public:
     WebApp() : canvas(CanvasSelector) {
         GameShell::Options options;
         options.MixerRateHz = audio.SampleRate();
+        options.DevelopmentCapture = false; // no device QA files in a visitor's browser
         shell = std::make_unique<GameShell>(options);
         audio.Attach(shell->Mixer());
         input = std::make_unique<WebInput>(canvas, *this);
@@ -162,6 +163,8 @@ public:
         out += ",\"contextRestores\":" + std::to_string(contextRestores);
         out += ",\"hidden\":";
         out += pageHidden ? "true" : "false";
+        out += ",\"sideways\":";
+        out += sideways ? "true" : "false";
         out += ",\"audio\":";
         AppendJsonString(out, audio.State());
         out += ",\"audioRate\":" + std::to_string(audio.SampleRate());
@@ -195,7 +198,7 @@ public:
             // A held ball counts for a throw once activated behind the attack line.
             out += ",\"controlledBallActive\":";
             out += controlled && controlled->Held && game->Rules().GetBallActivation(controlled->Held->Id) ? "true"
-                                                                                                          : "false";
+                                                                                                           : "false";
             // Blue athletes holding a ball, and those whose ball is activated: a bit per player index.
             int holders = 0, readyHolders = 0;
             for (const auto& athlete : game->Players()) {
@@ -275,6 +278,22 @@ public:
     }
     void Focus(bool focused) override { shell->ApplicationFocus(focused); }
 
+    // The page covers the game while a phone is held sideways: a match in play pauses, and resumes when the
+    // phone is upright again unless the player had paused it already.
+    void Sideways(bool turned) {
+        if (turned == sideways) return;
+        sideways = turned;
+        audio.SetPageHidden(pageHidden || sideways);
+        if (turned) {
+            const bool wasPaused = shell->State().Paused;
+            if (!wasPaused && shell->State().Session == SessionPhase::Match) shell->Hud().PausePressed.Invoke();
+            pausedWhileSideways = !wasPaused && shell->State().Paused;
+        } else if (pausedWhileSideways) {
+            pausedWhileSideways = false;
+            if (shell->State().Paused) shell->Hud().PausePressed.Invoke();
+        }
+    }
+
 private:
     void LoseGraphics() {
         if (!shell->GraphicsAvailable()) return;
@@ -318,6 +337,7 @@ private:
     long contextLosses = 0, contextRestores = 0;
     float lastPointerX = 0, lastPointerY = 0;
     bool pageHidden = false;
+    bool sideways = false, pausedWhileSideways = false;
 };
 
 WebApp* app = nullptr;
@@ -345,7 +365,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dodgeball_element_json(const char* n
     return reply.c_str();
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void dodgeball_set_sideways(int sideways) {
+    if (app) app->Sideways(sideways != 0);
+}
+
 int main() {
+    // Information goes to the console's log level, warnings to its warning level.
+    Log::SetSink([](LogLevel level, std::string_view text) {
+        emscripten_log(level == LogLevel::Warning ? EM_LOG_WARN : EM_LOG_CONSOLE, "%.*s", static_cast<int>(text.size()),
+                       text.data());
+    });
     // The packaged assets and the data folder live in the in-memory file system; the preferences file in the data
     // folder is kept in local storage between visits.
     setenv("DODGEBALL_ASSET_DIR", AssetFolder, 1);

@@ -1,5 +1,7 @@
-// The page around the game module: checks for WebGL2 before downloading anything, shows the download progress,
-// reports failures in plain words, and keeps the page from scrolling or zooming under the player's fingers.
+// The page around the game module: checks for WebGL2 before downloading anything, downloads the module and its
+// assets with progress (a failed or cut-short download says so, with a retry button), reports failures in plain
+// words, covers the game while a phone is held sideways, registers the offline cache, and keeps the page from
+// scrolling or zooming under the player's fingers.
 'use strict';
 (function () {
   var loading = document.getElementById('loading');
@@ -41,7 +43,11 @@
     }
   }
 
-  var page = window.dodgeballPage = { webgl2: hasWebGL2(), firstFrameMs: null, fatal: null, contextLost: false };
+  var page = window.dodgeballPage = { webgl2: hasWebGL2(), firstFrameMs: null, firstFrameAt: null, fatal: null,
+                                      contextLost: false, sideways: false, worker: 'none', assetBytes: null, timings: {} };
+  // Milliseconds since the navigation began at which each stage of the start was reached.
+  var mark = function (name) { page.timings[name] = Math.round(performance.now()); };
+  mark('script');
   if (!page.webgl2) {
     showMessage('هذا المتصفح لا يدعم WebGL2',
                 'تحتاج اللعبة إلى WebGL2 لرسم الملعب. جرّب متصفحًا حديثًا أو فعّل تسريع الرسوميات.',
@@ -71,30 +77,139 @@
     document.getElementById('message').hidden = true;
   }
 
+  // The build names every file after its content; without a build's file map (a bare page) the plain names do.
+  var files = {};
+  try {
+    files = JSON.parse(document.getElementById('dodgeball-files').textContent || '{}');
+  } catch (e) {
+    files = {};
+  }
+  var names = { 'dodgeball.js': files.module, 'dodgeball.wasm': files.wasm, 'dodgeball.data': files.data };
+  var locate = function (name) { return names[name] || name; };
+
+  var downloadFailed = function (error) {
+    if (page.fatal !== null) return;
+    page.fatal = 'download: ' + (error && error.message ? error.message : String(error));
+    showMessage('تعذّر تحميل اللعبة', 'انقطع التنزيل أو لم يكتمل. تحقق من الاتصال ثم أعد المحاولة.',
+                'The game could not be downloaded completely. Check the connection and try again.', true);
+  };
+
+  // Downloads the big files with progress. A file that arrives shorter or longer than the build made it is a
+  // failed download, not a game to start.
+  var expected = { wasm: files.wasmSize || 0, data: files.dataSize || 0 };
+  var received = { wasm: 0, data: 0 };
+  var showBytes = function () {
+    var total = expected.wasm + expected.data;
+    if (total > 0) setProgress(0.03 + 0.9 * Math.min(1, (received.wasm + received.data) / total));
+  };
+  var counted = function (url, key) {
+    return fetch(url, { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
+      if (!response.body || !window.ReadableStream) return response;
+      var reader = response.body.getReader();
+      var body = new ReadableStream({
+        pull: function (controller) {
+          return reader.read().then(function (part) {
+            if (part.done) {
+              if (expected[key] && received[key] !== expected[key])
+                controller.error(new Error(url + ': ' + received[key] + ' of ' + expected[key] + ' bytes'));
+              else controller.close();
+              return;
+            }
+            received[key] += part.value.byteLength;
+            showBytes();
+            controller.enqueue(part.value);
+          }, function (error) { controller.error(error); });
+        }
+      });
+      return new Response(body, { headers: { 'Content-Type': key === 'wasm' ? 'application/wasm' : 'application/octet-stream' } });
+    });
+  };
+  // The module compiles while the assets are still arriving.
+  var wasmModule = counted(locate('dodgeball.wasm'), 'wasm').then(function (response) {
+    return WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response)
+                                        : response.arrayBuffer().then(function (b) { return WebAssembly.compile(b); });
+  });
+  wasmModule.then(function () { mark('compiled'); }, function () {});
+  var assetData = counted(locate('dodgeball.data'), 'data').then(function (response) { return response.arrayBuffer(); });
+  assetData.then(function () { mark('assets'); }, function () {});
+  wasmModule.catch(downloadFailed);
+  assetData.catch(downloadFailed);
+
+  // Held sideways on a phone the page covers the game and the game pauses; upright it goes on.
+  var sideways = window.matchMedia('(orientation: landscape) and (pointer: coarse) and (hover: none)');
+  page.sideways = sideways.matches;
+  var applySideways = function () {
+    page.sideways = sideways.matches;
+    var M = window.Module;
+    if (M && M._dodgeball_set_sideways && page.firstFrameMs !== null) M._dodgeball_set_sideways(page.sideways ? 1 : 0);
+  };
+  if (sideways.addEventListener) sideways.addEventListener('change', applySideways);
+  else if (sideways.addListener) sideways.addListener(applySideways);
+
+  // Offline play: the service worker caches this version once the game runs (its files then come from the
+  // browser's cache, not the network again). A newer version waiting from an earlier visit may take over now
+  // that this page has everything; the next visit gets it whole.
+  var registerWorker = function () {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) {
+      page.worker = 'unsupported';
+      return;
+    }
+    navigator.serviceWorker.register('sw.js').then(function (registration) {
+      page.worker = 'registered';
+      var takeOver = function (worker) { if (worker) worker.postMessage({ type: 'take-over' }); };
+      takeOver(registration.waiting);
+      registration.addEventListener('updatefound', function () {
+        var worker = registration.installing;
+        if (!worker) return;
+        worker.addEventListener('statechange', function () {
+          if (worker.state === 'installed' && navigator.serviceWorker.controller) takeOver(worker);
+          if (worker.state === 'activated' || worker.state === 'redundant') page.worker = worker.state;
+        });
+      });
+      if (registration.active && !registration.installing && !registration.waiting) page.worker = 'activated';
+    }, function () {
+      page.worker = 'unavailable';
+    });
+  };
+
   window.Module = {
     canvas: canvas,
-    // The asset package reports "Downloading data... (loaded/total)"; everything before it is the module itself.
-    setStatus: function (text) {
-      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (m && +m[2] > 0) setProgress(0.05 + 0.9 * (+m[1] / +m[2]));
+    locateFile: locate,
+    // The assets arrive through the download above; the module starts only once they are here.
+    getPreloadedPackage: function () { return page.assetBytes; },
+    instantiateWasm: function (imports, receive) {
+      wasmModule.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+      }).catch(function (error) {
+        page.fatal = String(error);
+        showMessage('تعذّر تشغيل اللعبة', 'حدث خطأ أثناء التشغيل. أعد المحاولة.', String(error), true);
+      });
+      return {};
     },
+    onRuntimeInitialized: function () { mark('runtime'); },
     monitorRunDependencies: function (left) {
       if (left === 0) setProgress(0.97);
     },
     onFirstFrame: function () {
       page.firstFrameMs = performance.now() - started;
+      page.firstFrameAt = performance.now();
+      mark('firstFrame');
       setProgress(1);
       loading.hidden = true;
+      page.assetBytes = null;
+      applySideways();
+      registerWorker();
     },
     // The game draws again, on its pause card.
     onGraphicsRestored: graphicsBack,
     onFatal: function (text) {
       page.fatal = text;
-      showMessage('تعذّر تشغيل اللعبة', 'حدث خطأ أثناء التشغيل. أعد تحميل الصفحة.', text, true);
+      showMessage('تعذّر تشغيل اللعبة', 'حدث خطأ أثناء التشغيل. أعد المحاولة.', text, true);
     },
     onAbort: function (what) {
       page.fatal = String(what);
-      showMessage('تعذّر تشغيل اللعبة', 'حدث خطأ أثناء التشغيل. أعد تحميل الصفحة.', String(what), true);
+      showMessage('تعذّر تشغيل اللعبة', 'حدث خطأ أثناء التشغيل. أعد المحاولة.', String(what), true);
     },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
@@ -112,11 +227,20 @@
     }
   };
   setProgress(0.02);
-  var script = document.createElement('script');
-  script.src = 'dodgeball.js';
-  script.async = true;
-  script.onerror = function () {
-    showMessage('تعذّر تحميل اللعبة', 'تحقق من الاتصال ثم أعد تحميل الصفحة.', 'The game could not be downloaded.', true);
-  };
-  document.body.appendChild(script);
+  // Opening the sound's context takes a noticeable moment: do it while the downloads run (it stays suspended
+  // until the first touch either way).
+  try {
+    var AudioContextType = window.AudioContext || window.webkitAudioContext;
+    if (AudioContextType) window.Module.preparedAudioContext = new AudioContextType({ latencyHint: 'interactive' });
+  } catch (e) {
+    window.Module.preparedAudioContext = null;
+  }
+  assetData.then(function (bytes) {
+    page.assetBytes = bytes;
+    var script = document.createElement('script');
+    script.src = locate('dodgeball.js');
+    script.async = true;
+    script.onerror = function () { downloadFailed(new Error(script.src + ' did not load')); };
+    document.body.appendChild(script);
+  }, function () {});
 })();

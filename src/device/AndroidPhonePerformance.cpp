@@ -99,7 +99,8 @@ AndroidPhonePerformance::ScreenRequest AndroidPhonePerformance::Configure(Scene&
     request.RenderSize = RenderSize(screenWidth, screenHeight);
     request.FullScreenWindow = true;
     request.VSyncCount = VSyncCount;
-    RequestSixtyHertzWindow();
+    // Without an activity (desktop, browser) there is no Android display to ask, and nothing worth a warning.
+    if (AndroidBridge::Current().HasActivity()) RequestSixtyHertzWindow();
     return request;
 }
 

@@ -159,11 +159,17 @@ TEST_F(AndroidPhonePerformanceTest, AFailureInsideTheRequestHasItsOwnWarning) {
     EXPECT_TRUE(bridge.Requests.empty());
 }
 
-TEST_F(AndroidPhonePerformanceTest, WithoutAndroidConfigureStillWorksAndLogsTheWarning) {
-    AndroidBridge::SetCurrent(nullptr); // the desktop bridge
+TEST_F(AndroidPhonePerformanceTest, WithoutAndroidConfigureStillWorksAndStaysQuiet) {
+    AndroidBridge::SetCurrent(nullptr); // the desktop bridge, as on the desktop and in the browser
     Scene scene;
     const auto request = AndroidPhonePerformance::Configure(scene, nullptr, 540, 960);
     EXPECT_EQ(request.RenderSize, (Size{540, 960}));
-    EXPECT_EQ(log.Warnings(), std::vector<std::string>{std::string("Optional display request unavailable: ") +
-                                                       AndroidBridge::NoActivityMessage});
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{});
+}
+
+TEST_F(AndroidPhonePerformanceTest, WithAnActivityConfigureAsksForTheSixtyHertzWindow) {
+    bridge.Modes = {{4, 1080, 2400, 90.0f}, {5, 1080, 2400, 120.0f}};
+    Scene scene;
+    AndroidPhonePerformance::Configure(scene, nullptr, 1080, 2400);
+    EXPECT_EQ(bridge.Requests.size(), 1u);
 }

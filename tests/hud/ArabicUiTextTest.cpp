@@ -407,5 +407,22 @@ TEST_F(ArabicUiTextTest, FontCoversEveryDisplayedCodePointAndIsKept) {
         }
 }
 
+// The shipped fonts are cut to the characters the game draws; composed texts can put any letter in any form, so
+// every form the shaper can emit (and the lam-alef ligatures) must still have a glyph.
+TEST_F(ArabicUiTextTest, FontHasEveryFormTheShaperCanEmit) {
+    const auto font = ArabicUiText::Font();
+    ASSERT_NE(font, nullptr) << "the build subsets the fonts into assets/Fonts";
+    std::vector<char32_t> forms;
+    for (const auto& letter : ArabicUiText::FormsByLetter())
+        for (char16_t form : {letter.Shapes.Isolated, letter.Shapes.Final, letter.Shapes.Initial, letter.Shapes.Medial})
+            if (form) forms.push_back(form);
+    for (char32_t ligature = 0xFEF5; ligature <= 0xFEFC; ++ligature)
+        forms.push_back(ligature);
+    for (const char32_t c : U"0123456789٠١٢٣٤٥٦٧٨٩·:/—-")
+        if (c) forms.push_back(c);
+    for (const char32_t c : forms)
+        EXPECT_FALSE(font->Resolve(c, false).Missing) << "U+" << std::hex << static_cast<unsigned>(c);
+}
+
 } // namespace
 } // namespace Dodgeball

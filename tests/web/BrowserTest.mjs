@@ -12,6 +12,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { checkContextLoss } from './ContextLossCheck.mjs';
+import { startServer } from '../../app/web/StaticServer.mjs';
+import { runLoadChecks } from './LoadChecks.mjs';
 
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []));
@@ -22,6 +24,7 @@ const artifacts = path.join(buildDir, 'artifacts');
 const Viewport = { width: 390, height: 844 };
 const PixelRatio = 3;
 
+const siteDir = path.join(buildDir, 'site');
 const require = createRequire(path.join(nodeModules, 'noop.js'));
 const { chromium } = require('playwright-core');
 
@@ -40,25 +43,8 @@ function fatal(message) {
   throw new Error(message);
 }
 
-// --- A static server on the loopback interface only ----------------------------------------------------------------
-const Types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json' };
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://localhost');
-    const rel = decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname);
-    const file = path.join(root, path.normalize(rel));
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': Types[path.extname(file)] ?? 'application/octet-stream',
-                         'Content-Length': fs.statSync(file).size, 'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
+// --- The site, served on the loopback interface only by the project's own server (a static host's rules) -----------
+const serve = (root) => startServer({ root });
 
 // --- PNG decoding (8-bit RGB/RGBA, as Chromium writes its screenshots) ---------------------------------------------
 function decodePng(buffer) {
@@ -131,7 +117,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 if (!fs.existsSync(path.join(buildDir, 'dodgeball.js'))) fatal(`no web build in ${buildDir} (run make web)`);
 if (!fs.existsSync(chromiumPath)) fatal(`no Chromium at ${chromiumPath} (scripts/install-deps installs it)`);
 fs.mkdirSync(artifacts, { recursive: true });
-const server = await serve(buildDir);
+const server = await serve(siteDir);
 const origin = `http://127.0.0.1:${server.address().port}`;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dodgeball-chromium-'));
 const commonArgs = [
@@ -404,6 +390,9 @@ try {
     s = await state();
     check('the stored sound choice survives a reload', s.preferences.sound === 1, JSON.stringify(s.preferences));
   }
+
+  await runLoadChecks({ chromium, contextOptions: contextOptions(GlChoices.find((c) => c.name === report.gl).args),
+                        siteDir, profile, artifacts, check, report, Viewport });
 
   const glErrors = consoleLines.filter((l) => /webgl|GL_INVALID|GL ERROR/i.test(l));
   check('no WebGL errors on the console', glErrors.length === 0, glErrors.slice(0, 3).join(' | '));

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +15,12 @@ namespace {
 
 constexpr int ArrayBuffer = 34962;
 constexpr int ElementArrayBuffer = 34963;
-constexpr int Float = 5126;
+constexpr int Byte = 5120;
+constexpr int UnsignedByte = 5121;
+constexpr int Short = 5122;
 constexpr int UnsignedShort = 5123;
 constexpr int UnsignedInt = 5125;
+constexpr int Float = 5126;
 
 class BinaryBuilder {
 public:
@@ -44,36 +49,98 @@ public:
     }
 };
 
-glm::vec3 ToGltf(glm::vec3 p) { return {-p.x, p.y, p.z}; }
+glm::vec3 ToGltf(glm::vec3 p) {
+    return {-p.x, p.y, p.z};
+}
+
+glm::i16vec3 QuantisePosition(glm::vec3 p, glm::vec3 centre, float halfSize) {
+    const glm::vec3 q = glm::clamp((p - centre) / halfSize, -1.0f, 1.0f) * 32767.0f;
+    return glm::i16vec3(std::lround(q.x), std::lround(q.y), std::lround(q.z));
+}
+
+// Of the byte triples next to the scaled normal, the one pointing closest to it with a length nearest one.
+glm::i8vec3 QuantiseNormal(glm::vec3 n) {
+    const glm::vec3 scaled = n * 127.0f;
+    const glm::vec3 base = glm::floor(scaled);
+    glm::i8vec3 best(0);
+    float bestError = 1e30f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 c =
+            glm::clamp(base + glm::vec3(corner & 1, (corner >> 1) & 1, (corner >> 2) & 1), -127.0f, 127.0f);
+        const float length = glm::length(c) / 127.0f;
+        if (length == 0.0f) continue;
+        const float error = 1.0f - glm::dot(c / 127.0f, n) / length + std::abs(length - 1.0f);
+        if (error < bestError) {
+            bestError = error;
+            best = glm::i8vec3(c);
+        }
+    }
+    return best;
+}
+
+// Weights in 255ths that sum to exactly 255, the rounding remainder given to the largest.
+glm::u8vec4 QuantiseWeights(glm::vec4 w) {
+    const float sum = w.x + w.y + w.z + w.w;
+    if (sum <= 0.0f) return {255, 0, 0, 0};
+    glm::ivec4 q;
+    int total = 0, largest = 0;
+    for (int c = 0; c < 4; ++c) {
+        q[c] = static_cast<int>(std::lround(std::max(w[c], 0.0f) / sum * 255.0f));
+        total += q[c];
+        if (q[c] > q[largest]) largest = c;
+    }
+    q[largest] += 255 - total;
+    return glm::u8vec4(q);
+}
 
 } // namespace
 
 std::vector<std::uint8_t> EncodeGlb(const CharacterModel& model) {
     BinaryBuilder bin;
     const std::size_t n = model.Positions.size();
+    if (model.Bones.size() > 256) throw std::runtime_error(model.Name + " has more bones than byte joints can name");
 
-    std::vector<float> positions, normals, uvs, weights;
-    std::vector<std::uint16_t> joints;
+    // Attributes are stored quantised (KHR_mesh_quantization): positions as normalised shorts in a cube around the
+    // model's centre, normals as normalised bytes, texture coordinates as normalised unsigned shorts, joints and
+    // weights as bytes. Positions are dequantised by the skin: the cube's offset and scale are folded into every
+    // inverse bind matrix, since a skinned mesh's node transform is ignored.
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (std::size_t i = 0; i < n; ++i) {
-        const glm::vec3 p = ToGltf(model.Positions[i]);
-        const glm::vec3 q = glm::normalize(ToGltf(model.Normals[i]));
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-        positions.insert(positions.end(), {p.x, p.y, p.z});
-        normals.insert(normals.end(), {q.x, q.y, q.z});
-        uvs.insert(uvs.end(), {model.Uv[i].x, model.Uv[i].y});
-        const glm::vec4 w = model.Weights[i];
+        lo = glm::min(lo, ToGltf(model.Positions[i]));
+        hi = glm::max(hi, ToGltf(model.Positions[i]));
+    }
+    const glm::vec3 centre = n ? (lo + hi) * 0.5f : glm::vec3(0.0f);
+    const glm::vec3 extent = hi - lo;
+    const float halfSize = n ? std::max(std::max(extent.x, std::max(extent.y, extent.z)) * 0.5f, 1e-6f) : 1.0f;
+    std::vector<std::int16_t> positions; // x, y, z and a pad short: attributes start on four-byte boundaries
+    std::vector<std::int8_t> normals;    // likewise x, y, z and a pad byte
+    std::vector<std::uint16_t> uvs;
+    std::vector<std::uint8_t> joints, weights;
+    glm::i16vec3 qlo(32767), qhi(-32767);
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::i16vec3 p = QuantisePosition(ToGltf(model.Positions[i]), centre, halfSize);
+        qlo = glm::min(qlo, p);
+        qhi = glm::max(qhi, p);
+        positions.insert(positions.end(), {p.x, p.y, p.z, 0});
+        const glm::i8vec3 q = QuantiseNormal(glm::normalize(ToGltf(model.Normals[i])));
+        normals.insert(normals.end(), {q.x, q.y, q.z, 0});
+        for (int c = 0; c < 2; ++c)
+            uvs.push_back(static_cast<std::uint16_t>(std::lround(std::clamp(model.Uv[i][c], 0.0f, 1.0f) * 65535.0f)));
+        const glm::u8vec4 w = QuantiseWeights(model.Weights[i]);
         weights.insert(weights.end(), {w.x, w.y, w.z, w.w});
         const glm::u16vec4 j = model.Joints[i];
-        joints.insert(joints.end(), {j.x, j.y, j.z, j.w});
+        for (int c = 0; c < 4; ++c)
+            joints.push_back(w[c] ? static_cast<std::uint8_t>(j[c]) : 0);
     }
-    const int posAcc = bin.Accessor(bin.View(positions, ArrayBuffer), Float, n, "VEC3",
-                                    {{"min", {lo.x, lo.y, lo.z}}, {"max", {hi.x, hi.y, hi.z}}});
-    const int nrmAcc = bin.Accessor(bin.View(normals, ArrayBuffer), Float, n, "VEC3");
-    const int uvAcc = bin.Accessor(bin.View(uvs, ArrayBuffer), Float, n, "VEC2");
-    const int jointAcc = bin.Accessor(bin.View(joints, ArrayBuffer), UnsignedShort, n, "VEC4");
-    const int weightAcc = bin.Accessor(bin.View(weights, ArrayBuffer), Float, n, "VEC4");
+    const nlohmann::json normalised = {{"normalized", true}};
+    nlohmann::json bounds = {{"min", {qlo.x, qlo.y, qlo.z}}, {"max", {qhi.x, qhi.y, qhi.z}}};
+    bounds.update(normalised);
+    const int posAcc = bin.Accessor(bin.View(positions, ArrayBuffer, 8), Short, n, "VEC3", bounds);
+    const int nrmAcc = bin.Accessor(bin.View(normals, ArrayBuffer, 4), Byte, n, "VEC3", normalised);
+    const int uvAcc = bin.Accessor(bin.View(uvs, ArrayBuffer), UnsignedShort, n, "VEC2", normalised);
+    const int jointAcc = bin.Accessor(bin.View(joints, ArrayBuffer), UnsignedByte, n, "VEC4");
+    const int weightAcc = bin.Accessor(bin.View(weights, ArrayBuffer), UnsignedByte, n, "VEC4", normalised);
+    const bool shortIndices = n <= 65536;
 
     nlohmann::json primitives = nlohmann::json::array();
     nlohmann::json materials = nlohmann::json::array();
@@ -84,11 +151,18 @@ std::vector<std::uint8_t> EncodeGlb(const CharacterModel& model) {
         indices.reserve(tris.size());
         for (std::size_t t = 0; t + 2 < tris.size(); t += 3)
             indices.insert(indices.end(), {tris[t], tris[t + 2], tris[t + 1]});
-        const int idxAcc = bin.Accessor(bin.View(indices, ElementArrayBuffer), UnsignedInt, indices.size(), "SCALAR");
+        int idxAcc;
+        if (shortIndices) {
+            const std::vector<std::uint16_t> small(indices.begin(), indices.end());
+            idxAcc = bin.Accessor(bin.View(small, ElementArrayBuffer), UnsignedShort, small.size(), "SCALAR");
+        } else {
+            idxAcc = bin.Accessor(bin.View(indices, ElementArrayBuffer), UnsignedInt, indices.size(), "SCALAR");
+        }
         const glm::vec3 c = model.SlotColors[s];
-        materials.push_back({{"name", model.SlotNames[s]},
-                             {"pbrMetallicRoughness",
-                              {{"baseColorFactor", {c.x, c.y, c.z, 1.0}}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.75}}}});
+        materials.push_back(
+            {{"name", model.SlotNames[s]},
+             {"pbrMetallicRoughness",
+              {{"baseColorFactor", {c.x, c.y, c.z, 1.0}}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.75}}}});
         primitives.push_back({{"attributes",
                                {{"POSITION", posAcc},
                                 {"NORMAL", nrmAcc},
@@ -119,9 +193,10 @@ std::vector<std::uint8_t> EncodeGlb(const CharacterModel& model) {
         nodes.push_back(node);
         if (bone.Parent < 0) nodes[0]["children"].push_back(boneBase + static_cast<int>(b));
         jointList.push_back(boneBase + static_cast<int>(b));
-        // Bones keep identity rotations in the bind pose, so the inverse bind matrix is a translation.
-        const glm::vec3 w = ToGltf(bone.Position);
-        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -w.x, -w.y, -w.z, 1};
+        // Bones keep identity rotations in the bind pose, so the inverse bind matrix is a translation, here
+        // applied after the positions' dequantisation (scale about the cube's centre).
+        const glm::vec3 w = centre - ToGltf(bone.Position);
+        const float m[16] = {halfSize, 0, 0, 0, 0, halfSize, 0, 0, 0, 0, halfSize, 0, w.x, w.y, w.z, 1};
         inverseBind.insert(inverseBind.end(), m, m + 16);
     }
     const int meshNode = static_cast<int>(nodes.size());
@@ -130,13 +205,19 @@ std::vector<std::uint8_t> EncodeGlb(const CharacterModel& model) {
 
     nlohmann::json gltf = {
         {"asset", {{"version", "2.0"}, {"generator", "Dodgeball character generator"}}},
+        {"extensionsUsed", {"KHR_mesh_quantization"}},
+        {"extensionsRequired", {"KHR_mesh_quantization"}},
         {"scene", 0},
         // The skinned mesh node is a root of its own: parent transforms never apply to a skinned mesh.
         {"scenes", {{{"name", model.Name}, {"nodes", {0, meshNode}}}}},
         {"nodes", nodes},
         {"meshes", {{{"name", model.Name + " body"}, {"primitives", primitives}}}},
         {"materials", materials},
-        {"skins", {{{"name", model.Name + " rig"}, {"joints", jointList}, {"skeleton", boneBase}, {"inverseBindMatrices", ibmAcc}}}},
+        {"skins",
+         {{{"name", model.Name + " rig"},
+           {"joints", jointList},
+           {"skeleton", boneBase},
+           {"inverseBindMatrices", ibmAcc}}}},
         {"accessors", bin.Accessors},
         {"bufferViews", bin.BufferViews},
     };
@@ -152,7 +233,8 @@ std::vector<std::uint8_t> EncodeGlb(const CharacterModel& model) {
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
-    const std::uint32_t total = 12 + 8 + static_cast<std::uint32_t>(json.size()) + 8 + static_cast<std::uint32_t>(bin.Bytes.size());
+    const std::uint32_t total =
+        12 + 8 + static_cast<std::uint32_t>(json.size()) + 8 + static_cast<std::uint32_t>(bin.Bytes.size());
     u32(0x46546C67); // "glTF"
     u32(2);
     u32(total);

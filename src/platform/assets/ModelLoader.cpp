@@ -7,6 +7,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -19,8 +21,12 @@ namespace Dodgeball {
 namespace {
 
 // glTF is right-handed; the game is left-handed with the same up and forward, so x is mirrored.
-glm::vec3 FromGltf(glm::vec3 v) { return {-v.x, v.y, v.z}; }
-glm::quat FromGltf(glm::quat q) { return glm::quat(q.w, q.x, -q.y, -q.z); }
+glm::vec3 FromGltf(glm::vec3 v) {
+    return {-v.x, v.y, v.z};
+}
+glm::quat FromGltf(glm::quat q) {
+    return glm::quat(q.w, q.x, -q.y, -q.z);
+}
 glm::mat4 FromGltf(const glm::mat4& m) {
     const glm::mat4 s = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f));
     return s * m * s;
@@ -57,7 +63,8 @@ public:
             std::memcpy(&f, p, 4);
             return f;
         }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return n ? *p / 255.0f : *p;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return n ? *p / 255.0f : *p;
         case TINYGLTF_COMPONENT_TYPE_BYTE: {
             const auto v = static_cast<signed char>(*p);
             return n ? std::max(v / 127.0f, -1.0f) : v;
@@ -77,14 +84,16 @@ public:
             std::memcpy(&v, p, 4);
             return static_cast<float>(v);
         }
-        default: return 0.0f;
+        default:
+            return 0.0f;
         }
     }
     std::uint32_t UInt(std::size_t i, int c) const {
         if (!data || c >= components) return 0;
         const unsigned char* p = data + i * stride + c * componentSize;
         switch (accessor->componentType) {
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return *p;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return *p;
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
             std::uint16_t v;
             std::memcpy(&v, p, 2);
@@ -95,7 +104,8 @@ public:
             std::memcpy(&v, p, 4);
             return v;
         }
-        default: return static_cast<std::uint32_t>(Float(i, c));
+        default:
+            return static_cast<std::uint32_t>(Float(i, c));
         }
     }
 
@@ -141,7 +151,8 @@ ModelTemplate::MeshPart ReadMesh(const tinygltf::Model& model, const tinygltf::M
                 AccessorReader r(model, a, file);
                 mesh.Normals.resize(start, glm::vec3(0.0f));
                 for (std::size_t i = 0; i < n; ++i)
-                    mesh.Normals.push_back(glm::normalize(FromGltf(glm::vec3(r.Float(i, 0), r.Float(i, 1), r.Float(i, 2)))));
+                    mesh.Normals.push_back(
+                        glm::normalize(FromGltf(glm::vec3(r.Float(i, 0), r.Float(i, 1), r.Float(i, 2)))));
                 anyNormals = true;
             } else {
                 fill(mesh.Normals, n, glm::vec3(0.0f));
@@ -212,6 +223,96 @@ ModelTemplate::MeshPart ReadMesh(const tinygltf::Model& model, const tinygltf::M
     return part;
 }
 
+// --- Quantised skinned meshes -------------------------------------------------------------------------------------
+// A quantised model (KHR_mesh_quantization) stores positions as integers; a skinned mesh's node transform is
+// ignored, so the dequantisation (one scale and offset for the whole mesh) is folded into every inverse bind
+// matrix. Code that reads bind-pose vertices wants metres, so the loader moves the dequantisation back into the
+// vertices: when every joint's bind matrix times its inverse bind matrix gives the same transform D, the vertices
+// become D v and the inverse bind matrices IBM D^-1. Skinning gives the same result either way.
+
+bool QuantisedPositions(const tinygltf::Model& model, const tinygltf::Mesh& mesh) {
+    for (const tinygltf::Primitive& prim : mesh.primitives) {
+        const auto pos = prim.attributes.find("POSITION");
+        if (pos != prim.attributes.end() && pos->second >= 0 &&
+            pos->second < static_cast<int>(model.accessors.size()) &&
+            model.accessors[pos->second].componentType != TINYGLTF_COMPONENT_TYPE_FLOAT)
+            return true;
+    }
+    return false;
+}
+
+glm::mat4 LocalMatrix(const ModelTemplate::Node& node) {
+    return glm::translate(glm::mat4(1.0f), node.Translation) * glm::mat4_cast(node.Rotation) *
+           glm::scale(glm::mat4(1.0f), node.Scale);
+}
+
+glm::mat4 WorldMatrix(const ModelTemplate& t, int node) {
+    glm::mat4 m(1.0f);
+    for (int n = node; n >= 0; n = t.Nodes[n].Parent)
+        m = LocalMatrix(t.Nodes[n]) * m;
+    return m;
+}
+
+bool SameTransform(const glm::mat4& a, const glm::mat4& b) {
+    float scale = 0.0f;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            scale = std::max(scale, std::abs(a[c][r]));
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (std::abs(a[c][r] - b[c][r]) > 1e-4f * std::max(scale, 1.0f)) return false;
+    return true;
+}
+
+void NormaliseQuantisedSkins(const tinygltf::Model& model, ModelTemplate& t) {
+    for (std::size_t s = 0; s < t.Skins.size(); ++s) {
+        ModelTemplate::Skin& skin = t.Skins[s];
+        std::vector<int> meshes;
+        bool anyFloat = false;
+        for (std::size_t i = 0; i < t.Nodes.size(); ++i) {
+            const ModelTemplate::Node& node = t.Nodes[i];
+            if (node.SkinIndex != static_cast<int>(s) || node.MeshIndex < 0 ||
+                node.MeshIndex >= static_cast<int>(t.Meshes.size()))
+                continue;
+            if (QuantisedPositions(model, model.meshes[node.MeshIndex]))
+                meshes.push_back(node.MeshIndex);
+            else
+                anyFloat = true;
+        }
+        // A skin that also draws unquantised meshes keeps its matrices; so does one whose joints disagree.
+        if (meshes.empty() || anyFloat || skin.Joints.empty()) continue;
+        glm::mat4 d(1.0f);
+        bool agree = true;
+        for (std::size_t j = 0; j < skin.Joints.size() && agree; ++j) {
+            const int joint = skin.Joints[j];
+            if (joint < 0 || joint >= static_cast<int>(t.Nodes.size())) {
+                agree = false;
+                break;
+            }
+            const glm::mat4 dj = WorldMatrix(t, joint) * skin.InverseBindMatrices[j];
+            if (j == 0)
+                d = dj;
+            else
+                agree = SameTransform(d, dj);
+        }
+        if (!agree || std::abs(glm::determinant(d)) < 1e-12f) continue;
+        const glm::mat4 inverse = glm::inverse(d);
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d)));
+        for (glm::mat4& ibm : skin.InverseBindMatrices)
+            ibm = ibm * inverse;
+        std::sort(meshes.begin(), meshes.end());
+        meshes.erase(std::unique(meshes.begin(), meshes.end()), meshes.end());
+        for (const int m : meshes) {
+            Mesh& mesh = *t.Meshes[m].Data;
+            for (glm::vec3& v : mesh.Vertices)
+                v = glm::vec3(d * glm::vec4(v, 1.0f));
+            for (glm::vec3& n : mesh.Normals)
+                if (glm::dot(n, n) > 0.0f) n = glm::normalize(normalMatrix * n);
+            mesh.RecalculateBounds();
+        }
+    }
+}
+
 std::mutex& CacheMutex() {
     static std::mutex m;
     return m;
@@ -263,7 +364,8 @@ std::shared_ptr<ModelTemplate> ModelLoader::LoadFile(const std::string& filePath
             node.Rotation = glm::normalize(rotation);
         } else {
             if (n.translation.size() == 3)
-                node.Translation = FromGltf(glm::vec3(glm::dvec3(n.translation[0], n.translation[1], n.translation[2])));
+                node.Translation =
+                    FromGltf(glm::vec3(glm::dvec3(n.translation[0], n.translation[1], n.translation[2])));
             if (n.rotation.size() == 4)
                 node.Rotation = glm::normalize(
                     FromGltf(glm::quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
@@ -294,6 +396,7 @@ std::shared_ptr<ModelTemplate> ModelLoader::LoadFile(const std::string& filePath
         skin.InverseBindMatrices.resize(skin.Joints.size(), glm::mat4(1.0f));
         t.Skins.push_back(std::move(skin));
     }
+    NormaliseQuantisedSkins(model, t);
     // A skinned mesh carries the bind poses of the skin it is drawn with.
     for (const ModelTemplate::Node& node : t.Nodes)
         if (node.MeshIndex >= 0 && node.MeshIndex < static_cast<int>(t.Meshes.size()) && node.SkinIndex >= 0 &&

@@ -33,7 +33,8 @@ void Preferences::Load() {
     values.clear();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
-        Log::Warning(std::string(ReadWarning) + "no file at " + file.string());
+        // The first launch: nothing is wrong, so it is information rather than a warning.
+        Log::Info(std::string(ReadWarning) + "no file at " + file.string());
         return;
     }
     std::ifstream in(file, std::ios::binary);

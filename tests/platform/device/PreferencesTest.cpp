@@ -91,10 +91,12 @@ TEST_F(PreferencesTest, BadFilesGiveDefaultsAndOneWarning) {
     }
 }
 
-TEST_F(PreferencesTest, MissingFileGivesDefaultsAndOneWarning) {
+// A first launch has no file yet: defaults, and one line of information, not a warning.
+TEST_F(PreferencesTest, MissingFileGivesDefaultsAndOneInformationLine) {
     Log::Capture log;
     Preferences prefs(folder / "absent.json");
-    EXPECT_EQ(1u, log.Warnings().size());
+    EXPECT_EQ(1u, log.Lines().size());
+    EXPECT_TRUE(log.Warnings().empty());
     EXPECT_EQ(5, prefs.GetInt("x", 5));
 }
 

@@ -18,7 +18,9 @@ EM_JS(int, dodgeball_audio_open, (), {
     var Ctor = window.AudioContext || window.webkitAudioContext;
     if (!Ctor) return 0;
     try {
-        var ctx = new Ctor({latencyHint : 'interactive'});
+        // The page may have opened it already, while the downloads ran: opening a context takes a while.
+        var ctx = Module['preparedAudioContext'] || new Ctor({latencyHint : 'interactive'});
+        Module['preparedAudioContext'] = null;
         var audio = {context : ctx, node : null, unlocked : false, hidden : false};
         Module['dodgeballAudio'] = audio;
         // Autoplay rules: only a user gesture may start sound.
@@ -35,18 +37,84 @@ EM_JS(int, dodgeball_audio_open, (), {
     }
 });
 
+// An AudioWorklet fed over its message port: the worklet asks for another block whenever less than a few blocks
+// are queued, the page's thread mixes it and posts it back (no threads or shared memory needed). Where there is
+// no AudioWorklet (older browsers, pages that are not a secure context) the deprecated ScriptProcessorNode pulls
+// the same mixer instead.
 EM_JS(void, dodgeball_audio_attach, (void* owner, int frames), {
     var audio = Module['dodgeballAudio'];
     if (!audio) return;
-    var node = audio.context.createScriptProcessor(frames, 0, 1);
-    node.onaudioprocess = function(e) {
-        var out = e.outputBuffer.getChannelData(0);
-        var ptr = _dodgeball_web_audio_fill(owner, out.length);
-        if (ptr) out.set(HEAPF32.subarray(ptr >> 2, (ptr >> 2) + out.length));
-        else out.fill(0);
+    var ctx = audio.context;
+    var mix = function(count) {
+        audio.blocks = (audio.blocks | 0) + 1;
+        var ptr = _dodgeball_web_audio_fill(owner, count);
+        return ptr ? HEAPF32.slice(ptr >> 2, (ptr >> 2) + count) : new Float32Array(count);
     };
-    node.connect(audio.context.destination);
-    audio.node = node;
+    var scriptProcessor = function() {
+        if (!Module['dodgeballAudio']) return;
+        var node = ctx.createScriptProcessor(frames, 0, 1);
+        node.onaudioprocess = function(e) { e.outputBuffer.getChannelData(0).set(mix(e.outputBuffer.length)); };
+        node.connect(ctx.destination);
+        audio.node = node;
+        audio.path = 'script-processor';
+    };
+    if (!ctx.audioWorklet || typeof AudioWorkletNode === 'undefined' || !window.Blob || !window.URL) {
+        scriptProcessor();
+        return;
+    }
+    var source = [
+        'class DodgeballMixer extends AudioWorkletProcessor {',
+        '  constructor(options) {',
+        '    super();',
+        '    this.block = options.processorOptions.block;',
+        '    this.target = options.processorOptions.target;',
+        '    this.queue = [];',
+        '    this.offset = 0;',
+        '    this.queued = 0;',
+        '    this.asked = 0;',
+        '    this.port.onmessage = (e) => { this.queue.push(e.data); this.queued += e.data.length; this.asked -= e.data.length; };',
+        '  }',
+        '  process(inputs, outputs) {',
+        '    const out = outputs[0][0];',
+        '    let i = 0;',
+        '    while (i < out.length && this.queue.length) {',
+        '      const head = this.queue[0];',
+        '      const take = Math.min(out.length - i, head.length - this.offset);',
+        '      out.set(head.subarray(this.offset, this.offset + take), i);',
+        '      i += take;',
+        '      this.offset += take;',
+        '      if (this.offset >= head.length) { this.queue.shift(); this.offset = 0; }',
+        '    }',
+        '    if (i < out.length) out.fill(0, i);',
+        '    this.queued -= i;',
+        '    while (this.queued + this.asked < this.target) { this.port.postMessage(this.block); this.asked += this.block; }',
+        '    return true;',
+        '  }',
+        '}',
+        'registerProcessor("dodgeball-mixer", DodgeballMixer);'
+    ].join('\n');
+    var url = URL.createObjectURL(new Blob([source], {type : 'text/javascript'}));
+    ctx.audioWorklet.addModule(url).then(function() {
+        URL.revokeObjectURL(url);
+        if (!Module['dodgeballAudio']) return;
+        var block = Math.max(128, frames >> 1);
+        var node = new AudioWorkletNode(ctx, 'dodgeball-mixer', {
+            numberOfInputs : 0,
+            numberOfOutputs : 1,
+            outputChannelCount : [1],
+            processorOptions : {block : block, target : block * 4}
+        });
+        node.port.onmessage = function(e) {
+            var samples = mix(e.data | 0);
+            node.port.postMessage(samples, [samples.buffer]);
+        };
+        node.connect(ctx.destination);
+        audio.node = node;
+        audio.path = 'audio-worklet';
+    }, function() {
+        URL.revokeObjectURL(url);
+        scriptProcessor();
+    });
 });
 
 EM_JS(void, dodgeball_audio_hidden, (int hidden), {
@@ -67,6 +135,7 @@ EM_JS(void, dodgeball_audio_close, (), {
     var audio = Module['dodgeballAudio'];
     if (!audio) return;
     if (audio.node) {
+        if (audio.node.port) audio.node.port.onmessage = null;
         audio.node.onaudioprocess = null;
         audio.node.disconnect();
     }

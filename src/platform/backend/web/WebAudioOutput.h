@@ -6,8 +6,9 @@ namespace Dodgeball {
 
 class AudioMixer;
 
-// Web Audio for the mixer: one AudioContext at the device's own rate and a ScriptProcessorNode whose callback
-// (on the page's main thread, like everything else here) pulls mono floats from the mixer. Browsers start the
+// Web Audio for the mixer: one AudioContext at the device's own rate and an AudioWorklet that asks the page's main
+// thread (like everything else here) for mono floats from the mixer over its message port; a ScriptProcessorNode
+// pulls them where AudioWorklet is missing. Browsers start the
 // context suspended until the page is touched, so the first touch, click or key resumes it; a hidden page
 // suspends it. Without Web Audio the game runs silent with one warning.
 class WebAudioOutput {
@@ -29,7 +30,7 @@ public:
     // "running", "suspended", "closed" or "none".
     std::string State() const;
 
-    // Called by the script processor: fills and returns the buffer of frames samples.
+    // Called by the audio node: fills and returns the buffer of frames samples.
     float* Fill(int frames);
 
 private:
