@@ -37,6 +37,12 @@ CommandLine::Outcome SimArguments::Parse(const std::vector<std::string_view>& ar
                     std::max(cores, 1) * JobsPerCore);
     line.AddPositiveReal("--max-seconds", "simulated seconds after which a match is given up (default 10800)",
                          args.MaxSeconds);
+    line.AddChoice("--blue-player",
+                   "a scripted player on Blue's controlled athlete through the touch controls, at --difficulty",
+                   {"idle", "novice", "skilled"}, args.BluePlayerName);
+    line.AddFlag("--ladder", "play every level against every scripted player and print the table", args.Ladder);
+    line.AddInteger("--ladder-sets", "sets each ladder cell plays at least (default 2000)", args.LadderSets, 1,
+                    MaxMatches);
     CommandLine::Outcome outcome = line.Parse(arguments);
     if (!difficulty.empty()) args.Difficulty = Level(difficulty);
     if (!blue.empty()) args.Blue = Level(blue);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace Dodgeball {
 
@@ -23,6 +24,11 @@ struct SimArguments {
     int Jobs = 1;
     double MaxSeconds = 3.0 * 3600.0;
     MatchLength Length = MatchLength::Regulation;
+    // A scripted player on Blue's controlled athlete (idle, novice or skilled); empty: the computer.
+    std::string BluePlayerName;
+    // The difficulty ladder: every level against every proxy, until each cell has LadderSets sets.
+    bool Ladder = false;
+    int LadderSets = 2000;
 
     // cores: the machine's core count (at least 1 is assumed), which bounds --jobs.
     static CommandLine::Outcome Parse(const std::vector<std::string_view>& arguments, int cores, SimArguments& args);

@@ -3,6 +3,9 @@
 #include "SimArguments.h"
 #include "athlete/AthleteView.h"
 #include "control/TacticalController.h"
+#include "control/PlayerProxy.h"
+#include "control/Proportions.h"
+#include "control/ProxyMatch.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
@@ -28,7 +31,10 @@ using namespace Dodgeball;
 
 namespace {
 
-using Options = SimArguments;
+// The parsed arguments, with the scripted player's name read as its kind.
+struct Options : SimArguments {
+    std::optional<PlayerProxy::Kind> BluePlayer;
+};
 
 struct MatchResult {
     int Index = 0;
@@ -46,6 +52,8 @@ struct MatchResult {
     int TeammateOverlaps = 0;
     // The same outside the opening rush, which the separation leaves alone.
     int TeammateOverlapsAfterRush = 0;
+    std::optional<PlayerProxy::Kind> BluePlayer;
+    ProxyMatch::Result Player;
 };
 
 // Root to root: two body radii of about 0.3 m less a little slack.
@@ -72,6 +80,23 @@ MatchResult RunMatch(int index, const Options& o) {
     r.Blue = blue;
     r.Coral = coral;
     const auto wallStart = std::chrono::steady_clock::now();
+    if (o.BluePlayer) {
+        ProxyMatch::Settings settings;
+        settings.Seed = r.Seed;
+        settings.Difficulty = o.Difficulty;
+        settings.Player = *o.BluePlayer;
+        settings.MaxSeconds = o.MaxSeconds;
+        r.BluePlayer = o.BluePlayer;
+        r.Blue = r.Coral = o.Difficulty;
+        r.Player = ProxyMatch::Run(settings);
+        r.Complete = r.Player.Complete;
+        r.BlueScore = r.Player.BlueScore;
+        r.CoralScore = r.Player.CoralScore;
+        r.Sets = r.BlueScore + r.CoralScore;
+        r.Seconds = r.Player.Seconds;
+        r.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        return r;
+    }
     Scene scene;
     DodgeballGame& game = DodgeballGame::Create(scene, DodgeballGame::Setup{false, r.Seed});
     game.Initialize();
@@ -168,6 +193,19 @@ nlohmann::json ToJson(const MatchResult& r) {
     j["threatsDecided"] = {{"blue", r.ThreatsDecided[0]}, {"coral", r.ThreatsDecided[1]}};
     j["threatsAnswered"] = {{"blue", r.ThreatsAnswered[0]}, {"coral", r.ThreatsAnswered[1]}};
     j["threatReactions"] = {{"blue", r.ThreatReactions[0]}, {"coral", r.ThreatReactions[1]}};
+    if (r.BluePlayer) {
+        const ProxyMatch::Result& p = r.Player;
+        j["bluePlayer"] = PlayerProxy::Name(*r.BluePlayer);
+        j["player"] = {{"throws", p.Throws},
+                       {"hits", p.Hits},
+                       {"catches", p.Catches},
+                       {"dodges", p.Dodges},
+                       {"catchWindows", p.CatchWindows},
+                       {"switches", p.Switches},
+                       {"threatsSeen", p.ThreatsSeen},
+                       {"threatsMissed", p.ThreatsMissed},
+                       {"threatsLate", p.ThreatsLate}};
+    }
     j["wallSeconds"] = std::round(r.WallSeconds * 1000.0) / 1000.0;
     return j;
 }
@@ -181,6 +219,175 @@ void Progress(int done, int total) {
     std::fflush(stderr);
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// The difficulty ladder
+// ---------------------------------------------------------------------------------------------------------------
+
+// Runs count jobs over the given threads; job(i) may run on any of them.
+template <typename Job> void Parallel(int count, int jobs, const Job& job) {
+    std::atomic<int> next{0};
+    auto worker = [&] {
+        for (int i = next++; i < count; i = next++)
+            job(i);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < std::min(jobs, std::max(1, count)); ++t)
+        threads.emplace_back(worker);
+    worker();
+    for (std::thread& t : threads)
+        t.join();
+}
+
+struct LadderCell {
+    GameDifficulty Level = GameDifficulty::Normal;
+    PlayerProxy::Kind Player = PlayerProxy::Kind::Idle;
+    std::vector<ProxyMatch::Result> Matches;
+    long BlueSets() const {
+        long n = 0;
+        for (const auto& m : Matches)
+            n += m.BlueScore;
+        return n;
+    }
+    long Sets() const {
+        long n = 0;
+        for (const auto& m : Matches)
+            n += m.BlueScore + m.CoralScore;
+        return n;
+    }
+    long BlueMatches() const {
+        long n = 0;
+        for (const auto& m : Matches)
+            n += m.BlueScore > m.CoralScore;
+        return n;
+    }
+    long Decided() const {
+        long n = 0;
+        for (const auto& m : Matches)
+            n += m.BlueScore != m.CoralScore;
+        return n;
+    }
+    double SetShare() const { return Sets() > 0 ? static_cast<double>(BlueSets()) / static_cast<double>(Sets()) : 0.0; }
+    double PerMatch(int ProxyMatch::Result::*field) const {
+        long n = 0;
+        for (const auto& m : Matches)
+            n += m.*field;
+        return Matches.empty() ? 0.0 : static_cast<double>(n) / static_cast<double>(Matches.size());
+    }
+};
+
+int RunLadder(const Options& o) {
+    const GameDifficulty levels[3] = {GameDifficulty::Easy, GameDifficulty::Normal, GameDifficulty::Hard};
+    const PlayerProxy::Kind kinds[3] = {PlayerProxy::Kind::Idle, PlayerProxy::Kind::Novice, PlayerProxy::Kind::Skilled};
+    std::vector<LadderCell> cells;
+    for (PlayerProxy::Kind k : kinds)
+        for (GameDifficulty l : levels)
+            cells.push_back({l, k, {}});
+    const auto start = std::chrono::steady_clock::now();
+    // Rounds: every cell short of its sets gets as many more matches as its sets per match so far say it needs.
+    // Match i of every cell has the same seed, so the levels and players meet the same courts.
+    int incomplete = 0;
+    for (int round = 0;; ++round) {
+        struct Task {
+            std::size_t Cell;
+            int Index;
+        };
+        std::vector<Task> tasks;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const LadderCell& cell = cells[c];
+            const long sets = cell.Sets();
+            if (sets >= o.LadderSets) continue;
+            const int played = static_cast<int>(cell.Matches.size());
+            const double perMatch = played > 0 && sets > 0 ? static_cast<double>(sets) / played : 70.0;
+            const int more =
+                std::max(1, static_cast<int>(std::ceil(static_cast<double>(o.LadderSets - sets) / perMatch)));
+            for (int i = 0; i < more; ++i)
+                tasks.push_back({c, played + i});
+        }
+        if (tasks.empty()) break;
+        std::vector<ProxyMatch::Result> results(tasks.size());
+        std::atomic<int> done{0};
+        std::mutex progress;
+        Parallel(static_cast<int>(tasks.size()), o.Jobs, [&](int i) {
+            const Task& t = tasks[static_cast<std::size_t>(i)];
+            ProxyMatch::Settings settings;
+            settings.Seed = o.Seed + static_cast<std::uint64_t>(t.Index);
+            settings.Difficulty = cells[t.Cell].Level;
+            settings.Player = cells[t.Cell].Player;
+            settings.MaxSeconds = o.MaxSeconds;
+            results[static_cast<std::size_t>(i)] = ProxyMatch::Run(settings);
+            std::lock_guard lock(progress);
+            std::fprintf(stderr, "\rladder round %d: %d/%zu matches", round + 1, ++done, tasks.size());
+            std::fflush(stderr);
+        });
+        std::fputc('\n', stderr);
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            incomplete += !results[i].Complete;
+            cells[tasks[i].Cell].Matches.push_back(results[i]);
+        }
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::printf("Difficulty ladder: Blue's controlled athlete played by a proxy through the touch controls, the\n"
+                "rest of both teams by the computer at the difficulty setting. Seed %llu, at least %d sets a cell.\n"
+                "sets%% / matches%%: Blue's share, p against even chances (exact binomial, two-sided);\n"
+                "step: change in sets%% from the level above, p of a two-proportion test; the player's figures are\n"
+                "per match: throws started, opponents struck by his live throws, catches, dodges.\n\n",
+                static_cast<unsigned long long>(o.Seed), o.LadderSets);
+    std::printf("%-8s %-6s %5s %6s %7s %9s %5s %8s %9s %8s %9s %6s %5s %7s %6s\n", "player", "level", "match", "sets",
+                "sets%", "p", "won", "matches%", "p", "step", "p(step)", "throws", "hits", "catches", "dodges");
+    bool stepsHold = true, idleLowest = true;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const LadderCell& cell = cells[c];
+        const double share = cell.SetShare();
+        const double matchShare =
+            cell.Decided() > 0 ? static_cast<double>(cell.BlueMatches()) / static_cast<double>(cell.Decided()) : 0.0;
+        char step[32] = "", stepP[32] = "";
+        if (cell.Level != GameDifficulty::Easy) {
+            const LadderCell& above = cells[c - 1];
+            const double drop = 100.0 * (share - above.SetShare());
+            const double p = Proportions::TwoProportionP(cell.BlueSets(), cell.Sets(), above.BlueSets(), above.Sets());
+            std::snprintf(step, sizeof step, "%+.1f", drop);
+            std::snprintf(stepP, sizeof stepP, "%.1e", p);
+            if (!(drop <= -10.0 && p < 0.01)) stepsHold = false;
+        }
+        if (cell.Player != PlayerProxy::Kind::Idle) {
+            const LadderCell& idle = cells[static_cast<std::size_t>(cell.Level)];
+            if (!(idle.SetShare() < share)) idleLowest = false;
+        }
+        std::printf("%-8s %-6s %5zu %6ld %6.1f%% %9.1e %5ld %7.1f%% %9.1e %8s %9s %6.1f %5.2f %7.2f %6.1f\n",
+                    std::string(PlayerProxy::Name(cell.Player)).c_str(), Name(cell.Level), cell.Matches.size(),
+                    cell.Sets(), 100.0 * share, Proportions::BinomialTwoSidedP(cell.BlueSets(), cell.Sets()),
+                    cell.BlueMatches(), 100.0 * matchShare,
+                    Proportions::BinomialTwoSidedP(cell.BlueMatches(), cell.Decided()), step, stepP,
+                    cell.PerMatch(&ProxyMatch::Result::Throws), cell.PerMatch(&ProxyMatch::Result::Hits),
+                    cell.PerMatch(&ProxyMatch::Result::Catches), cell.PerMatch(&ProxyMatch::Result::Dodges));
+    }
+    const auto share = [&](PlayerProxy::Kind k, GameDifficulty l) {
+        return cells[static_cast<std::size_t>(k) * 3 + static_cast<std::size_t>(l)].SetShare();
+    };
+    bool enough = true;
+    for (const LadderCell& cell : cells)
+        enough = enough && cell.Sets() >= o.LadderSets;
+    const bool noviceEasy = share(PlayerProxy::Kind::Novice, GameDifficulty::Easy) >= 0.60;
+    const bool noviceHard = share(PlayerProxy::Kind::Novice, GameDifficulty::Hard) <= 0.35;
+    const bool skilledHard = share(PlayerProxy::Kind::Skilled, GameDifficulty::Hard) >= 0.45;
+    auto mark = [](bool ok) { return ok ? "yes" : "NO"; };
+    std::printf("\nEach step down a level at least 10 points lower (p < 0.01): %s\n", mark(stepsHold));
+    std::printf("Novice wins at least 60%% of sets on easy: %s; at most 35%% on hard: %s\n", mark(noviceEasy),
+                mark(noviceHard));
+    std::printf("Skilled wins at least 45%% of sets on hard: %s\n", mark(skilledHard));
+    std::printf("Idle lowest at every level: %s\n", mark(idleLowest));
+    std::printf("Every cell has at least %d sets: %s\n", o.LadderSets, mark(enough));
+    std::printf("Matches not finished within %.0f simulated seconds: %d", o.MaxSeconds, incomplete);
+    for (const LadderCell& cell : cells)
+        for (std::size_t m = 0; m < cell.Matches.size(); ++m)
+            if (!cell.Matches[m].Complete)
+                std::printf(" (%s on %s, seed %llu)", std::string(PlayerProxy::Name(cell.Player)).c_str(),
+                            Name(cell.Level), static_cast<unsigned long long>(o.Seed + m));
+    std::printf("\nWall time %.0f s with %d jobs\n", wall, o.Jobs);
+    return incomplete == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -188,6 +395,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const CommandLine::Outcome parsed = SimArguments::Parse(arguments, cores, o);
+    if (!o.BluePlayerName.empty()) o.BluePlayer = PlayerProxy::Parse(o.BluePlayerName.c_str());
     if (parsed.Result == CommandLine::Status::Help) std::fputs(parsed.Message.c_str(), stdout);
     if (parsed.Result == CommandLine::Status::Error) std::fprintf(stderr, "%s\n", parsed.Message.c_str());
     if (parsed.Result != CommandLine::Status::Run) return parsed.ExitCode();
@@ -203,6 +411,7 @@ int main(int argc, char** argv) {
         Scene warm;
         DodgeballGame::Create(warm, DodgeballGame::Setup{false, o.Seed}).Initialize();
     }
+    if (o.Ladder) return RunLadder(o);
 
     const bool tty = isatty(fileno(stderr));
     std::vector<MatchResult> results(static_cast<std::size_t>(o.Matches));

@@ -51,7 +51,11 @@ DodgeballGame::Athlete* DodgeballGame::ChooseTeamTarget(TeamSide team, int wave)
     for (Athlete& a : players) {
         if (a.Team == team || !Alive(a)) continue;
         const glm::vec3 p = a.Position();
-        const float score = (a.Held ? 0.0f : 2.1f) + 0.2f * std::abs(p.x) - 0.09f * std::abs(p.z) +
+        // On Hard, opponents of a person single out his athlete: he feels the setting in the balls coming at him.
+        const bool singledOut = &a == controlled && team == TeamSide::Coral && playerController != nullptr &&
+                                DifficultyOf(TeamSide::Coral) == GameDifficulty::Hard;
+        const float score = (a.Held ? 0.0f : 2.1f) + (singledOut ? HardPlayerTargetBonus : 0.0f) +
+                            0.2f * std::abs(p.x) - 0.09f * std::abs(p.z) +
                             0.24f * Math::Sin(1.7f * static_cast<float>(wave) + 2.1f * static_cast<float>(a.Index + 1));
         if (!best || score > bestScore) {
             best = &a;

@@ -95,7 +95,12 @@ void DodgeballGame::SetTeamDifficulty(TeamSide team, std::optional<GameDifficult
 }
 
 GameDifficulty DodgeballGame::DifficultyOf(TeamSide team) const {
-    return teamDifficulty[ToIndex(team)].value_or(Difficulty);
+    if (const std::optional<GameDifficulty>& own = teamDifficulty[ToIndex(team)]) return *own;
+    // A person steering one Blue athlete should feel the setting in the opponents, not have it handed to his own
+    // side too: his computer-run teammates play at Normal whatever it says. With the computer steering all of
+    // Blue (no player controller) the setting applies to both teams.
+    if (team == TeamSide::Blue && playerController != nullptr) return GameDifficulty::Normal;
+    return Difficulty;
 }
 
 void DodgeballGame::UpdateSession() {

@@ -28,6 +28,50 @@ TEST_F(Tactics, DifficultyTableAndTeamOverride) {
     EXPECT_EQ(game->Difficulty, GameDifficulty::Easy);
 }
 
+TEST_F(Tactics, WithAPersonOnBlueOnlyCoralTakesTheSetting) {
+    StartPlay();
+    struct Case {
+        GameDifficulty Setting;
+        float CoralReaction;
+    };
+    for (const Case c : {Case{GameDifficulty::Easy, 0.29f}, Case{GameDifficulty::Hard, 0.10f}}) {
+        game->SetDifficulty(c.Setting);
+        // The game's own loop: a person steers Blue's controlled athlete; his teammates play at Normal.
+        game->SetPlayerController(&controllers.Human);
+        game->StepSimulation(DodgeballGame::StepSeconds);
+        EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Blue), 0.18f);
+        EXPECT_FLOAT_EQ(game->TacticalVolleyInterval(TeamSide::Blue), 3.15f);
+        EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Coral), c.CoralReaction);
+        // The computer on every Blue athlete: the setting is both teams'.
+        game->SetPlayerController(nullptr);
+        game->StepSimulation(DodgeballGame::StepSeconds);
+        EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Blue), c.CoralReaction);
+        EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Coral), c.CoralReaction);
+    }
+}
+
+TEST_F(Tactics, OnHardCoralSinglesOutTheAthleteAPersonControls) {
+    // The share of play in which Coral's volley target is Blue's controlled athlete, over half a minute.
+    const auto share = [&](bool person) {
+        scene = std::make_unique<Scene>();
+        game = &DodgeballGame::Create(*scene, DodgeballGame::Setup{false, 1234});
+        game->Initialize();
+        controllers.InstallOn(*game);
+        game->SetPlayerController(person ? &controllers.Human : nullptr);
+        game->SetDifficulty(GameDifficulty::Hard);
+        StartPlay();
+        int singled = 0, steps = 0;
+        for (; steps < 2700; ++steps) {
+            game->StepSimulation(Dt);
+            const auto* target = game->Intent(TeamSide::Coral).Target;
+            singled += target && target == game->ControlledAthlete();
+        }
+        return static_cast<double>(singled) / steps;
+    };
+    const double computer = share(false), person = share(true);
+    EXPECT_GT(person, computer + 0.15) << "computer " << computer << ", person " << person;
+}
+
 TEST_F(Tactics, ThreatIsAnsweredAfterTheReactionDelay) {
     StartPlay();
     ClearCourt();
