@@ -42,8 +42,8 @@ public:
     virtual void Resize(const DrawableSize& size) = 0;
 };
 
-// One short haptic pulse of the platform's own kinds.
-enum class HapticPulse { Tick, Confirm, Heavy };
+// One short haptic pulse: a light tap or a firmer press.
+enum class HapticPulse { Light, Strong };
 
 // The one contract between the game and the machine it runs on: events into shell input, the drawable and its
 // presentation, sound out, storage that outlives the app, haptics and the frame loop. One implementation per back end

@@ -84,7 +84,7 @@ private:
     AudioMixer* mixer = nullptr;
     int presented = 0;
     int haptics = 0;
-    HapticPulse lastHaptic = HapticPulse::Tick;
+    HapticPulse lastHaptic = HapticPulse::Light;
     int framesPerRun = 1;
 };
 
