@@ -8,10 +8,7 @@
 #include "GameShell.h"
 #include "common/EnumNames.h"
 #include "hud/MobileHud.h"
-#include "platform/backend/web/WebAudioOutput.h"
-#include "platform/backend/web/WebCanvas.h"
-#include "platform/backend/web/WebInput.h"
-#include "platform/backend/web/WebStorage.h"
+#include "platform/backend/web/WebPlatform.h"
 #include "platform/device/DataFolder.h"
 #include "platform/device/Log.h"
 #include "platform/device/Preferences.h"
@@ -85,24 +82,29 @@ template <class Shell> const DodgeballGame* FindGame(Shell& shell) {
     }
 }
 
-class WebApp final : public WebInputListener {
+// The game on the web platform: the platform's events go to the shell (counted for the test hook), and each frame
+// the platform asks for is the shell's.
+class WebApp final : public PlatformInput {
 public:
-    WebApp() : canvas(CanvasSelector) {
+    WebApp() : platform(CanvasSelector), canvas(platform.Canvas()), audio(platform.Audio()) {
+        // The preferences file in the data folder is kept in local storage between visits.
+        platform.PersistFile(std::string(DataFolderPath) + "/" + Preferences::FileName, PreferencesStorageKey);
         GameShell::Options options;
-        options.MixerRateHz = audio.SampleRate();
+        options.MixerRateHz = platform.AudioRateHz();
         shell = std::make_unique<GameShell>(options);
-        audio.Attach(shell->Mixer());
-        input = std::make_unique<WebInput>(canvas, *this);
+        platform.StartAudio(shell->Mixer());
+        platform.SetInput(this);
         ApplySize();
-        last = emscripten_get_now();
+    }
+    ~WebApp() override {
+        platform.SetInput(nullptr);
+        platform.StopAudio();
     }
 
-    void Frame() {
-        if (canvas.ContextLost()) return; // the page offers a reload; nothing can draw meanwhile
-        if (canvas.Refresh()) ApplySize();
+    void Run(const Platform::FrameFunction& frame) { platform.Run(frame); }
+
+    void Frame(float delta) {
         const double now = emscripten_get_now();
-        const float delta = static_cast<float>((now - last) / 1000.0);
-        last = now;
         shell->Frame(delta);
         const double simulated = emscripten_get_now();
         shell->Render();
@@ -216,7 +218,7 @@ public:
         return out;
     }
 
-    // --- WebInputListener --------------------------------------------------------------------------------------
+    // --- PlatformInput ------------------------------------------------------------------------------------------
     void PointerDown(std::int32_t id, float x, float y) override {
         ++pointerDowns;
         Remember(x, y);
@@ -233,7 +235,7 @@ public:
         shell->PointerUp(id, x, y);
     }
     void PointerCancel(std::int32_t id) override { shell->PointerCancel(id); }
-    bool KeyDown(const std::string& code) override {
+    bool KeyDown(std::string_view code) override {
         // Escape and P work the pause button while it is on screen (during play).
         if (code != "Escape" && code != "KeyP") return false;
         const UiElement* pause = shell->Canvas().Root().FindDescendant("Pause");
@@ -241,15 +243,12 @@ public:
         shell->Hud().PausePressed.Invoke();
         return true;
     }
-    void PageHidden(bool hidden) override {
-        if (hidden == pageHidden) return;
+    void ApplicationPause(bool hidden) override {
         pageHidden = hidden;
-        audio.SetPageHidden(hidden);
         shell->ApplicationPause(hidden);
-        // The frame after a long absence must not count the absence as play time.
-        last = emscripten_get_now();
     }
-    void Focus(bool focused) override { shell->ApplicationFocus(focused); }
+    void ApplicationFocus(bool focused) override { shell->ApplicationFocus(focused); }
+    void Resize(const DrawableSize&) override { ApplySize(); }
 
 private:
     void ApplySize() {
@@ -269,11 +268,10 @@ private:
             CollectText(element.Child(i), out);
     }
 
-    WebAudioOutput audio; // first: the mixer is made at its rate
-    WebCanvas canvas;     // before the shell: the shell needs a current WebGL2 context
+    WebPlatform platform; // before the shell: the shell needs a current WebGL2 context and the audio rate
+    WebCanvas& canvas;
+    WebAudioOutput& audio;
     std::unique_ptr<GameShell> shell;
-    std::unique_ptr<WebInput> input;
-    double last = 0;
     double updateMs = 0, renderMs = 0;
     long frames = 0;
     long pointerDowns = 0, pointerMoves = 0, pointerUps = 0;
@@ -284,9 +282,9 @@ private:
 WebApp* app = nullptr;
 std::string reply; // keeps the last answer alive for the page to read
 
-void RunFrame() {
+void RunFrame(float delta) {
     try {
-        app->Frame();
+        app->Frame(delta);
     } catch (const std::exception& error) {
         emscripten_cancel_main_loop();
         Log::Warning(std::string("The game stopped: ") + error.what());
@@ -307,12 +305,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dodgeball_element_json(const char* n
 }
 
 int main() {
-    // The packaged assets and the data folder live in the in-memory file system; the preferences file in the data
-    // folder is kept in local storage between visits.
+    // The packaged assets and the data folder live in the in-memory file system.
     setenv("DODGEBALL_ASSET_DIR", AssetFolder, 1);
     setenv("DODGEBALL_DATA_DIR", DataFolderPath, 1);
     Shader::SetAssetRoot(AssetFolder);
-    WebStorage::MirrorFile(std::string(DataFolderPath) + "/" + Preferences::FileName, PreferencesStorageKey);
     try {
         app = new WebApp();
     } catch (const std::exception& error) {
@@ -320,7 +316,6 @@ int main() {
         dodgeball_page_fatal(error.what());
         return 1;
     }
-    // requestAnimationFrame pacing: the display's rate, paused by the browser while the page is hidden.
-    emscripten_set_main_loop(RunFrame, 0, 1);
+    app->Run(RunFrame);
     return 0;
 }

@@ -104,12 +104,12 @@ public:
 
 protected:
     // Logs "<back end> does not support <what>" the first time a given call is made.
-    void Unsupported(std::string_view what);
+    void Unsupported(std::string_view what) const;
 
 private:
     PlatformInput* input = nullptr;
     bool quitRequested = false;
-    std::vector<std::string> warned; // the unsupported calls already logged
+    mutable std::vector<std::string> warned; // the unsupported calls already logged
 };
 
 } // namespace Dodgeball

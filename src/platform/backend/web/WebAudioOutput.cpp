@@ -89,6 +89,8 @@ void WebAudioOutput::Attach(AudioMixer& audioMixer) {
     mixer = &audioMixer;
     if (mixer->OutputRate() != rate)
         Log::Warning("Audio mixer rate differs from the page's audio rate; sounds play at the wrong pitch");
+    if (attached) return; // the script processor is already there; it pulls from the new mixer
+    attached = true;
     buffer.assign(BufferFrames * 4, 0.0f);
     dodgeball_audio_attach(this, BufferFrames);
 }

@@ -1,0 +1,109 @@
+#include "platform/backend/web/WebPlatform.h"
+
+#include "platform/backend/web/WebStorage.h"
+
+#include <emscripten/emscripten.h>
+
+namespace Dodgeball {
+
+namespace {
+
+EM_JS(void, dodgeball_vibrate, (int milliseconds), {
+    if (navigator.vibrate) navigator.vibrate(milliseconds);
+});
+
+constexpr int LightPulseMs = 10;
+constexpr int StrongPulseMs = 25;
+
+} // namespace
+
+WebPlatform::WebPlatform(const std::string& canvasSelector) : canvas(canvasSelector) {
+    input = std::make_unique<WebInput>(canvas, static_cast<WebInputListener&>(*this));
+    last = emscripten_get_now();
+}
+
+WebPlatform::~WebPlatform() {
+    input.reset();
+    audio.Detach();
+}
+
+bool WebPlatform::KeyHeld(std::string_view) const {
+    Unsupported("keys held");
+    return false;
+}
+
+DrawableSize WebPlatform::Drawable() const {
+    const WebCanvas::SafeArea& safe = canvas.Safe();
+    return DrawableSize{canvas.Width(), canvas.Height(), safe.Left, safe.Bottom, safe.Width, safe.Height};
+}
+
+void WebPlatform::PersistFile(const std::string& path, const std::string& key) {
+    WebStorage::MirrorFile(path, key);
+}
+
+void WebPlatform::Haptic(HapticPulse pulse) {
+    dodgeball_vibrate(pulse == HapticPulse::Light ? LightPulseMs : StrongPulseMs);
+}
+
+// ---- Frame loop -------------------------------------------------------------------------------------------------
+
+void WebPlatform::Run(const FrameFunction& frame) {
+    frameFunction = frame;
+    if (PlatformInput* target = Input()) target->Resize(Drawable());
+    last = emscripten_get_now();
+    // requestAnimationFrame pacing: the display's rate, paused by the browser while the page is hidden.
+    emscripten_set_main_loop_arg(OnFrame, this, 0, 0);
+}
+
+void WebPlatform::OnFrame(void* self) {
+    static_cast<WebPlatform*>(self)->RunFrame();
+}
+
+void WebPlatform::RunFrame() {
+    if (QuitRequested()) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    if (!CanDraw()) return; // the page offers a reload; nothing can draw meanwhile
+    if (canvas.Refresh()) {
+        if (PlatformInput* target = Input()) target->Resize(Drawable());
+    }
+    const double now = emscripten_get_now();
+    const auto delta = static_cast<float>((now - last) / 1000.0);
+    last = now;
+    if (frameFunction) frameFunction(delta);
+}
+
+// ---- Events -----------------------------------------------------------------------------------------------------
+
+void WebPlatform::PointerDown(std::int32_t id, float x, float y) {
+    if (PlatformInput* target = Input()) target->PointerDown(id, x, y);
+}
+void WebPlatform::PointerMove(std::int32_t id, float x, float y) {
+    if (PlatformInput* target = Input()) target->PointerMove(id, x, y);
+}
+void WebPlatform::PointerUp(std::int32_t id, float x, float y) {
+    if (PlatformInput* target = Input()) target->PointerUp(id, x, y);
+}
+void WebPlatform::PointerCancel(std::int32_t id) {
+    if (PlatformInput* target = Input()) target->PointerCancel(id);
+}
+bool WebPlatform::KeyDown(const std::string& code) {
+    PlatformInput* target = Input();
+    return target != nullptr && target->KeyDown(code);
+}
+
+void WebPlatform::PageHidden(bool hidden) {
+    if (hidden == pageHidden) return;
+    pageHidden = hidden;
+    audio.SetPageHidden(hidden);
+    if (PlatformInput* target = Input()) target->ApplicationPause(hidden);
+    // The frame after a long absence must not count the absence as play time.
+    last = emscripten_get_now();
+}
+
+void WebPlatform::Focus(bool focused) {
+    if (PlatformInput* target = Input()) target->ApplicationFocus(focused);
+}
+
+} // namespace Dodgeball
