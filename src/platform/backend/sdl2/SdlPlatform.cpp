@@ -97,7 +97,7 @@ bool SdlPlatform::PumpEvents() {
 }
 
 void SdlPlatform::Deliver(const SDL_Event& event) {
-    PlatformInput* input = Input();
+    PlatformInput* target = Input();
     switch (event.type) {
     case SDL_QUIT:
         quit = true;
@@ -137,7 +137,7 @@ void SdlPlatform::Deliver(const SDL_Event& event) {
     default:
         break;
     }
-    if (input == nullptr) return;
+    if (target == nullptr) return;
 
     // Mouse and touch both become pointers in drawable pixels; the mouse is one finger. Touch-made mouse events are
     // skipped (the fingers already came).
@@ -154,32 +154,32 @@ void SdlPlatform::Deliver(const SDL_Event& event) {
     case SDL_KEYDOWN:
         if (event.key.repeat == 0) {
             const std::string_view code = KeyCode(event.key.keysym.scancode);
-            if (!code.empty()) input->KeyDown(code);
+            if (!code.empty()) target->KeyDown(code);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-            input->PointerDown(PlatformInput::MousePointerId, static_cast<float>(event.button.x) * sx,
+            target->PointerDown(PlatformInput::MousePointerId, static_cast<float>(event.button.x) * sx,
                                static_cast<float>(event.button.y) * sy);
         break;
     case SDL_MOUSEMOTION:
         if ((event.motion.state & SDL_BUTTON_LMASK) != 0 && event.motion.which != SDL_TOUCH_MOUSEID)
-            input->PointerMove(PlatformInput::MousePointerId, static_cast<float>(event.motion.x) * sx,
+            target->PointerMove(PlatformInput::MousePointerId, static_cast<float>(event.motion.x) * sx,
                                static_cast<float>(event.motion.y) * sy);
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-            input->PointerUp(PlatformInput::MousePointerId, static_cast<float>(event.button.x) * sx,
+            target->PointerUp(PlatformInput::MousePointerId, static_cast<float>(event.button.x) * sx,
                              static_cast<float>(event.button.y) * sy);
         break;
     case SDL_FINGERDOWN:
-        input->PointerDown(fingerId(), fingerX(), fingerY());
+        target->PointerDown(fingerId(), fingerX(), fingerY());
         break;
     case SDL_FINGERMOTION:
-        input->PointerMove(fingerId(), fingerX(), fingerY());
+        target->PointerMove(fingerId(), fingerX(), fingerY());
         break;
     case SDL_FINGERUP:
-        input->PointerUp(fingerId(), fingerX(), fingerY());
+        target->PointerUp(fingerId(), fingerX(), fingerY());
         break;
     default:
         break;
@@ -189,13 +189,13 @@ void SdlPlatform::Deliver(const SDL_Event& event) {
 void SdlPlatform::SetSuspended(bool value) {
     if (value == suspended) return;
     suspended = value;
-    if (PlatformInput* input = Input()) input->ApplicationPause(value);
+    if (PlatformInput* target = Input()) target->ApplicationPause(value);
 }
 
 void SdlPlatform::SetFocused(bool value) {
     if (value == focused) return;
     focused = value;
-    if (PlatformInput* input = Input()) input->ApplicationFocus(value);
+    if (PlatformInput* target = Input()) target->ApplicationFocus(value);
 }
 
 bool SdlPlatform::KeyHeld(std::string_view code) const {
@@ -266,7 +266,7 @@ void SdlPlatform::Run(const FrameFunction& frame) {
         const DrawableSize size = Drawable();
         if (!(size == reported)) {
             reported = size;
-            if (PlatformInput* input = Input()) input->Resize(size);
+            if (PlatformInput* target = Input()) target->Resize(size);
         }
         frame(delta);
         Present();
