@@ -1,12 +1,13 @@
 // The desktop entry point: the game in a portrait window until it is closed, through the SDL2 platform, with the
 // mouse as a finger and the keyboard as extra controls (ShellInput); --screenshot FILE.png [--size WxH]
-// [--screenshot-state menu|match|pause|results|tutorial] renders one frame headless (after driving the game into that state) and writes it as a PNG; --seed N fixes the
-// random source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h).
+// [--screenshot-state menu|match|pause|results|tutorial] renders one frame headless (after driving the game into that
+// state) and writes it as a PNG; --seed N fixes the random source; --pose-sheet FILE.png renders every athlete look in
+// every pose headless (PoseSheet.h).
 #include "GameShell.h"
 #include "PoseSheet.h"
+#include "ShellInput.h"
 #include "hud/MobileHud.h"
 #include "platform/backend/gles3/GlRenderer.h"
-#include "ShellInput.h"
 #include "platform/backend/sdl2/SdlPlatform.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/render/Shader.h"

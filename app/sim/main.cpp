@@ -329,8 +329,7 @@ int main(int argc, char** argv) {
     s["retrieverReturns"] = returns;
     s["retrieverHandOvers"] = handOvers;
     auto share = [](long part, long whole) {
-        return whole > 0 ? std::round(1000.0 * static_cast<double>(part) / static_cast<double>(whole)) / 1000.0
-                         : 0.0;
+        return whole > 0 ? std::round(1000.0 * static_cast<double>(part) / static_cast<double>(whole)) / 1000.0 : 0.0;
     };
     for (int l = 0; l < 3; ++l) {
         const GameDifficulty d = static_cast<GameDifficulty>(l);

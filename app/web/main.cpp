@@ -175,7 +175,7 @@ public:
             // A held ball counts for a throw once activated behind the attack line.
             out += ",\"controlledBallActive\":";
             out += controlled && controlled->Held && game->Rules().GetBallActivation(controlled->Held->Id) ? "true"
-                                                                                                          : "false";
+                                                                                                           : "false";
             // Blue athletes holding a ball, and those whose ball is activated: a bit per player index.
             int holders = 0, readyHolders = 0;
             for (const auto& athlete : game->Players()) {

@@ -9,7 +9,9 @@ namespace {
 
 constexpr float PiF = 3.14159265358979323846f;
 
-float Smootherstep(float c) { return std::clamp(c * c * c * (c * (6.0f * c - 15.0f) + 10.0f), 0.0f, 1.0f); }
+float Smootherstep(float c) {
+    return std::clamp(c * c * c * (c * (6.0f * c - 15.0f) + 10.0f), 0.0f, 1.0f);
+}
 
 } // namespace
 

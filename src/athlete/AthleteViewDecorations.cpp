@@ -24,8 +24,12 @@ namespace Dodgeball {
 
 namespace {
 
-glm::vec4 Rgb(int r, int g, int b) { return glm::vec4(r, g, b, 255.0f) / 255.0f; }
-glm::vec4 Rgba(glm::u8vec4 c) { return glm::vec4(c) / 255.0f; }
+glm::vec4 Rgb(int r, int g, int b) {
+    return glm::vec4(r, g, b, 255.0f) / 255.0f;
+}
+glm::vec4 Rgba(glm::u8vec4 c) {
+    return glm::vec4(c) / 255.0f;
+}
 
 std::map<std::uint32_t, std::shared_ptr<Material>>& HairMaterials() {
     static std::map<std::uint32_t, std::shared_ptr<Material>> cache;
@@ -45,12 +49,13 @@ std::shared_ptr<Material> HairMaterial(glm::u8vec4 colour) {
     return copy;
 }
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 } // namespace
 
-std::shared_ptr<Material> AthleteView::CharacterMaterial(const std::string& slotName, TeamSide team,
-                                                         int jerseyNumber) {
+std::shared_ptr<Material> AthleteView::CharacterMaterial(const std::string& slotName, TeamSide team, int jerseyNumber) {
     if (StartsWith(slotName, "Team"))
         return ArenaView::Material(team == TeamSide::Blue ? Rgb(22, 83, 221) : Rgb(239, 77, 52));
     if (StartsWith(slotName, "Trim")) return ArenaView::Material(Rgb(244, 245, 235));
@@ -69,7 +74,8 @@ void AthleteView::AddHeldBall() {
     SceneObject& ball = Primitives::CreateSphere(root.OwnerScene(), "Held foam ball", &root);
     ball.SetLocalPosition(glm::vec3(0.0f));
     ball.SetLocalScale(0.34f);
-    if (auto* renderer = ball.GetComponent<MeshRenderer>()) renderer->Materials = {ArenaView::Material(Rgb(255, 211, 36))};
+    if (auto* renderer = ball.GetComponent<MeshRenderer>())
+        renderer->Materials = {ArenaView::Material(Rgb(255, 211, 36))};
     heldBall = &ball;
 }
 
@@ -138,9 +144,9 @@ void AthleteView::AddGlasses() {
         size *= modelScale;
         const auto first = static_cast<std::uint32_t>(mesh->Vertices.size());
         for (int k = 0; k < 8; ++k) {
-            const glm::vec3 corner = centre + glm::vec3((k % 2 == 0 ? -0.5f : 0.5f) * size.x,
-                                                        (k % 4 < 2 ? -0.5f : 0.5f) * size.y,
-                                                        (k < 4 ? -0.5f : 0.5f) * size.z);
+            const glm::vec3 corner =
+                centre + glm::vec3((k % 2 == 0 ? -0.5f : 0.5f) * size.x, (k % 4 < 2 ? -0.5f : 0.5f) * size.y,
+                                   (k < 4 ? -0.5f : 0.5f) * size.z);
             mesh->Vertices.push_back(head.InverseTransformPoint(root.TransformPoint(corner)));
         }
         static const std::uint32_t Tris[] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,

@@ -5,11 +5,11 @@ namespace Dodgeball {
 
 // The court frame: metres, y up, floor at y = 0, x across, z along; centre line z = 0.
 namespace Court {
-constexpr float HalfWidth = 4.5f;      // side lines at |x|
-constexpr float HalfLength = 9.0f;     // back lines at |z|
-constexpr float AttackLine = 3.0f;     // attack lines at |z|
+constexpr float HalfWidth = 4.5f;  // side lines at |x|
+constexpr float HalfLength = 9.0f; // back lines at |z|
+constexpr float AttackLine = 3.0f; // attack lines at |z|
 constexpr float LineWidth = 0.05f;
-constexpr float OnSideMargin = 0.03f;  // strictly this far inside the own half counts as on side
+constexpr float OnSideMargin = 0.03f; // strictly this far inside the own half counts as on side
 } // namespace Court
 
 // +1 when the team attacks towards +z: Blue in the first half, Coral in the second.

@@ -18,12 +18,11 @@
 
 namespace Dodgeball {
 
-const std::array<std::string_view, 5> MobileHud::TutorialTitles = {
-    "1 / 4 · الحركة", "2 / 4 · الرمي", "3 / 4 · المسك", "4 / 4 · المراوغة", "انتهى التدريب"};
+const std::array<std::string_view, 5> MobileHud::TutorialTitles = {"1 / 4 · الحركة", "2 / 4 · الرمي", "3 / 4 · المسك",
+                                                                   "4 / 4 · المراوغة", "انتهى التدريب"};
 const std::array<std::string_view, 5> MobileHud::TutorialDetails = {
     "حرّك عصا التحكم أسفل اليسار\nتحرّك داخل الملعب لإكمال الخطوة",
-    "التقط الكرة الصفراء\nاسحب لأعلى باتجاه رميتك ثم ارفع إصبعك",
-    "راقب الكرة القادمة نحوك\nاضغط زر اليدين قبل وصولها",
+    "التقط الكرة الصفراء\nاسحب لأعلى باتجاه رميتك ثم ارفع إصبعك", "راقب الكرة القادمة نحوك\nاضغط زر اليدين قبل وصولها",
     "اسحب يمينًا أو يسارًا فوق الملعب\nارفع إصبعك للمراوغة في نفس الجهة",
     "انتقل إلى المباراة لتجربة المهارات\nأو عُد إلى القائمة الرئيسية"};
 
@@ -55,7 +54,9 @@ std::shared_ptr<const UiSprite> SpriteFor(SpriteKind kind) {
     }
     return nullptr;
 }
-std::shared_ptr<const UiSprite> IconFor(IconKind icon) { return UIGraphics::GetIcon(icon); }
+std::shared_ptr<const UiSprite> IconFor(IconKind icon) {
+    return UIGraphics::GetIcon(icon);
+}
 
 } // namespace
 
@@ -103,8 +104,8 @@ public:
         return *Owner(parent, name);
     }
 
-    UiText& Label(const std::string& name, UiElement& parent, glm::vec2 position, glm::vec2 size,
-                  std::string_view text, float fontSize) {
+    UiText& Label(const std::string& name, UiElement& parent, glm::vec2 position, glm::vec2 size, std::string_view text,
+                  float fontSize) {
         if (!font) font = ArabicUiText::Font();
         if (!font) throw std::runtime_error(std::string(MissingFontMessage));
         UiElement& e = RectAt(name, parent, Centre, Centre, position, size);
@@ -154,7 +155,8 @@ public:
         ImageAt(name, parent, nullptr, anchor, anchor, position, {touchSize, touchSize}, Clear, true);
         UiElement& touch = *Owner(parent, name);
         UiElement& visual = RectAt("Button visual", touch, Centre, Centre, {0, 0}, {diameter, diameter});
-        CentredImage("Button shadow", visual, SpriteKind::SoftShadow, {0, -10}, diameter + 42, {0, 0.01f, 0.05f, 0.65f});
+        CentredImage("Button shadow", visual, SpriteKind::SoftShadow, {0, -10}, diameter + 42,
+                     {0, 0.01f, 0.05f, 0.65f});
         CentredImage("Outer rim", visual, SpriteKind::GradientDisc, {0, 0}, diameter, {0.79f, 0.89f, 1, 0.84f});
         CentredImage("Button face", visual, SpriteKind::GradientDisc, {0, 0}, diameter - 7, faceColour);
         CentredImage("Fine outer highlight", visual, SpriteKind::Rim, {0, 0}, diameter - 1, {1, 1, 1, 0.36f});
@@ -174,11 +176,11 @@ public:
                                      glm::vec4 colour, IconKind icon, Action action) {
         const IconButtonParts parts =
             IconButton(name, parent, icon, action, {1, 0.5f}, position, diameter, diameter + 26, colour);
-        UiImage& cooldown =
-            CentredImage("Cooldown", *parts.Face, SpriteKind::Circle, {0, 0}, diameter - 10, {0.025f, 0.06f, 0.14f, 0.62f});
+        UiImage& cooldown = CentredImage("Cooldown", *parts.Face, SpriteKind::Circle, {0, 0}, diameter - 10,
+                                         {0.025f, 0.06f, 0.14f, 0.62f});
         parts.Face->Find("Cooldown")->SetAsFirstSibling();
-        UiImage& progress =
-            CentredImage("Cooldown progress rim", *parts.Visual, SpriteKind::Rim, {0, 0}, diameter + 2, {1, 1, 1, 0.88f});
+        UiImage& progress = CentredImage("Cooldown progress rim", *parts.Visual, SpriteKind::Rim, {0, 0}, diameter + 2,
+                                         {1, 1, 1, 0.88f});
         for (UiImage* fill : {&cooldown, &progress}) {
             fill->Type = UiImage::Kind::Filled;
             fill->FillClockwise = false;
@@ -252,7 +254,8 @@ void MobileHud::Build() {
     matchStatus->SetActive(false);
     for (int i = 0; i < 6; ++i) {
         const glm::vec2 at{(i - 2.5f) * 14, -33};
-        bluePips[i] = &Builder::CentredImage("Blue alive " + std::to_string(i), blueTile, SpriteKind::Circle, at, 8, White);
+        bluePips[i] =
+            &Builder::CentredImage("Blue alive " + std::to_string(i), blueTile, SpriteKind::Circle, at, 8, White);
         coralPips[i] =
             &Builder::CentredImage("Coral alive " + std::to_string(i), coralTile, SpriteKind::Circle, at, 8, White);
     }
@@ -266,15 +269,18 @@ void MobileHud::Build() {
     Builder::ImageAt("Movement stick", strip, nullptr, {0, 0.5f}, {0, 0.5f}, {166, -5}, {322, 322}, Clear, true);
     UiElement& stick = *strip.Find("Movement stick");
     UiElement& stickFace = Builder::RectAt("Joystick face", stick, Centre, Centre, {0, 0}, {256, 256});
-    Builder::CentredImage("Joystick shadow", stickFace, SpriteKind::SoftShadow, {0, -10}, 300, {0, 0.02f, 0.08f, 0.42f});
-    Builder::CentredImage("Joystick disc", stickFace, SpriteKind::GradientDisc, {0, 0}, 254, {0.16f, 0.24f, 0.38f, 0.34f});
+    Builder::CentredImage("Joystick shadow", stickFace, SpriteKind::SoftShadow, {0, -10}, 300,
+                          {0, 0.02f, 0.08f, 0.42f});
+    Builder::CentredImage("Joystick disc", stickFace, SpriteKind::GradientDisc, {0, 0}, 254,
+                          {0.16f, 0.24f, 0.38f, 0.34f});
     Builder::CentredImage("Joystick rim", stickFace, SpriteKind::Rim, {0, 0}, 258, {0.76f, 0.87f, 1, 0.47f});
     for (int k = 0; k < 4; ++k) {
         const float angle = 90.0f * k;
         const float radians = angle * 3.14159265358979f / 180.0f;
-        Builder::ImageAt("Direction tick", stickFace, SpriteFor(SpriteKind::Rounded), Centre, Centre,
-                         {std::round(101 * std::cos(radians) * 1000) / 1000, std::round(101 * std::sin(radians) * 1000) / 1000},
-                         {15, 5}, {0.86f, 0.94f, 1, 0.42f});
+        Builder::ImageAt(
+            "Direction tick", stickFace, SpriteFor(SpriteKind::Rounded), Centre, Centre,
+            {std::round(101 * std::cos(radians) * 1000) / 1000, std::round(101 * std::sin(radians) * 1000) / 1000},
+            {15, 5}, {0.86f, 0.94f, 1, 0.42f});
         stickFace.Child(stickFace.ChildCount() - 1).RotationDegrees = angle;
     }
     UiElement& thumb = Builder::RectAt("Joystick thumb", stickFace, Centre, Centre, {0, 0}, {112, 112});
@@ -286,8 +292,8 @@ void MobileHud::Build() {
     joystick->Travel = 73;
     catchControl =
         Builder::RoundAction("Catch", strip, {-135, -5}, 198, Gold, IconKind::Catch, [this] { CatchPressed.Invoke(); });
-    gestureHintText = &b.Label("Gesture hint", strip, {70, -104}, {430, 92},
-                               "اسحب لأعلى للرمي\nاسحب جانبًا للمراوغة", 22);
+    gestureHintText =
+        &b.Label("Gesture hint", strip, {70, -104}, {430, 92}, "اسحب لأعلى للرمي\nاسحب جانبًا للمراوغة", 22);
     gestureHintText->Colour = {0.79f, 0.88f, 1, 0.92f};
     gestureHint = Builder::Owner(strip, "Gesture hint");
     gestureHint->SetActive(false);
@@ -299,19 +305,20 @@ void MobileHud::Build() {
                         .Button;
 
     // 4. Context message: fades, never blocks touches.
-    UiElement& message =
-        Builder::RoundedPanel("Context message", safe, false, {0.5f, 1}, {0, -221}, {780, 56}, {0.045f, 0.08f, 0.15f, 0.92f});
+    UiElement& message = Builder::RoundedPanel("Context message", safe, false, {0.5f, 1}, {0, -221}, {780, 56},
+                                               {0.045f, 0.08f, 0.15f, 0.92f});
     messageGroup = &message.AddGroupFader();
     messageGroup->Alpha = 0;
     messageGroup->BlocksRaycasts = false;
     messageText = &b.Label("Message", message, {0, 0}, {744, 62}, "", 24);
 
     // 5a. Match-flow overlay, behind the scoreboard and the controls.
-    Builder::ImageAt("Match flow overlay", safe, nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.015f, 0.035f, 0.08f, 0.43f},
-                     true);
+    Builder::ImageAt("Match flow overlay", safe, nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0},
+                     {0.015f, 0.035f, 0.08f, 0.43f}, true);
     flowOverlay = Builder::Owner(safe, "Match flow overlay");
     flowOverlay->SetAsFirstSibling();
-    UiElement& flowCard = Builder::RoundedPanel("Match flow card", *flowOverlay, true, Centre, {0, 70}, {780, 510}, Navy);
+    UiElement& flowCard =
+        Builder::RoundedPanel("Match flow card", *flowOverlay, true, Centre, {0, 70}, {780, 510}, Navy);
     flowTitle = &b.Label("Match phase title", flowCard, {0, 175}, {710, 68}, "GET READY", 46);
     flowBody = &b.Label("Match phase details", flowCard, {0, 94}, {690, 78}, "", 26);
     flowClock = &b.Label("Match phase countdown", flowCard, {0, 0}, {650, 90}, "3", 68);
@@ -320,37 +327,43 @@ void MobileHud::Build() {
     flowBodyElement = Builder::Owner(flowCard, "Match phase details");
     flowHintElement = Builder::Owner(flowCard, "Match phase hint");
     {
-        auto parts = b.MenuButton("Continue match", flowCard, {0, -166}, {610, 84}, Blue, "CONTINUE",
-                                  [this] { RaiseContinue(); }, 29);
+        auto parts = b.MenuButton(
+            "Continue match", flowCard, {0, -166}, {610, 84}, Blue, "CONTINUE", [this] { RaiseContinue(); }, 29);
         continueText = parts.Caption;
         continueControl = parts.Button;
     }
     flowOverlay->SetActive(false);
 
     // 5b. Pause overlay: over everything, the whole screen.
-    Builder::ImageAt("Pause overlay", root, nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.015f, 0.035f, 0.08f, 0.76f}, true);
+    Builder::ImageAt("Pause overlay", root, nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.015f, 0.035f, 0.08f, 0.76f},
+                     true);
     pauseOverlay = root.Find("Pause overlay");
     UiElement& pauseCard = Builder::RoundedPanel("Pause card", *pauseOverlay, true, Centre, {0, 0}, {770, 880}, Navy);
     b.Label("Pause title", pauseCard, {0, 330}, {650, 90}, "PAUSED", 62);
-    b.MenuButton("Resume", pauseCard, {0, 195}, {610, 92}, Blue, "RESUME", [this] { PausePressed.Invoke(); }, 30);
+    b.MenuButton(
+        "Resume", pauseCard, {0, 195}, {610, 92}, Blue, "RESUME", [this] { PausePressed.Invoke(); }, 30);
     {
-        auto parts = b.MenuButton("Team timeout", pauseCard, {0, 80}, {610, 82}, {0.39f, 0.31f, 0.11f, 1},
-                                  "TEAM TIMEOUT  ·  1:00", [this] { RaiseTimeout(); }, 27);
+        auto parts = b.MenuButton(
+            "Team timeout", pauseCard, {0, 80}, {610, 82}, {0.39f, 0.31f, 0.11f, 1}, "TEAM TIMEOUT  ·  1:00",
+            [this] { RaiseTimeout(); }, 27);
         timeoutText = parts.Caption;
         timeoutControl = parts.Button;
         parts.Root->SetActive(false);
     }
     const glm::vec4 slate{0.2f, 0.29f, 0.43f, 1};
-    b.MenuButton("Restart", pauseCard, {0, -35}, {610, 84}, slate, "RESTART MATCH", [this] { RestartPressed.Invoke(); },
-                 30);
-    b.MenuButton("Pause main menu", pauseCard, {0, -150}, {610, 84}, slate, "القائمة الرئيسية",
-                 [this] { MenuPressed.Invoke(); }, 30);
+    b.MenuButton(
+        "Restart", pauseCard, {0, -35}, {610, 84}, slate, "RESTART MATCH", [this] { RestartPressed.Invoke(); }, 30);
+    b.MenuButton(
+        "Pause main menu", pauseCard, {0, -150}, {610, 84}, slate, "القائمة الرئيسية", [this] { MenuPressed.Invoke(); },
+        30);
     const glm::vec4 preference{0.15f, 0.22f, 0.34f, 1};
-    soundPreferenceText = b.MenuButton("Sound preference", pauseCard, {-164, -300}, {286, 76}, preference, "SOUND ON",
-                                       [this] { SoundToggled.Invoke(); }, 23)
+    soundPreferenceText = b.MenuButton(
+                               "Sound preference", pauseCard, {-164, -300}, {286, 76}, preference, "SOUND ON",
+                               [this] { SoundToggled.Invoke(); }, 23)
                               .Caption;
-    hapticsPreferenceText = b.MenuButton("Haptics preference", pauseCard, {164, -300}, {286, 76}, preference,
-                                         "HAPTICS ON", [this] { HapticsToggled.Invoke(); }, 23)
+    hapticsPreferenceText = b.MenuButton(
+                                 "Haptics preference", pauseCard, {164, -300}, {286, 76}, preference, "HAPTICS ON",
+                                 [this] { HapticsToggled.Invoke(); }, 23)
                                 .Caption;
     pauseOverlay->SetActive(false);
 
@@ -366,40 +379,51 @@ void MobileHud::Build() {
     difficultyPanel = &Builder::RectAt("Difficulty choices", card, Centre, Centre, {0, 42}, {760, 120});
     static constexpr std::string_view DifficultyCaptions[3] = {"سهل", "عادي", "صعب"};
     for (int i = 0; i < 3; ++i) {
-        auto parts = b.MenuButton("Difficulty " + std::to_string(i), *difficultyPanel, {248.0f - 248.0f * i, 0},
-                                  {230, 96}, Blue, DifficultyCaptions[i], [this, i] {
-                                      if (sessionBlocked && !sessionResults) DifficultySelected.Invoke(i);
-                                  }, 32);
+        auto parts = b.MenuButton(
+            "Difficulty " + std::to_string(i), *difficultyPanel, {248.0f - 248.0f * i, 0}, {230, 96}, Blue,
+            DifficultyCaptions[i],
+            [this, i] {
+                if (sessionBlocked && !sessionResults) DifficultySelected.Invoke(i);
+            },
+            32);
         difficultyLabels[i] = parts.Caption;
         difficultyFaces[i] = parts.Face;
     }
     menuActions = &Builder::RectAt("Main menu actions", card, Centre, Centre, {0, -180}, {760, 300});
-    sessionStartControl = b.MenuButton("Start match", *menuActions, {0, 65}, {690, 110}, Coral, "ابدأ المباراة",
-                                       [this] {
-                                           if (sessionBlocked && !sessionResults) MatchPressed.Invoke();
-                                       }, 40)
+    sessionStartControl = b.MenuButton(
+                               "Start match", *menuActions, {0, 65}, {690, 110}, Coral, "ابدأ المباراة",
+                               [this] {
+                                   if (sessionBlocked && !sessionResults) MatchPressed.Invoke();
+                               },
+                               40)
                               .Button;
-    sessionTutorialControl = b.MenuButton("Start tutorial", *menuActions, {0, -79}, {690, 96}, {0.16f, 0.29f, 0.47f, 1},
-                                          "تدرّب على التحكم",
-                                          [this] {
-                                              if (sessionBlocked && !sessionResults) TutorialPressed.Invoke();
-                                          }, 33)
-                                 .Button;
+    sessionTutorialControl =
+        b.MenuButton(
+             "Start tutorial", *menuActions, {0, -79}, {690, 96}, {0.16f, 0.29f, 0.47f, 1}, "تدرّب على التحكم",
+             [this] {
+                 if (sessionBlocked && !sessionResults) TutorialPressed.Invoke();
+             },
+             33)
+            .Button;
     resultStats = &b.Label("Results statistics", card, {0, 8}, {730, 240}, "", 32);
     resultStatsElement = Builder::Owner(card, "Results statistics");
     resultStatsElement->SetActive(false);
     resultActions = &Builder::RectAt("Result actions", card, Centre, Centre, {0, -242}, {750, 250});
-    sessionReplayControl = b.MenuButton("Replay match", *resultActions, {0, 65}, {690, 100}, Coral, "العب مجددًا",
-                                        [this] {
-                                            if (sessionResults) MatchPressed.Invoke();
-                                        }, 37)
+    sessionReplayControl = b.MenuButton(
+                                "Replay match", *resultActions, {0, 65}, {690, 100}, Coral, "العب مجددًا",
+                                [this] {
+                                    if (sessionResults) MatchPressed.Invoke();
+                                },
+                                37)
                                .Button;
-    sessionMenuControl = b.MenuButton("Results main menu", *resultActions, {0, -65}, {690, 90}, {0.16f, 0.29f, 0.47f, 1},
-                                      "القائمة الرئيسية",
-                                      [this] {
-                                          if (sessionResults) MenuPressed.Invoke();
-                                      }, 32)
-                             .Button;
+    sessionMenuControl =
+        b.MenuButton(
+             "Results main menu", *resultActions, {0, -65}, {690, 90}, {0.16f, 0.29f, 0.47f, 1}, "القائمة الرئيسية",
+             [this] {
+                 if (sessionResults) MenuPressed.Invoke();
+             },
+             32)
+            .Button;
     resultActions->SetActive(false);
     UiText& footer = b.Label("Session footer", card, {0, -445}, {740, 58}, "بورتريه · لعب دون اتصال", 24);
     footer.Colour = {0.65f, 0.76f, 0.91f, 1};
@@ -409,17 +433,21 @@ void MobileHud::Build() {
     tutorialTitle = &b.Label("Tutorial title", *tutorialPanel, {0, 70}, {820, 65}, "", 32);
     tutorialBody = &b.Label("Tutorial instruction", *tutorialPanel, {90, -7}, {690, 108}, "", 25);
     {
-        auto parts = b.MenuButton("Skip lesson", *tutorialPanel, {-324, -61}, {204, 57}, slate, "تخطي الخطوة",
-                                  [this] {
-                                      if (tutorialVisible) TutorialNextPressed.Invoke();
-                                  }, 19);
+        auto parts = b.MenuButton(
+            "Skip lesson", *tutorialPanel, {-324, -61}, {204, 57}, slate, "تخطي الخطوة",
+            [this] {
+                if (tutorialVisible) TutorialNextPressed.Invoke();
+            },
+            19);
         tutorialSkipText = parts.Caption;
         tutorialSkipControl = parts.Button;
     }
-    tutorialMenuControl = b.MenuButton("Leave tutorial", *tutorialPanel, {-324, 11}, {204, 57}, slate, "القائمة",
-                                       [this] {
-                                           if (tutorialVisible) MenuPressed.Invoke();
-                                       }, 21)
+    tutorialMenuControl = b.MenuButton(
+                               "Leave tutorial", *tutorialPanel, {-324, 11}, {204, 57}, slate, "القائمة",
+                               [this] {
+                                   if (tutorialVisible) MenuPressed.Invoke();
+                               },
+                               21)
                               .Button;
     tutorialPanel->SetActive(false);
 
@@ -432,7 +460,8 @@ void MobileHud::Build() {
     labels.clear();
     auto collect = [this](auto& self, UiElement& e) -> void {
         if (e.Text()) labels.push_back(e.Text());
-        for (size_t i = 0; i < e.ChildCount(); ++i) self(self, e.Child(i));
+        for (size_t i = 0; i < e.ChildCount(); ++i)
+            self(self, e.Child(i));
     };
     collect(collect, root);
 
@@ -535,11 +564,14 @@ void MobileHud::SetKeyboardHelp(std::string_view text) {
         labels.push_back(keyboardHelp);
     }
     Show(keyboardHelp, text);
-    if (keyboardHelpElement && keyboardHelpElement->ActiveSelf() != (keyboardHelpWanted && sessionBlocked && !sessionResults))
+    if (keyboardHelpElement &&
+        keyboardHelpElement->ActiveSelf() != (keyboardHelpWanted && sessionBlocked && !sessionResults))
         keyboardHelpElement->SetActive(keyboardHelpWanted && sessionBlocked && !sessionResults);
 }
 
-bool MobileHud::GameplayInputAllowed() const { return !sessionBlocked && !paused && MatchControlsGate(); }
+bool MobileHud::GameplayInputAllowed() const {
+    return !sessionBlocked && !paused && MatchControlsGate();
+}
 
 void MobileHud::ResetInput() {
     if (joystick) joystick->Reset();

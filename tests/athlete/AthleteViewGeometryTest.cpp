@@ -106,8 +106,8 @@ TEST(LimbSolvers, HandsPointUpToCatchAndFingersStraighten) {
     const glm::vec3 middle = v.Bone("LeftMiddle").Position();
     EXPECT_GT(glm::normalize(middle - hand).y, 0.999f);
     // The palm faces forward.
-    const glm::vec3 n = glm::cross(middle - hand, v.Bone("LeftIndex").Position() - v.Bone("LeftPinky").Position()) *
-                        v.LeftPalmSign();
+    const glm::vec3 n =
+        glm::cross(middle - hand, v.Bone("LeftIndex").Position() - v.Bone("LeftPinky").Position()) * v.LeftPalmSign();
     EXPECT_GT(glm::normalize(n).z, 0.99f);
     // Catching: no curl, the finger bones keep their frames.
     for (int i = 0; i < 4; ++i)

@@ -11,7 +11,7 @@ namespace {
 constexpr float Dt = 1.0f / 90.0f;
 
 void Drive(AthleteView& v, glm::vec3 velocity, float seconds, float catchAmount = 0, float dodgeAmount = 0,
-         float throwAmount = 0, bool moveRoot = true) {
+           float throwAmount = 0, bool moveRoot = true) {
     for (float t = 0.0f; t < seconds; t += Dt) {
         if (moveRoot) v.Owner().SetPosition(v.Owner().Position() + velocity * Dt);
         v.SimulationDeltaTime = Dt;
@@ -196,7 +196,7 @@ TEST(AthleteViewPose, NoNaNAnywhereThroughAMixOfActions) {
     for (int i = 0; i < 200; ++i) {
         const float t = i * Dt;
         Drive(v, {3.0f * std::sin(t * 3), 0, 4.0f * std::cos(t * 2)}, Dt * 0.5f, (i / 40) % 2, (i / 55) % 2,
-            std::max(0.0f, 1.0f - (i % 60) * Dt / 0.48f));
+              std::max(0.0f, 1.0f - (i % 60) * Dt / 0.48f));
         for (const auto& [name, bone] : v.Bones()) {
             const glm::vec3 p = bone.Node->Position();
             ASSERT_FALSE(std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) << name << " at " << i;

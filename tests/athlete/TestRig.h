@@ -99,8 +99,10 @@ inline std::vector<Joint> Skeleton(const Options& o) {
 inline std::string Renamed(const std::string& name, const Options& o) {
     std::string n = name;
     if (o.mirroredNames) {
-        if (n.rfind("Left", 0) == 0) n = "Right" + n.substr(4);
-        else if (n.rfind("Right", 0) == 0) n = "Left" + n.substr(5);
+        if (n.rfind("Left", 0) == 0)
+            n = "Right" + n.substr(4);
+        else if (n.rfind("Right", 0) == 0)
+            n = "Left" + n.substr(5);
     }
     return n.empty() ? n : o.prefix + n;
 }
@@ -130,8 +132,9 @@ inline SceneObject* Build(SceneObject& parent, const Options& o) {
         }
         (void)parentPos;
         const glm::quat frame =
-            o.twistBones ? glm::normalize(Math::Euler(17.0f * (counter % 5), 31.0f * (counter % 7), 23.0f * (counter % 3)))
-                         : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+            o.twistBones
+                ? glm::normalize(Math::Euler(17.0f * (counter % 5), 31.0f * (counter % 7), 23.0f * (counter % 3)))
+                : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
         ++counter;
         frames[joint.name] = frame;
         node.SetLocalPosition(glm::inverse(parentFrame) * ((joint.position - parentModel) * o.unitScale));

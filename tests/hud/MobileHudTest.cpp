@@ -1,10 +1,10 @@
 #include "hud/MobileHud.h"
 
+#include "HudMatchStates.h"
 #include "hud/ArabicUiText.h"
 #include "hud/HudJoystick.h"
 #include "hud/HudPointerButton.h"
 #include "hud/HudSwipeInput.h"
-#include "HudMatchStates.h"
 #include "platform/text/FontAssets.h"
 #include "platform/ui/UiCanvas.h"
 
@@ -102,13 +102,14 @@ TEST_F(HudFixture, DrawingOrderOfTheRootAndTheSafeArea) {
     EXPECT_EQ(root.Child(0).Name, "Swipe court");
     EXPECT_EQ(root.Child(1).Name, "Safe area");
     EXPECT_EQ(root.Child(2).Name, "Pause overlay");
-    const std::vector<std::string> expected = {"Match flow overlay",      "Scoreboard",      "Match status",
-                                               "Pause",                   "Floating touch controls",
-                                               "Context message",         "Session overlay", "Tutorial lesson",
-                                               "Incoming ball warning"};
+    const std::vector<std::string> expected = {
+        "Match flow overlay",      "Scoreboard",      "Match status",    "Pause",
+        "Floating touch controls", "Context message", "Session overlay", "Tutorial lesson",
+        "Incoming ball warning"};
     UiElement& safe = root.Child(1);
     ASSERT_EQ(safe.ChildCount(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(safe.Child(i).Name, expected[i]);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(safe.Child(i).Name, expected[i]);
     // Pips interleave per tile in index order; cooldown is the face's first child.
     EXPECT_EQ(Find("Blue score tile").Child(1).Name, "Blue alive 0");
     EXPECT_EQ(Find("Blue score tile").Child(6).Name, "Blue alive 5");
@@ -119,9 +120,9 @@ TEST_F(HudFixture, DrawingOrderOfTheRootAndTheSafeArea) {
 
 TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
     Build();
-    for (const char* hidden : {"Match flow overlay", "Pause overlay", "Session overlay", "Tutorial lesson",
-                               "Incoming ball warning", "Match status", "Results statistics", "Result actions",
-                               "Team timeout", "Gesture hint", "Dodge readiness"})
+    for (const char* hidden :
+         {"Match flow overlay", "Pause overlay", "Session overlay", "Tutorial lesson", "Incoming ball warning",
+          "Match status", "Results statistics", "Result actions", "Team timeout", "Gesture hint", "Dodge readiness"})
         EXPECT_FALSE(Find(hidden).ActiveSelf()) << hidden;
     EXPECT_EQ(Find("Blue score").Text()->Text(), "0");
     EXPECT_EQ(Find("Coral score").Text()->Text(), "0");
@@ -328,7 +329,7 @@ TEST_F(HudFixture, ContinueRaisesOnlyInBreaksAndNotWhilePaused) {
     Build();
     Access().FlowOverlay()->SetActive(true);
     Tap("Continue match"); // no match context yet
-    MatchRules rules; // Ready
+    MatchRules rules;      // Ready
     Hud->RefreshMatch(&rules, false);
     Tap("Continue match");
     HudMatchStates::Playing(rules);

@@ -44,7 +44,9 @@ public:
     }
 };
 
-glm::vec3 ToGltf(glm::vec3 p) { return {-p.x, p.y, p.z}; }
+glm::vec3 ToGltf(glm::vec3 p) {
+    return {-p.x, p.y, p.z};
+}
 
 } // namespace
 
@@ -86,9 +88,10 @@ std::vector<std::uint8_t> EncodeGlb(const CharacterModel& model) {
             indices.insert(indices.end(), {tris[t], tris[t + 2], tris[t + 1]});
         const int idxAcc = bin.Accessor(bin.View(indices, ElementArrayBuffer), UnsignedInt, indices.size(), "SCALAR");
         const glm::vec3 c = model.SlotColors[s];
-        materials.push_back({{"name", model.SlotNames[s]},
-                             {"pbrMetallicRoughness",
-                              {{"baseColorFactor", {c.x, c.y, c.z, 1.0}}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.75}}}});
+        materials.push_back(
+            {{"name", model.SlotNames[s]},
+             {"pbrMetallicRoughness",
+              {{"baseColorFactor", {c.x, c.y, c.z, 1.0}}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.75}}}});
         primitives.push_back({{"attributes",
                                {{"POSITION", posAcc},
                                 {"NORMAL", nrmAcc},
@@ -136,7 +139,11 @@ std::vector<std::uint8_t> EncodeGlb(const CharacterModel& model) {
         {"nodes", nodes},
         {"meshes", {{{"name", model.Name + " body"}, {"primitives", primitives}}}},
         {"materials", materials},
-        {"skins", {{{"name", model.Name + " rig"}, {"joints", jointList}, {"skeleton", boneBase}, {"inverseBindMatrices", ibmAcc}}}},
+        {"skins",
+         {{{"name", model.Name + " rig"},
+           {"joints", jointList},
+           {"skeleton", boneBase},
+           {"inverseBindMatrices", ibmAcc}}}},
         {"accessors", bin.Accessors},
         {"bufferViews", bin.BufferViews},
     };
@@ -152,7 +159,8 @@ std::vector<std::uint8_t> EncodeGlb(const CharacterModel& model) {
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
-    const std::uint32_t total = 12 + 8 + static_cast<std::uint32_t>(json.size()) + 8 + static_cast<std::uint32_t>(bin.Bytes.size());
+    const std::uint32_t total =
+        12 + 8 + static_cast<std::uint32_t>(json.size()) + 8 + static_cast<std::uint32_t>(bin.Bytes.size());
     u32(0x46546C67); // "glTF"
     u32(2);
     u32(total);

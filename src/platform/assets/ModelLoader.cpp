@@ -19,8 +19,12 @@ namespace Dodgeball {
 namespace {
 
 // glTF is right-handed; the game is left-handed with the same up and forward, so x is mirrored.
-glm::vec3 FromGltf(glm::vec3 v) { return {-v.x, v.y, v.z}; }
-glm::quat FromGltf(glm::quat q) { return glm::quat(q.w, q.x, -q.y, -q.z); }
+glm::vec3 FromGltf(glm::vec3 v) {
+    return {-v.x, v.y, v.z};
+}
+glm::quat FromGltf(glm::quat q) {
+    return glm::quat(q.w, q.x, -q.y, -q.z);
+}
 glm::mat4 FromGltf(const glm::mat4& m) {
     const glm::mat4 s = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f));
     return s * m * s;
@@ -57,7 +61,8 @@ public:
             std::memcpy(&f, p, 4);
             return f;
         }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return n ? *p / 255.0f : *p;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return n ? *p / 255.0f : *p;
         case TINYGLTF_COMPONENT_TYPE_BYTE: {
             const auto v = static_cast<signed char>(*p);
             return n ? std::max(v / 127.0f, -1.0f) : v;
@@ -77,14 +82,16 @@ public:
             std::memcpy(&v, p, 4);
             return static_cast<float>(v);
         }
-        default: return 0.0f;
+        default:
+            return 0.0f;
         }
     }
     std::uint32_t UInt(std::size_t i, int c) const {
         if (!data || c >= components) return 0;
         const unsigned char* p = data + i * stride + c * componentSize;
         switch (accessor->componentType) {
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return *p;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return *p;
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
             std::uint16_t v;
             std::memcpy(&v, p, 2);
@@ -95,7 +102,8 @@ public:
             std::memcpy(&v, p, 4);
             return v;
         }
-        default: return static_cast<std::uint32_t>(Float(i, c));
+        default:
+            return static_cast<std::uint32_t>(Float(i, c));
         }
     }
 
@@ -141,7 +149,8 @@ ModelTemplate::MeshPart ReadMesh(const tinygltf::Model& model, const tinygltf::M
                 AccessorReader r(model, a, file);
                 mesh.Normals.resize(start, glm::vec3(0.0f));
                 for (std::size_t i = 0; i < n; ++i)
-                    mesh.Normals.push_back(glm::normalize(FromGltf(glm::vec3(r.Float(i, 0), r.Float(i, 1), r.Float(i, 2)))));
+                    mesh.Normals.push_back(
+                        glm::normalize(FromGltf(glm::vec3(r.Float(i, 0), r.Float(i, 1), r.Float(i, 2)))));
                 anyNormals = true;
             } else {
                 fill(mesh.Normals, n, glm::vec3(0.0f));
@@ -263,7 +272,8 @@ std::shared_ptr<ModelTemplate> ModelLoader::LoadFile(const std::string& filePath
             node.Rotation = glm::normalize(rotation);
         } else {
             if (n.translation.size() == 3)
-                node.Translation = FromGltf(glm::vec3(glm::dvec3(n.translation[0], n.translation[1], n.translation[2])));
+                node.Translation =
+                    FromGltf(glm::vec3(glm::dvec3(n.translation[0], n.translation[1], n.translation[2])));
             if (n.rotation.size() == 4)
                 node.Rotation = glm::normalize(
                     FromGltf(glm::quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),

@@ -30,9 +30,13 @@ std::string& Assets::RootStorage() {
     return root;
 }
 
-void Assets::SetRoot(std::string root) { RootStorage() = std::move(root); }
+void Assets::SetRoot(std::string root) {
+    RootStorage() = std::move(root);
+}
 
-const std::string& Assets::Root() { return RootStorage(); }
+const std::string& Assets::Root() {
+    return RootStorage();
+}
 
 std::string Assets::Resolve(std::string_view relativePath, std::initializer_list<std::string_view> extensions) {
     std::error_code ec;

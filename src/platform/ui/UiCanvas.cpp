@@ -31,12 +31,16 @@ void UiCanvas::SetScreen(int width, int height, const UiRectangle& safe) {
     scaleFactor = screenWidth > 0 ? float(screenWidth) / ReferenceWidth : 1.0f;
 }
 
-double UiCanvas::Realtime() const { return RealtimeSource ? RealtimeSource() : UiRealtime::Seconds(); }
+double UiCanvas::Realtime() const {
+    return RealtimeSource ? RealtimeSource() : UiRealtime::Seconds();
+}
 
 template <class F> void UiCanvas::ForEachActiveBehaviour(UiElement& element, F&& f) {
     if (!element.ActiveSelf()) return;
-    for (size_t i = 0; i < element.behaviours.size(); ++i) f(*element.behaviours[i]);
-    for (size_t i = 0; i < element.children.size(); ++i) ForEachActiveBehaviour(*element.children[i], f);
+    for (size_t i = 0; i < element.behaviours.size(); ++i)
+        f(*element.behaviours[i]);
+    for (size_t i = 0; i < element.children.size(); ++i)
+        ForEachActiveBehaviour(*element.children[i], f);
 }
 
 void UiCanvas::Update(float dt) {
@@ -180,7 +184,8 @@ void UiCanvas::PointerDown(int32_t id, glm::vec2 screen, int button) {
     // The press goes to the nearest element at or above the hit that takes pointers; a hit
     // without one (an overlay) swallows the touch.
     UiElement* handler = hit;
-    while (handler && !handler->HandlesPointer()) handler = handler->Parent();
+    while (handler && !handler->HandlesPointer())
+        handler = handler->Parent();
     *slot = {id, button, handler, hit};
     const UiPointerEvent e = MakeEvent(*slot, screen, hit);
     Deliver(handler, [&](UiBehaviour& b) { b.OnPointerDown(e); });

@@ -1,5 +1,5 @@
-#include "platform/device/Assets.h"
 #include "platform/assets/ModelLoader.h"
+#include "platform/device/Assets.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Scene.h"
 
@@ -74,16 +74,17 @@ protected:
 
 TEST_P(ModelLoaderTest, HasTheNamedBoneHierarchy) {
     const std::vector<std::pair<const char*, const char*>> chain = {
-        {"Spine", "Hips"}, {"Chest", "Spine"}, {"Neck", "Chest"}, {"Head", "Neck"},
+        {"Spine", "Hips"},         {"Chest", "Spine"},         {"Neck", "Chest"},     {"Head", "Neck"},
         {"LeftUpperArm", "Chest"}, {"RightUpperArm", "Chest"}, {"LeftThigh", "Hips"}, {"RightThigh", "Hips"}};
     for (const auto& [child, parent] : chain)
         EXPECT_EQ(BoneObject(child).Parent()->Name(), parent) << child;
     for (const char* side : {"Left", "Right"}) {
         const std::string s = side;
         const std::vector<std::pair<std::string, std::string>> limbs = {
-            {"Forearm", "UpperArm"}, {"Hand", "Forearm"}, {"Shin", "Thigh"}, {"Foot", "Shin"}, {"Toe", "Foot"},
-            {"Index", "Hand"},       {"Middle", "Hand"},  {"Ring", "Hand"},  {"Pinky", "Hand"}, {"IndexTip", "Index"},
-            {"MiddleTip", "Middle"}, {"RingTip", "Ring"}, {"PinkyTip", "Pinky"}};
+            {"Forearm", "UpperArm"}, {"Hand", "Forearm"},   {"Shin", "Thigh"},       {"Foot", "Shin"},
+            {"Toe", "Foot"},         {"Index", "Hand"},     {"Middle", "Hand"},      {"Ring", "Hand"},
+            {"Pinky", "Hand"},       {"IndexTip", "Index"}, {"MiddleTip", "Middle"}, {"RingTip", "Ring"},
+            {"PinkyTip", "Pinky"}};
         for (const auto& [child, parent] : limbs)
             EXPECT_EQ(BoneObject((s + child).c_str()).Parent()->Name(), s + parent) << s + child;
     }
@@ -256,8 +257,8 @@ TEST_P(ModelLoaderTest, TrianglesFaceOutwardWithinBudget) {
     for (std::size_t t = 0; t + 2 < mesh.Triangles.size(); t += 3) {
         const glm::vec3 a = mesh.Vertices[mesh.Triangles[t]], b = mesh.Vertices[mesh.Triangles[t + 1]],
                         c = mesh.Vertices[mesh.Triangles[t + 2]];
-        const glm::vec3 n = mesh.Normals[mesh.Triangles[t]] + mesh.Normals[mesh.Triangles[t + 1]] +
-                            mesh.Normals[mesh.Triangles[t + 2]];
+        const glm::vec3 n =
+            mesh.Normals[mesh.Triangles[t]] + mesh.Normals[mesh.Triangles[t + 1]] + mesh.Normals[mesh.Triangles[t + 2]];
         const glm::vec3 f = glm::cross(b - a, c - a);
         if (glm::length(f) < 1e-7f) continue;
         ++counted;
@@ -279,8 +280,9 @@ TEST_P(ModelLoaderTest, MaterialSlotsCarryTheTablePrefixesTeamFirst) {
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front().rfind("Team", 0), 0u) << names.front();
     for (const char* prefix : {"Team", "Trim", "Shorts", "ShoeBlue", "Skin", "Hair", "EyeWhite", "Eyes"})
-        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& n) { return n.rfind(prefix, 0) == 0; }))
-            << prefix;
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return n.rfind(prefix, 0) == 0;
+        })) << prefix;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<ModelCase>& info) {

@@ -160,17 +160,17 @@ void SdlPlatform::Deliver(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
             target->PointerDown(PlatformInput::MousePointerId, static_cast<float>(event.button.x) * sx,
-                               static_cast<float>(event.button.y) * sy);
+                                static_cast<float>(event.button.y) * sy);
         break;
     case SDL_MOUSEMOTION:
         if ((event.motion.state & SDL_BUTTON_LMASK) != 0 && event.motion.which != SDL_TOUCH_MOUSEID)
             target->PointerMove(PlatformInput::MousePointerId, static_cast<float>(event.motion.x) * sx,
-                               static_cast<float>(event.motion.y) * sy);
+                                static_cast<float>(event.motion.y) * sy);
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
             target->PointerUp(PlatformInput::MousePointerId, static_cast<float>(event.button.x) * sx,
-                             static_cast<float>(event.button.y) * sy);
+                              static_cast<float>(event.button.y) * sy);
         break;
     case SDL_FINGERDOWN:
         target->PointerDown(fingerId(), fingerX(), fingerY());

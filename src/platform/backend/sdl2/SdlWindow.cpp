@@ -69,6 +69,8 @@ void SdlWindow::DrawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &width, &height);
 }
 
-void SdlWindow::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window)); }
+void SdlWindow::Present() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
+}
 
 } // namespace Dodgeball

@@ -24,11 +24,10 @@ EM_JS(int, dodgeball_audio_open, (), {
         // Autoplay rules: only a user gesture may start sound.
         var unlock = function() {
             audio.unlocked = true;
-            if (!audio.hidden && ctx.state !== 'running') ctx.resume();
+            if (!audio.hidden&& ctx.state != = 'running') ctx.resume();
         };
-        ['touchend', 'mouseup', 'keydown', 'pointerup', 'click'].forEach(function(type) {
-            window.addEventListener(type, unlock, {capture : true, passive : true});
-        });
+        [ 'touchend', 'mouseup', 'keydown', 'pointerup', 'click' ].forEach(
+            function(type) { window.addEventListener(type, unlock, {capture : true, passive : true}); });
         return ctx.sampleRate | 0;
     } catch (e) {
         return 0;
@@ -42,8 +41,10 @@ EM_JS(void, dodgeball_audio_attach, (void* owner, int frames), {
     node.onaudioprocess = function(e) {
         var out = e.outputBuffer.getChannelData(0);
         var ptr = _dodgeball_web_audio_fill(owner, out.length);
-        if (ptr) out.set(HEAPF32.subarray(ptr >> 2, (ptr >> 2) + out.length));
-        else out.fill(0);
+        if (ptr)
+            out.set(HEAPF32.subarray(ptr >> 2, (ptr >> 2) + out.length));
+        else
+            out.fill(0);
     };
     node.connect(audio.context.destination);
     audio.node = node;
@@ -53,8 +54,10 @@ EM_JS(void, dodgeball_audio_hidden, (int hidden), {
     var audio = Module['dodgeballAudio'];
     if (!audio) return;
     audio.hidden = !!hidden;
-    if (hidden) audio.context.suspend();
-    else if (audio.unlocked) audio.context.resume();
+    if (hidden)
+        audio.context.suspend();
+    else if (audio.unlocked)
+        audio.context.resume();
 });
 
 EM_JS(int, dodgeball_audio_state, (), {

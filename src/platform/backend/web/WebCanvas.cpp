@@ -15,7 +15,7 @@ namespace {
 // the inset in CSS pixels, which env() cannot give to script directly.
 EM_JS(void, dodgeball_read_safe_insets, (float* out), {
     var probe = document.getElementById('safe-area-probe');
-    var v = [0, 0, 0, 0];
+    var v = [ 0, 0, 0, 0 ];
     if (probe) {
         var s = getComputedStyle(probe);
         v = [ s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft ].map(function(x) {
@@ -23,7 +23,8 @@ EM_JS(void, dodgeball_read_safe_insets, (float* out), {
             return isFinite(n) && n > 0 ? n : 0;
         });
     }
-    for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = v[i];
+    for (var i = 0; i < 4; ++i)
+        HEAPF32[(out >> 2) + i] = v[i];
 });
 
 } // namespace
@@ -56,9 +57,13 @@ WebCanvas::~WebCanvas() {
     if (context > 0) emscripten_webgl_destroy_context(context);
 }
 
-void WebCanvas::MakeCurrent() const { emscripten_webgl_make_context_current(context); }
+void WebCanvas::MakeCurrent() const {
+    emscripten_webgl_make_context_current(context);
+}
 
-bool WebCanvas::ContextLost() const { return emscripten_is_webgl_context_lost(context) != 0; }
+bool WebCanvas::ContextLost() const {
+    return emscripten_is_webgl_context_lost(context) != 0;
+}
 
 bool WebCanvas::Refresh() {
     double cssW = 0, cssH = 0;

@@ -27,7 +27,7 @@ public:
     void MakeCurrent() const;
     bool ContextLost() const;
 
-    int Width() const { return width; }   // drawable pixels
+    int Width() const { return width; } // drawable pixels
     int Height() const { return height; }
     double CssWidth() const { return cssWidth; }
     double CssHeight() const { return cssHeight; }
