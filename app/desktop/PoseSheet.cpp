@@ -4,6 +4,7 @@
 #include "arena/ArenaView.h"
 #include "athlete/AthleteMotion.h"
 #include "athlete/AthleteView.h"
+#include "common/Athletics.h"
 #include "common/Math.h"
 #include "common/TeamSide.h"
 #include "platform/backend/gles3/GlRenderer.h"
@@ -93,7 +94,7 @@ void PoseFigure(AthleteView& view, const Row& row, glm::vec3 spot) {
         Drive(view, glm::vec3(0.0f), 0.6f, 0.0f, 0.0f);
         break;
     case PoseKind::Running: {
-        const glm::vec3 velocity = forward * 3.4f;
+        const glm::vec3 velocity = forward * RunSpeed;
         const float seconds = 0.75f;
         root.SetPosition(spot - velocity * seconds);
         view.ResetPose();

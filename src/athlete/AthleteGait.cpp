@@ -1,13 +1,14 @@
 #include "athlete/AthleteGait.h"
 
+#include "common/Athletics.h"
+#include "common/Math.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace Dodgeball {
 
 namespace {
-
-constexpr float PiF = 3.14159265358979323846f;
 
 float Smootherstep(float c) {
     return std::clamp(c * c * c * (c * (6.0f * c - 15.0f) + 10.0f), 0.0f, 1.0f);
@@ -72,7 +73,7 @@ void AthleteGait::BeginStep(Foot& foot, glm::vec3 goal, glm::vec3 velocity, floa
     foot.planted = false;
     foot.age = 0.0f;
     foot.liftOff = foot.position;
-    const float a = std::clamp(speed / 3.4f, 0.0f, 1.0f);
+    const float a = std::clamp(speed / RunSpeed, 0.0f, 1.0f);
     float d = 0.26f - 0.085f * a;
     if (dodging) d = std::min(d, 0.145f);
     if (urgent) d = std::min(d, 0.15f);
@@ -104,13 +105,13 @@ void AthleteGait::Advance(Foot& foot, glm::vec3 goal, glm::vec3 velocity, glm::q
     }
     const float e = Smootherstep(c);
     foot.position = foot.liftOff + (foot.landing - foot.liftOff) * e;
-    foot.position.y += std::sin(PiF * c) * foot.lift;
+    foot.position.y += std::sin(Math::Pi * c) * foot.lift;
     const float vv = glm::dot(velocity, velocity);
     if (vv < 0.001f) {
         foot.swingPitch = 0.0f;
     } else {
         const glm::vec3 forward = rootRotation * glm::vec3(0.0f, 0.0f, 1.0f);
-        foot.swingPitch = -12.0f * std::sin(PiF * c) * glm::dot(forward, velocity / std::sqrt(vv));
+        foot.swingPitch = -12.0f * std::sin(Math::Pi * c) * glm::dot(forward, velocity / std::sqrt(vv));
     }
     if (c >= 1.0f) {
         foot.position = foot.landing;
@@ -128,7 +129,7 @@ void AthleteGait::Step(bool dodging, glm::vec3 rootPosition, glm::quat rootRotat
         if (glm::dot(moved, moved) > TeleportDistanceSquared) teleport = true;
         const float dot = std::abs(glm::dot(rootRotation, previousRotation));
         if (!teleport && dot <= 0.999999f) {
-            const float degrees = 2.0f * std::acos(std::min(dot, 1.0f)) * (180.0f / PiF);
+            const float degrees = 2.0f * std::acos(std::min(dot, 1.0f)) * Math::Rad2Deg;
             if (degrees > TeleportTurnDegrees) teleport = true;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "arena/ArenaView.h"
 #include "common/Errors.h"
+#include "common/Math.h"
 #include "platform/render/DefaultFont.h"
 #include "platform/render/LineLoop.h"
 #include "platform/render/Material.h"
@@ -89,7 +90,7 @@ LineLoop& AthleteView::SelectionRing(const std::string& nodeName, float radius, 
     LineLoop& line = node.AddComponent<LineLoop>();
     line.Points.resize(64);
     for (int i = 0; i < 64; ++i) {
-        const float a = 2.0f * 3.14159265f * static_cast<float>(i) / 64.0f;
+        const float a = 2.0f * Math::Pi * static_cast<float>(i) / 64.0f;
         line.Points[i] = {std::cos(a) * radius, 0.07f, std::sin(a) * radius};
     }
     line.Loop = true;

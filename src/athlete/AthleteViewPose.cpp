@@ -2,6 +2,7 @@
 // (body lean and bob, torso twist, gait and legs, arms, feet, ponytail, ball socket, motion label).
 #include "athlete/AthleteView.h"
 
+#include "common/Athletics.h"
 #include "common/Math.h"
 #include "platform/scene/SceneObject.h"
 
@@ -12,7 +13,6 @@ namespace Dodgeball {
 
 namespace {
 
-constexpr float PiF = Math::Pi;
 constexpr glm::vec3 RootRight{1.0f, 0.0f, 0.0f};
 constexpr glm::vec3 RootUp{0.0f, 1.0f, 0.0f};
 constexpr glm::vec3 RootForward{0.0f, 0.0f, 1.0f};
@@ -50,7 +50,7 @@ void AthleteView::Animate(glm::vec3 velocity, float catchAmount, float dodgeAmou
         smoothing = {dt, Approach(12.0f * dt), Approach(10.0f * dt), Approach(20.0f * dt), Approach(24.0f * dt)};
     const float a = smoothing.velocity;
     smoothedLocalVelocity += (planar - smoothedLocalVelocity) * a;
-    speedBlend += (std::min(s / 3.4f, 1.0f) - speedBlend) * a;
+    speedBlend += (std::min(s / RunSpeed, 1.0f) - speedBlend) * a;
 
     const float b = smoothing.acceleration;
     glm::vec3 acceleration = (planar - previousLocalVelocity) / dt;
@@ -109,11 +109,11 @@ void AthleteView::ApplyPose(glm::vec3 velocity, float speed, float catching, flo
     // Signals.
     glm::vec3 lv = smoothedLocalVelocity;
     const float lvv = glm::dot(lv, lv);
-    if (lvv > 11.56f) lv *= 3.4f / std::sqrt(lvv);
+    if (lvv > RunSpeed * RunSpeed) lv *= RunSpeed / std::sqrt(lvv);
     const float sphi = std::sin(phase);
     const float idle = std::sin(2.3f * idleTime + idlePhaseOffset);
-    const float r = catchRecoilAge >= 0.0f ? std::sin(PiF * std::clamp(catchRecoilAge / 0.24f, 0.0f, 1.0f)) : 0.0f;
-    const float d = std::sin(PiF * std::clamp(dodgeAge / 0.34f, 0.0f, 1.0f)) * dodging;
+    const float r = catchRecoilAge >= 0.0f ? std::sin(Math::Pi * std::clamp(catchRecoilAge / 0.24f, 0.0f, 1.0f)) : 0.0f;
+    const float d = std::sin(Math::Pi * std::clamp(dodgeAge / 0.34f, 0.0f, 1.0f)) * dodging;
     const float c = AthleteMotion::Smooth(catchAge / 0.075f) * catching;
     // Out of a throw the sample is always the last key frame: taken once.
     static const AthleteMotion::ThrowPose restThrow = AthleteMotion::SampleThrow(AthleteMotion::ThrowDuration);

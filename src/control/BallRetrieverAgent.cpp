@@ -4,6 +4,7 @@
 
 #include "arena/ArenaView.h"
 #include "athlete/AthleteView.h"
+#include "common/Court.h"
 #include "common/Math.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Text3D.h"
@@ -24,7 +25,8 @@ constexpr float PocketArrival = 0.05f;
 
 BallRetrieverAgent& BallRetrieverAgent::Create(Scene& scene, TeamSide team, int side, int direction) {
     const int d = direction < 0 ? -1 : 1;
-    const glm::vec3 home(side < 0 ? -LaneClearance : LaneClearance, 0.0f, -5.5f * static_cast<float>(d));
+    const glm::vec3 home(side < 0 ? -LaneClearance : LaneClearance, 0.0f,
+                         -Court::Retrievers::HomeDepth * static_cast<float>(d));
     const int number = side < 0 ? 31 : 32;
     AthleteView& view = AthleteView::Create(scene, team, number, home);
     SceneObject& root = view.Owner();
@@ -81,7 +83,7 @@ glm::vec3 BallRetrieverAgent::ProjectTarget(glm::vec3 target) const {
     const float z = std::min(target.z * d, -CenterClearance);
     if (std::abs(target.x) >= LaneClearance || z <= -BackClearance) return {target.x, home.y, z * d};
     // Balls on or over the end line's inner edge are fetched from the corridor behind it.
-    if (z < -8.95f) return {target.x, home.y, -BackClearance * d};
+    if (z < -Court::InnerHalfLength) return {target.x, home.y, -BackClearance * d};
     const float sign = std::abs(target.x) < 0.01f ? static_cast<float>(laneSide) : (target.x < 0.0f ? -1.0f : 1.0f);
     return {LaneClearance * sign, home.y, z * d};
 }

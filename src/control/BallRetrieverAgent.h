@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Court.h"
 #include "common/TeamSide.h"
 #include "platform/scene/Component.h"
 
@@ -13,11 +14,10 @@ class Scene;
 // behind the end line), picks up balls resting out of the court and lobs them back in. Lives on its figure.
 class BallRetrieverAgent : public Component {
 public:
-    static constexpr float LaneClearance = 5.25f;
-    static constexpr float BackClearance = 9.65f;
-    static constexpr float CornerClearance = 9.95f;
-    static constexpr float CenterClearance = 0.68f;
-    static constexpr float MaximumPickupReach = 0.9f;
+    static constexpr float LaneClearance = Court::Retrievers::LaneHalfWidth;
+    static constexpr float BackClearance = Court::Retrievers::BackDepth;
+    static constexpr float CornerClearance = Court::Retrievers::CornerDepth;
+    static constexpr float CenterClearance = Court::Retrievers::CentreClearance;
     static constexpr float MoveSpeed = 2.45f;
     static constexpr float PickupReach = 0.9f;
     static constexpr float HomeReach = 0.075f;

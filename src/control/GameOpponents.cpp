@@ -1,6 +1,7 @@
 // DodgeballGame opponent decisions: where each computer athlete runs, when it passes or throws with its team's
 // volley, and how it answers a ball about to hit it, with the delay and chance of its team's difficulty.
 #include "athlete/AthleteView.h"
+#include "common/Athletics.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>
@@ -151,7 +152,7 @@ void DodgeballGame::ReactToObservedThreat(Athlete& player) {
         if (now < player.DodgeReadyAt || now < player.CatchUntil) return;
         const glm::vec3 B = threat->Position();
         float s = P.x < B.x ? -1.0f : 1.0f;
-        if (std::abs(P.x + s * 3.4f * 2.1f * 0.25f) > 3.8f) s = -s;
+        if (std::abs(P.x + s * RunSpeed * 2.1f * 0.25f) > 3.8f) s = -s;
         BeginDodge(player, {s, 0.0f, 0.0f});
     }
     DefensiveReactions += 1;

@@ -1,6 +1,8 @@
 // DodgeballGame retrievers: creating the four court-side retrievers, giving them the balls that rest out of the
 // court, and moving a fetched ball through its hold and its lob back to a free athlete.
 #include "athlete/AthleteView.h"
+#include "common/Court.h"
+#include "common/Math.h"
 #include "control/BallRetrieverAgent.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -38,7 +40,7 @@ void DodgeballGame::UpdateRetrievers(float delta) {
                 if (b.Holder || b.Live || b.InFlight || b.Retriever) continue;
                 const glm::vec3 p = b.Position();
                 // The retrievers' area begins exactly where recovery's ends, so every resting ball has a collector.
-                if (InRecoveryArea(p) || p.z * Direction(r->Team) >= -0.03f) continue;
+                if (InRecoveryArea(p) || p.z * Direction(r->Team) >= -Court::OnSideMargin) continue;
                 job = &b;
                 b.Retriever = r;
                 b.RetrievalStage = 0;
@@ -84,7 +86,8 @@ bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {
         ball.PassRecipient = recipient;
         ball.PassStart = r->HandWorldPosition();
         ball.PassEnd = recipient ? recipient->View->CatchWorldPosition()
-                                 : glm::vec3(rp.x < 0.0f ? -3.8f : 3.8f, RestingBallHeight, -5.5f * Direction(r->Team));
+                                 : glm::vec3(rp.x < 0.0f ? -3.8f : 3.8f, RestingBallHeight,
+                                             -Court::Retrievers::HomeDepth * Direction(r->Team));
         ball.RetrievalStage = 2;
         ball.RetrievalAt = now;
         r->SetHolding(false);
@@ -92,7 +95,7 @@ bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {
     ShowBall(ball, true);
     const float u = std::clamp((now - ball.RetrievalAt) / 0.55f, 0.0f, 1.0f);
     const glm::vec3 p =
-        ball.PassStart + (ball.PassEnd - ball.PassStart) * u + glm::vec3(0.0f, 0.8f * std::sin(3.14159265f * u), 0.0f);
+        ball.PassStart + (ball.PassEnd - ball.PassStart) * u + glm::vec3(0.0f, 0.8f * std::sin(Math::Pi * u), 0.0f);
     SetBallPosition(ball, p);
     if (u < 1.0f) return true;
     ball.Retriever = nullptr;

@@ -1,6 +1,7 @@
 // DodgeballGame team tactics: the volley clock and planned target of each team, recovery assignments of free
 // balls, and team passes from their order through the wind-up and flight to the catch or the drop.
 #include "athlete/AthleteView.h"
+#include "common/Court.h"
 #include "feedback/MatchFeedback.h"
 #include "platform/render/Trail.h"
 #include "simulation/DodgeballGame.h"
@@ -11,16 +12,13 @@
 namespace Dodgeball {
 
 namespace {
-// The recovery area is the court inside its lines; the retrievers serve everything beyond it.
-constexpr float RecoveryHalfWidth = 4.45f;
-constexpr float RecoveryHalfLength = 8.95f;
 // How near the ball a collector stops, so that standing still within the movement's 0.15 m tolerance still
 // leaves the ball inside the 0.8 m pick-up reach (measured to the ball's centre, 0.18 m up).
 constexpr float CollectorStandOff = 0.55f;
 } // namespace
 
 bool DodgeballGame::InRecoveryArea(glm::vec3 p) {
-    return std::abs(p.x) <= RecoveryHalfWidth && std::abs(p.z) <= RecoveryHalfLength;
+    return std::abs(p.x) <= Court::InnerHalfWidth && std::abs(p.z) <= Court::InnerHalfLength;
 }
 
 glm::vec3 DodgeballGame::RecoveryDestination(const Athlete& athlete, glm::vec3 ball) const {
@@ -96,13 +94,12 @@ void DodgeballGame::AssignRecovery(TeamSide team) {
         recoveryAssignments[base + i] = nullptr;
         recoveryAssigned[base + i] = false;
     }
-    const float d = Direction(team);
     for (Ball& b : balls) {
         if (b.Holder || b.Live || b.InFlight || (b.Retriever && b.RetrievalStage != 0)) continue;
         if (!rules->CanRetrieveRushBall(team, b.Id)) continue;
         const glm::vec3 p = b.Position();
         if (!InRecoveryArea(p)) continue;
-        if (!(p.z * d < -0.03f || (rules->OpeningRush() && std::abs(p.z) < 0.35f))) continue;
+        if (!(OnSide(p, team) || (rules->OpeningRush() && std::abs(p.z) < Court::RushCentreHalfDepth))) continue;
         Athlete* best = nullptr;
         float bestD2 = 0.0f;
         glm::vec3 root;
@@ -179,8 +176,7 @@ bool DodgeballGame::TryTeamPass(Athlete* from, Athlete* to) {
     const glm::vec3 fp = from->Position(), tp = to->Position();
     const float dist = glm::length(tp - fp);
     if (dist < 0.9f || dist > 6.0f) return false;
-    const float d = Direction(from->Team);
-    if (!(fp.z * d < -0.03f) || !(tp.z * d < -0.03f)) return false;
+    if (!OnSide(fp, from->Team) || !OnSide(tp, from->Team)) return false;
     from->QueuedBall = from->Held;
     from->ThrowTarget = nullptr;
     from->ReleaseAt = now + ThrowWindupSeconds;
@@ -255,9 +251,8 @@ bool DodgeballGame::UpdateTeamPass(Ball& ball, float dt) {
         }
     }
     SetBallPosition(ball, n);
-    const float d = Direction(ball.Team);
     if (n.y <= RestingBallHeight || now >= (flight ? flight->ExpiresAt : now) || std::abs(n.x) > 4.1f ||
-        n.z * d >= -0.03f) {
+        !OnSide(n, ball.Team)) {
         flight.reset();
         if (n.y <= RestingBallHeight) Land(ball);
     }

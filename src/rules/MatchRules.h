@@ -26,10 +26,6 @@ public:
     static constexpr float TimeoutDurationSeconds = 60.0f;
     static constexpr float BurdenDurationSeconds = 10.0f;
     static constexpr float InterSetDurationSeconds = 30.0f;
-    static constexpr float ActivationDistance = 3.0f; // metres from the centre line to the attack line
-    static constexpr float CourtHalfWidth = 4.5f;
-    static constexpr float CourtHalfLength = 9.0f;
-    static constexpr float BoundaryLineWidth = 0.05f;
 
     // A set awarded with this much or less left on the half clock holds the half clock until the next whistle.
     static constexpr float PauseBetweenSetsThresholdSeconds = 60.0f;

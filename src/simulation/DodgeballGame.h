@@ -145,7 +145,6 @@ public:
     };
 
     // ---- Constants ------------------------------------------------------------------------------------------
-    static constexpr float Speed = 3.4f;
     static constexpr float Gravity = 9.8f;
     static constexpr float CatchCooldown = 1.25f;
     static constexpr float DodgeCooldown = 1.8f;

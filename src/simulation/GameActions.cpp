@@ -125,7 +125,7 @@ void DodgeballGame::Drop(Athlete& athlete) {
     ball->InFlight = ball->Live = false;
     glm::vec3 p = athlete.Position() + glm::vec3(0.45f, 0.18f, 0.0f);
     const float d = Direction(athlete.Team);
-    if (!Alive(athlete) && p.z * d >= -0.03f) p.z = -d * std::max(std::abs(p.z), 0.65f);
+    if (!Alive(athlete) && !OnSide(p, athlete.Team)) p.z = -d * std::max(std::abs(p.z), 0.65f);
     SetBallPosition(*ball, p);
     ball->PreviousPosition = p;
     ShowBall(*ball, true);

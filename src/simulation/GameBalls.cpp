@@ -1,6 +1,7 @@
 // DodgeballGame balls: held balls at the hand, resting balls rolling and picked up, flying balls swept against
 // catch bars, held balls, bodies and retrievers, landings that settle pending hits, disarms, ball against ball.
 #include "athlete/AthleteView.h"
+#include "common/Court.h"
 #include "control/BallRetrieverAgent.h"
 #include "feedback/MatchFeedback.h"
 #include "platform/render/Trail.h"
@@ -15,7 +16,7 @@ namespace Dodgeball {
 namespace {
 // A ball at rest on the centre line after the opening rush lies in neither team's half, so neither could ever
 // pick it up: it settles this far into the half of the team that did not play it last.
-constexpr float CentreBand = 0.03f;
+constexpr float CentreBand = Court::OnSideMargin;
 constexpr float CentreSettleDepth = 0.05f;
 } // namespace
 
@@ -53,12 +54,13 @@ void DodgeballGame::UpdateBalls(float dt) {
             }
             SetBallPosition(ball, p);
             TryActivate(ball, ball.Team);
-            const bool centreZone = std::abs(p.z) < 0.35f && rules->OpeningRush();
+            const bool centreZone = std::abs(p.z) < Court::RushCentreHalfDepth && rules->OpeningRush();
             for (Athlete& a : players) {
                 if (!Alive(a) || a.Held || !rules->CanRetrieveRushBall(a.Team, ball.Id)) continue;
-                const bool ownHalf = p.z * Direction(a.Team) < -0.03f;
+                const bool ownHalf = OnSide(p, a.Team);
                 if (!ownHalf && !centreZone) continue;
-                if (!ownHalf && centreZone && !AllPlayersEntered()) continue;
+                // Nobody takes a ball off the centre line before everybody has stepped in, on either side of it.
+                if (centreZone && !AllPlayersEntered()) continue;
                 const glm::vec3 d = a.Position() - p;
                 if (glm::dot(d, d) >= 0.64f) continue;
                 if (Give(a, ball)) break;

@@ -2,6 +2,7 @@
 // ball activation, court preparation, whistles, ball resets, timeouts, continue and restart.
 #include "arena/ArenaView.h"
 #include "athlete/AthleteView.h"
+#include "common/Court.h"
 #include "common/Math.h"
 #include "control/BallRetrieverAgent.h"
 #include "feedback/MatchFeedback.h"
@@ -52,7 +53,7 @@ void DodgeballGame::ApplyEliminationBatch() {
             if (feedback) feedback->Hit(a.Position(), &a == controlled);
             Drop(a);
         } else if ((back >> a.Index) & 1) {
-            a.View->Owner().SetPosition({a.Home.x, 0.0f, -8.1f * Direction(a.Team)});
+            a.View->Owner().SetPosition({a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
             a.View->ResetPose();
             a.ThinkAt = now + 0.8f;
         }
@@ -85,8 +86,8 @@ void DodgeballGame::UpdatePossession() {
             const glm::vec3 p = b.Position();
             const bool moving =
                 b.InFlight || b.Live || b.RetrievalStage == 2 || glm::dot(b.Velocity, b.Velocity) >= 0.04f;
-            if (!moving && std::abs(p.z) > 0.025f)
-                side = p.z * Direction(TeamSide::Blue) < -0.03f ? TeamSide::Blue : TeamSide::Coral;
+            if (!moving && std::abs(p.z) > Court::CentreLineHalfWidth)
+                side = OnSide(p, TeamSide::Blue) ? TeamSide::Blue : TeamSide::Coral;
         }
         if (side == TeamSide::Blue) ++blue;
         if (side == TeamSide::Coral) ++coral;

@@ -3,6 +3,7 @@
 #include "arena/ArenaView.h"
 #include "arena/PortraitFocusFraming.h"
 #include "athlete/AthleteView.h"
+#include "common/Court.h"
 #include "common/Math.h"
 #include "control/BallRetrieverAgent.h"
 #include "feedback/MatchFeedback.h"
@@ -238,7 +239,7 @@ void DodgeballGame::SynchronizeRoster() {
         a.Visible = alive;
         a.View->SetAlive(alive);
         if (alive) {
-            a.View->Owner().SetPosition({a.Home.x, 0.0f, -8.1f * Direction(a.Team)});
+            a.View->Owner().SetPosition({a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
             a.View->ResetPose();
             a.ThinkAt = now + 0.8f;
         } else {
@@ -261,12 +262,11 @@ bool DodgeballGame::Alive(const Athlete& athlete) const {
 }
 
 float DodgeballGame::Direction(TeamSide team) const {
-    const float first = team == TeamSide::Blue ? 1.0f : -1.0f;
-    return rules && rules->TeamsSwapped() ? -first : first;
+    return Dodgeball::Direction(team, rules && rules->TeamsSwapped());
 }
 
 bool DodgeballGame::OnSide(glm::vec3 point, TeamSide team) const {
-    return point.z * Direction(team) < -0.03f;
+    return point.z * Direction(team) < -Court::OnSideMargin;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

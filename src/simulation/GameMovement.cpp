@@ -1,6 +1,8 @@
 // DodgeballGame movement: Move with teammate spacing and the court clamp, the line-fault test on the planted
 // soles, and the small geometric helpers the ball simulation shares (segment distance, forgetting, entry walk).
 #include "athlete/AthleteView.h"
+#include "common/Athletics.h"
+#include "common/Court.h"
 #include "platform/scene/SceneObject.h"
 #include "simulation/DodgeballGame.h"
 
@@ -18,8 +20,8 @@ void DodgeballGame::Move(Athlete& athlete, glm::vec3 direction, float delta) {
     if (!Alive(athlete) || rules->Phase() != MatchPhase::Playing) return;
     const float f = athlete.QueuedBall ? 0.55f : 1.0f;
     const glm::vec3 p = athlete.Position();
-    float x = p.x + direction.x * Speed * delta * f;
-    float z = p.z + direction.z * Speed * delta * f;
+    float x = p.x + direction.x * RunSpeed * delta * f;
+    float z = p.z + direction.z * RunSpeed * delta * f;
     const float s = std::min(8.0f * delta, 1.0f);
     for (const Athlete& other : players) {
         if (&other == &athlete || other.Team != athlete.Team || !Alive(other)) continue;
@@ -32,16 +34,16 @@ void DodgeballGame::Move(Athlete& athlete, glm::vec3 direction, float delta) {
             z += dz * push;
         }
     }
-    x = std::clamp(x, -5.5f, 5.5f);
-    z = std::clamp(z, -10.5f, 10.5f);
+    x = std::clamp(x, -Court::ClampHalfWidth, Court::ClampHalfWidth);
+    z = std::clamp(z, -Court::ClampHalfLength, Court::ClampHalfLength);
     athlete.View->Owner().SetPosition({x, 0.0f, z});
 }
 
 bool DodgeballGame::GroundContactOutside(glm::vec3 foot, TeamSide team, bool center) const {
     if (foot.y > 0.04f) return false;
     const float depth = foot.z * Direction(team);
-    if (center) return depth >= -0.025f;
-    return std::abs(foot.x) >= 4.45f || depth <= -8.95f;
+    if (center) return depth >= -Court::CentreLineHalfWidth;
+    return std::abs(foot.x) >= Court::InnerHalfWidth || depth <= -Court::InnerHalfLength;
 }
 
 void DodgeballGame::CheckBoundary(Athlete& athlete) {
@@ -57,7 +59,7 @@ void DodgeballGame::CheckBoundary(Athlete& athlete) {
             }
             const glm::vec3 bp = b.Position();
             const glm::vec3 d = bp - p;
-            if (!b.Holder && std::abs(bp.z) < 0.35f && glm::dot(d, d) < 1.5f) {
+            if (!b.Holder && std::abs(bp.z) < Court::RushCentreHalfDepth && glm::dot(d, d) < 1.5f) {
                 rushRetrieval = true;
                 break;
             }
@@ -69,7 +71,9 @@ void DodgeballGame::CheckBoundary(Athlete& athlete) {
         const glm::vec3 p = athlete.Position();
         const float depth = -p.z * Direction(athlete.Team);
         const float margin = SoleReachMetres * athlete.View->Owner().LossyScale().x;
-        if (std::abs(p.x) < 4.45f - margin && depth > 0.025f + margin && depth < 8.95f - margin) return;
+        if (std::abs(p.x) < Court::InnerHalfWidth - margin && depth > Court::CentreLineHalfWidth + margin &&
+            depth < Court::InnerHalfLength - margin)
+            return;
     }
     const int n = athlete.View->CopyGroundContactPoints(groundContacts.data(), groundContacts.size(), 0.04f);
     if (n <= 0) return;
@@ -113,7 +117,7 @@ void DodgeballGame::ForgetOldContacts(Athlete& athlete) {
 
 bool DodgeballGame::AllPlayersEntered() const {
     for (const Athlete& a : players)
-        if (Alive(a) && a.Position().z * Direction(a.Team) < -8.6f) return false;
+        if (Alive(a) && a.Position().z * Direction(a.Team) < -Court::EntryDepth) return false;
     return true;
 }
 

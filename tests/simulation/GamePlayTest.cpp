@@ -248,6 +248,39 @@ TEST_F(Play, BallLyingOnTheCentreLineAfterTheRushSettlesIntoAHalf) {
     EXPECT_TRUE(game->OnSide(b.Position(), TeamSide::Coral));
 }
 
+// During the opening rush a ball in the centre zone waits until every athlete has stepped in, whichever side of
+// the centre line it lies on; a rush ball deeper in the picker's own half does not wait.
+TEST_F(Play, RushBallsInTheCentreZoneWaitForEveryAthleteToStepIn) {
+    struct Case {
+        const char* name;
+        float depth; // into Blue's half; negative: across the centre line
+        bool laggard;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"centre zone, own half, a teammate still behind the end line", 0.2f, true, false},
+        {"centre zone, other half, a teammate still behind the end line", -0.2f, true, false},
+        {"centre zone, own half, everybody in", 0.2f, false, true},
+        {"centre zone, other half, everybody in", -0.2f, false, true},
+        {"deep in the own half, a teammate still behind the end line", 2.0f, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearCourt();
+        ASSERT_TRUE(Rules().OpeningRush());
+        ASSERT_FALSE(Rules().GetBallActivation(0));
+        const float d = game->Direction(TeamSide::Blue);
+        auto& picker = Player(TeamSide::Blue, 2);
+        auto& b = BallAt(0);
+        PlaceBall(b, {0.0f, 0.18f, -d * c.depth});
+        Place(picker, {0.3f, 0.0f, -d * c.depth});
+        if (c.laggard) Place(Player(TeamSide::Blue, 5), {2.0f, 0.0f, -d * 9.0f});
+        ASSERT_EQ(game->AllPlayersEntered(), !c.laggard);
+        DodgeballGameTestAccess::UpdateBalls(*game, Dt);
+        EXPECT_EQ(b.Holder == &picker, c.taken);
+    }
+}
+
 TEST_F(Play, LandedBallRestsInsideTheRestingArea) {
     auto& b = BallAt(0);
     PlaceBall(b, {5.95f, 1.0f, -3});
