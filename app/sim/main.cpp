@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -172,7 +173,7 @@ void Progress(int done, int total) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
@@ -356,4 +357,14 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", s.dump().c_str());
     return complete == o.Matches ? 0 : 1;
+}
+
+// A failure the run cannot recover from (no assets, a bad model) ends it with its message, not an abort.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "dodgeball-sim: %s\n", error.what());
+        return 1;
+    }
 }

@@ -321,12 +321,12 @@ void DodgeballGame::SetBallPosition(Ball& ball, glm::vec3 p) {
 namespace {
 
 struct Hasher {
-    std::uint64_t h = 1469598103934665603ull;
+    std::uint64_t Value = 1469598103934665603ull;
     void Bytes(const void* data, std::size_t n) {
         const auto* p = static_cast<const unsigned char*>(data);
         for (std::size_t i = 0; i < n; ++i) {
-            h ^= p[i];
-            h *= 1099511628211ull;
+            Value ^= p[i];
+            Value *= 1099511628211ull;
         }
     }
     void F(float v) { Bytes(&v, sizeof v); }
@@ -344,7 +344,7 @@ std::uint64_t DodgeballGame::StateHash() const {
     Hasher h;
     h.F(now);
     h.I(simulationStep);
-    if (!rules) return h.h;
+    if (!rules) return h.Value;
     for (TeamSide t : {TeamSide::Blue, TeamSide::Coral}) {
         h.I(rules->Score(t));
         h.I(rules->ActiveMask(t));
@@ -378,7 +378,7 @@ std::uint64_t DodgeballGame::StateHash() const {
     h.I(HitsMade);
     h.I(DodgesMade);
     h.I(PassesMade);
-    return h.h;
+    return h.Value;
 }
 
 } // namespace Dodgeball

@@ -193,7 +193,7 @@ private:
     struct OwnerGuard {
         explicit OwnerGuard(SceneObject* owner);
         ~OwnerGuard();
-        SceneObject* previous;
+        SceneObject* Previous;
     };
     static SceneObject*& ConstructingOwner();
 

@@ -12,6 +12,7 @@ std::atomic<std::uint64_t> allocations{0};
 } // namespace
 
 // Under AddressSanitizer, libraries that bind the sanitizer's operator new may free through ours.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name AddressSanitizer looks for
 extern "C" const char* __asan_default_options() {
     return "alloc_dealloc_mismatch=0";
 }
