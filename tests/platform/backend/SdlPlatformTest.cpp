@@ -1,12 +1,12 @@
 #include "platform/backend/sdl2/SdlPlatform.h"
 
+#include "GlTestContext.h"
 #include "RecordingInput.h"
 #include "platform/device/Log.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,7 +19,9 @@ using Testing::RecordingInput;
 class SdlPlatformTest : public ::testing::Test {
 protected:
     static SdlWindow::Options Hidden() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // The shared test context stays for the whole run, so the GL driver is not unloaded (and its live
+        // allocations reported as leaks) when this window's context goes.
+        Testing::GlContext();
         SdlWindow::Options options;
         options.Width = 80;
         options.Height = 160;
