@@ -1,5 +1,6 @@
-// Sound costs: synthesising every match clip at start-up, and mixing one 10 ms device buffer with eight
-// voices playing (the audio thread's work per callback; it must not allocate).
+// Sound costs: synthesising the eight swept-tone clips, building the whole feedback component at start-up
+// (those clips with their small-speaker layers, the whistles, the crowd and the glint pool), and mixing one
+// 10 ms device buffer with eight voices playing (the audio thread's work per callback; it must not allocate).
 #include "AllocationCounter.h"
 #include "feedback/MatchFeedback.h"
 #include "platform/audio/AudioMixer.h"
@@ -36,6 +37,19 @@ void BM_SynthesiseAllMatchClips(benchmark::State& state) {
 }
 BENCHMARK(BM_SynthesiseAllMatchClips)->Unit(benchmark::kMillisecond);
 
+void BM_BuildMatchFeedback(benchmark::State& state) {
+    Log::Capture quiet;
+    Preferences store(std::filesystem::temp_directory_path() / "dodgeball-bench-unsaved-prefs.json");
+    ManualClock clock(1.0);
+    AudioMixer mixer(MatchFeedback::SampleRateHz);
+    for (auto _ : state) {
+        Scene scene;
+        MatchFeedback& feedback = MatchFeedback::Create(scene, nullptr, {&mixer, &clock, &store, {}});
+        benchmark::DoNotOptimize(feedback.AllClips().data());
+    }
+}
+BENCHMARK(BM_BuildMatchFeedback)->Unit(benchmark::kMillisecond);
+
 // Args: output rate, channels. 22 050 Hz mono is what the game opens; 48 kHz stereo is the dearest case.
 void BM_MixTenMillisecondsEightVoices(benchmark::State& state) {
     const int rate = static_cast<int>(state.range(0));
@@ -70,8 +84,8 @@ void BM_MixTenMillisecondsEightVoices(benchmark::State& state) {
 }
 BENCHMARK(BM_MixTenMillisecondsEightVoices)->Args({22050, 1})->Args({48000, 2})->Unit(benchmark::kMicrosecond);
 
-// A busy frame of play for the feedback component (moments, footsteps, countdown, glint animation) with the
-// mixer pulling each frame: the frame loop must not allocate.
+// A busy frame of play for the feedback component (moments, footsteps, countdown, whistles, the crowd, glint
+// animation) with the mixer pulling each frame: the frame loop must not allocate.
 void BM_FeedbackBusyFrame(benchmark::State& state) {
     Log::Capture quiet;
     Preferences store(std::filesystem::temp_directory_path() / "dodgeball-bench-unsaved-prefs.json");
@@ -79,7 +93,7 @@ void BM_FeedbackBusyFrame(benchmark::State& state) {
     AudioMixer mixer(MatchFeedback::SampleRateHz);
     Scene scene;
     Camera& camera = scene.CreateObject("Camera").AddComponent<Camera>();
-    MatchFeedback& feedback = MatchFeedback::Create(scene, &camera, {&mixer, &clock, &store});
+    MatchFeedback& feedback = MatchFeedback::Create(scene, &camera, {&mixer, &clock, &store, {}});
     std::vector<float> buffer(368); // one 60 fps frame at 22 050 Hz
     int frame = 0;
     const auto allocationsBefore = Bench::AllocationCount();
@@ -92,6 +106,12 @@ void BM_FeedbackBusyFrame(benchmark::State& state) {
         feedback.Bounce(p);
         feedback.Step(p, 3.0f);
         feedback.BurdenCount(5 - frame % 6);
+        feedback.OnCatch(p, frame % 3 == 0 ? TeamSide::Blue : TeamSide::Coral, frame % 2 == 0);
+        feedback.OnElimination(p, frame % 2 == 0 ? TeamSide::Blue : TeamSide::Coral, MatchFeedback::OutReason::Hit,
+                               false);
+        if (frame % 30 == 0) feedback.OnWhistle(MatchFeedback::Whistle::SetStart);
+        if (frame % 90 == 0) feedback.OnPoint(TeamSide::Blue, true);
+        feedback.OnTension(static_cast<MatchFeedback::Tension>(frame / 60 % 3));
         feedback.LateUpdate(1.0f / 60.0f);
         mixer.Mix(buffer.data(), static_cast<int>(buffer.size()));
         ++frame;

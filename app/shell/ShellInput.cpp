@@ -26,10 +26,11 @@ void ShellInput::PointerCancel(std::int32_t id) {
     shell.PointerCancel(id);
 }
 
-// Escape pauses and resumes; the rest are the match's buttons.
+// Escape (or Android's back button) pauses and resumes, or closes the pause card's question; the rest are the
+// match's buttons.
 bool ShellInput::KeyDown(std::string_view code) {
     MobileHud& hud = shell.Hud();
-    if (code == "Escape") {
+    if (code == "Escape" || code == "BrowserBack") {
         hud.KeyPause();
     } else if (code == "Space") {
         hud.KeyThrow();
@@ -55,6 +56,13 @@ void ShellInput::ApplicationFocus(bool focused) {
 }
 void ShellInput::Resize(const DrawableSize& size) {
     shell.Resize(size.Width, size.Height, size.SafeLeft, size.SafeBottom, size.SafeWidth, size.SafeHeight);
+}
+
+void ShellInput::GraphicsLost() {
+    shell.GraphicsLost();
+}
+void ShellInput::GraphicsRestored() {
+    shell.GraphicsRestored();
 }
 
 void ShellInput::Frame(float deltaSeconds) {

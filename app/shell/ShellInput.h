@@ -23,6 +23,8 @@ public:
     void ApplicationPause(bool paused) override;
     void ApplicationFocus(bool focused) override;
     void Resize(const DrawableSize& size) override;
+    void GraphicsLost() override;
+    void GraphicsRestored() override;
 
     // One frame at the drawable's size: the keyboard stick, the game's frame, drawing and scaling it on screen.
     // The platform presents it.

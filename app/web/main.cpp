@@ -41,6 +41,10 @@ EM_JS(void, dodgeball_page_first_frame, (), {
     if (Module['onFirstFrame']) Module['onFirstFrame']();
 });
 
+EM_JS(void, dodgeball_page_graphics_restored, (), {
+    if (Module['onGraphicsRestored']) Module['onGraphicsRestored']();
+});
+
 EM_JS(void, dodgeball_page_fatal, (const char* text), {
     if (Module['onFatal']) Module['onFatal'](UTF8ToString(text));
 });
@@ -142,7 +146,11 @@ public:
         AppendNumber(out, lastPointerX);
         out += ',';
         AppendNumber(out, lastPointerY);
-        out += "],\"hidden\":";
+        out += "],\"graphics\":";
+        out += shell->GraphicsAvailable() ? "true" : "false";
+        out += ",\"contextLosses\":" + std::to_string(contextLosses);
+        out += ",\"contextRestores\":" + std::to_string(contextRestores);
+        out += ",\"hidden\":";
         out += pageHidden ? "true" : "false";
         out += ",\"audio\":";
         AppendJsonString(out, audio.State());
@@ -167,6 +175,8 @@ public:
             out += ",\"paused\":";
             out += game->Paused ? "true" : "false";
             out += ",\"throwsMade\":" + std::to_string(game->ThrowsMade);
+            out += ",\"simulationTime\":";
+            AppendNumber(out, game->SimulationTime());
             out += ",\"difficulty\":" + std::to_string(static_cast<int>(game->Difficulty));
             const auto* controlled = game->ControlledAthlete();
             out += ",\"controlledHasBall\":";
@@ -236,7 +246,9 @@ public:
     }
     void PointerCancel(std::int32_t id) override { shell->PointerCancel(id); }
     bool KeyDown(std::string_view code) override {
-        // Escape and P work the pause button while it is on screen (during play).
+        // Escape first closes a question the pause card asks; Escape and P work the pause button while it is on
+        // screen (during play).
+        if (code == "Escape" && shell->Hud().CloseQuestion()) return true;
         if (code != "Escape" && code != "KeyP") return false;
         const UiElement* pause = shell->Canvas().Root().FindDescendant("Pause");
         if (!pause || !pause->ActiveInHierarchy()) return false;
@@ -249,6 +261,18 @@ public:
     }
     void ApplicationFocus(bool focused) override { shell->ApplicationFocus(focused); }
     void Resize(const DrawableSize&) override { ApplySize(); }
+    // A lost context draws nothing and touches none of its objects; the page says so meanwhile. It comes back by
+    // itself (the browser's restore), and the match waits on the pause card.
+    void GraphicsLost() override {
+        if (!shell->GraphicsAvailable()) return;
+        ++contextLosses;
+        shell->GraphicsLost();
+    }
+    void GraphicsRestored() override {
+        shell->GraphicsRestored();
+        ++contextRestores;
+        dodgeball_page_graphics_restored();
+    }
 
 private:
     void ApplySize() {
@@ -275,6 +299,7 @@ private:
     double updateMs = 0, renderMs = 0;
     long frames = 0;
     long pointerDowns = 0, pointerMoves = 0, pointerUps = 0;
+    long contextLosses = 0, contextRestores = 0;
     float lastPointerX = 0, lastPointerY = 0;
     bool pageHidden = false;
 };

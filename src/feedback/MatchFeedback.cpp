@@ -1,7 +1,8 @@
 // MatchFeedback: building the clips and the glint pool, the moments of play, footsteps, the burden
-// countdown, glint animation, haptic ticks and the sound and haptics preferences.
+// countdown, whistles and the crowd, glint animation, haptic ticks and the sound and haptics preferences.
 #include "feedback/MatchFeedback.h"
 
+#include "feedback/SoundSynthesis.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/device/AndroidBridge.h"
 #include "platform/device/Preferences.h"
@@ -31,6 +32,31 @@ float Clamp01(float value) {
 const Clock& SystemClock() {
     static const SteadyClock clock;
     return clock;
+}
+
+// What each of the eight clips gets on top to reach a small speaker (in recipe order). The thumps get their
+// sweep's harmonics and a contact click, the murmur a band of voices; the airy ones need nothing.
+const std::array<SoundSynthesis::Layer, 8>& Layers() {
+    using Layer = SoundSynthesis::Layer;
+    static const std::array<Layer, 8> layers{{
+        Layer{0.0, 1.0, 0.03, 0.0},  // throw air
+        Layer{1.0, 0.7, 0.02, 0.0},  // catch pop
+        Layer{0.8, 1.0, 0.025, 0.0}, // foam impact
+        Layer{1.0, 0.5, 0.015, 0.0}, // rubber bounce
+        Layer{0.0, 1.0, 0.03, 0.0},  // dodge air
+        Layer{1.0, 0.0, 0.02, 0.0},  // point chime
+        Layer{0.6, 1.0, 0.012, 0.0}, // court step
+        Layer{0.0, 0.0, 0.02, 1.0},  // arena murmur
+    }};
+    return layers;
+}
+
+// Start-up seeds of the generators behind the added sounds, apart from the eight clips' own generator.
+constexpr std::uint64_t LayerSeed = 7352;
+constexpr std::uint64_t CrowdSeed = 7353;
+
+float FromDb(float db) {
+    return std::pow(10.0f, db / 20.0f);
 }
 
 } // namespace
@@ -77,6 +103,31 @@ std::unique_ptr<AudioClip> MatchFeedback::Tone(Random& random, const ClipRecipe&
     return std::make_unique<AudioClip>(recipe.Name, std::move(samples), SampleRateHz);
 }
 
+const MatchFeedback::ClipRecipe& MatchFeedback::OtherStepRecipe() {
+    static const ClipRecipe recipe{"Court step (other foot)", 0.055, 165, 92, 0.45, false};
+    return recipe;
+}
+
+std::unique_ptr<AudioClip> MatchFeedback::PlayedTone(Random& tone, Random& layer, const ClipRecipe& recipe,
+                                                     int layeredAs) {
+    auto clip = Tone(tone, recipe);
+    std::vector<float> samples(clip->Data().begin(), clip->Data().end());
+    const SoundSynthesis::Layer& extra = Layers()[static_cast<size_t>(std::clamp(layeredAs, 0, 7))];
+    SoundSynthesis::Brighten(samples, recipe.StartHz, recipe.FinishHz, recipe.Loop, &Envelope, extra, layer);
+    return std::make_unique<AudioClip>(recipe.Name, std::move(samples), SampleRateHz);
+}
+
+AudioMaster::Settings MatchFeedback::MasterSettings() {
+    AudioMaster::Settings settings;
+    settings.GainDb = MasterGainDb;
+    settings.LimiterThresholdDb = MasterLimiterDb;
+    settings.AttackSeconds = 0.0008f;
+    settings.ReleaseSeconds = 0.15f;
+    settings.LookaheadSeconds = 0.002f;
+    settings.CeilingDb = MasterCeilingDb;
+    return settings;
+}
+
 std::uint8_t MatchFeedback::GlintAlpha(int i, int j) {
     const double u = (i - 31.5) / 31.5;
     const double v = (j - 31.5) / 31.5;
@@ -97,6 +148,7 @@ MatchFeedback& MatchFeedback::Create(Scene& scene, Camera* camera) {
 MatchFeedback::MatchFeedback(Camera* camera, const Services& services)
     : view(camera), mixer(services.Mixer), realTime(services.RealTime ? services.RealTime : &SystemClock()),
       store(services.Store ? services.Store : &Preferences::Shared()) {
+    if (services.Seed) variation.Seed(*services.Seed ^ VariationSeed);
     soundEnabled = store->GetInt(SoundPreferenceKey, 1) != 0;
     hapticsEnabled = store->GetInt(HapticsPreferenceKey, 1) != 0;
     Build();
@@ -129,15 +181,42 @@ void MatchFeedback::Build() {
         pulse.Renderer = renderer;
     }
 
+    if (mixer) mixer->Master().Configure(MasterSettings());
     sounds = std::make_unique<AudioSource>(mixer);
+    // The eight clips draw from the component's generator in their order; their upper layers and every other
+    // sound draw from generators of their own, so the eight tones stay exactly as they were.
+    Random layer(LayerSeed);
     for (size_t i = 0; i < clips.size(); ++i)
-        clips[i] = Tone(random, Recipes()[i]);
+        clips[i] = PlayedTone(random, layer, Recipes()[i], static_cast<int>(i));
+    Random synth(CrowdSeed);
+    otherStep = PlayedTone(synth, layer, OtherStepRecipe(), 6); // layered like the first foot
+    whistle = std::make_unique<AudioClip>("Referee whistle", SoundSynthesis::Whistle(0.42, synth), SampleRateHz);
+    longWhistle =
+        std::make_unique<AudioClip>("Long referee whistle", SoundSynthesis::Whistle(1.15, synth), SampleRateHz);
+    cheer = std::make_unique<AudioClip>("Crowd cheer", SoundSynthesis::Cheer(1.6, false, synth), SampleRateHz);
+    bigCheer = std::make_unique<AudioClip>("Crowd big cheer", SoundSynthesis::Cheer(2.6, true, synth), SampleRateHz);
+    groan = std::make_unique<AudioClip>("Crowd groan", SoundSynthesis::Groan(1.3, synth), SampleRateHz);
+    tensionClip = std::make_unique<AudioClip>("Tense crowd", SoundSynthesis::Tension(4.0, synth), SampleRateHz);
 
     ambience = std::make_unique<AudioSource>(mixer);
     ambience->SetClip(clips[7].get());
     ambience->SetLoop(true);
-    ambience->SetVolume(soundEnabled ? AmbienceVolume : 0.0f);
+    crowd = std::make_unique<AudioSource>(mixer);
+    tension = std::make_unique<AudioSource>(mixer);
+    tension->SetClip(tensionClip.get());
+    tension->SetLoop(true);
+    ApplyVolumes();
     ambience->Play();
+    tension->Play();
+}
+
+std::vector<const AudioClip*> MatchFeedback::AllClips() const {
+    std::vector<const AudioClip*> all;
+    for (const auto& clip : clips)
+        all.push_back(clip.get());
+    for (const auto* clip : {&otherStep, &whistle, &longWhistle, &cheer, &bigCheer, &groan, &tensionClip})
+        all.push_back(clip->get());
+    return all;
 }
 
 // ---- Moments of play -------------------------------------------------------------------------------
@@ -190,19 +269,90 @@ void MatchFeedback::Step(glm::vec3 position, float speed) {
     if (now < stepAt) return;
     // Every 0.38 s when walking, down to every 0.21 s at 5 m/s and above.
     stepAt = now + 0.38 - 0.17 * Clamp01(speed / 5.0f);
-    Play(StepSound(), 0.09f);
+    Play(otherFoot ? OtherStepSound() : StepSound(), 0.09f);
+    otherFoot = !otherFoot;
     GroundRing(position, {0.95f, 0.86f, 0.7f, 0.42f}, 0.25f, 0.19f);
 }
 
 void MatchFeedback::BurdenCount(int seconds) {
     const bool changed = seconds != lastBurdenCount;
     lastBurdenCount = seconds;
-    if (changed && seconds >= 1 && seconds <= 5) Play(BounceSound(), 0.32f);
+    if (!changed || seconds < 1 || seconds > 5) return;
+    // 5 plays as recorded, each second after a whole tone higher: the urgency climbs. No random pitch here,
+    // so the climb is never blurred.
+    const float pitch = std::pow(2.0f, BurdenSemitonesPerSecond * static_cast<float>(5 - seconds) / 12.0f);
+    Play(BounceSound(), 0.32f, pitch, false, Bus::Events);
 }
 
 void MatchFeedback::Play(const AudioClip* clip, float volume) {
-    if (!soundEnabled || paused || clip == nullptr || !sounds) return;
-    sounds->PlayOneShot(*clip, volume);
+    Play(clip, volume, 1.0f, true, Bus::Events);
+}
+
+void MatchFeedback::Play(const AudioClip* clip, float volume, float pitch, bool varyPitch, Bus bus) {
+    AudioSource* source = bus == Bus::Crowd ? crowd.get() : sounds.get();
+    if (!soundEnabled || paused || clip == nullptr || source == nullptr) return;
+    const auto q1 = static_cast<float>(variation.NextDouble());
+    const auto q2 = static_cast<float>(variation.NextDouble());
+    const float spread = varyPitch ? 1.0f + PitchVariation * (2.0f * q1 - 1.0f) : 1.0f;
+    const float level = FromDb(LevelVariationDb * (2.0f * q2 - 1.0f));
+    source->PlayOneShot(*clip, volume * level, pitch * spread);
+}
+
+// ---- Whistles and the crowd --------------------------------------------------------------------------------
+
+void MatchFeedback::OnWhistle(Whistle kind) {
+    const bool longBlast = kind == Whistle::Halftime || kind == Whistle::MatchEnd;
+    Play(longBlast ? LongWhistleSound() : WhistleSound(), WhistleVolume);
+}
+
+MatchFeedback::Whistle MatchFeedback::SetEndWhistle(MatchPhase after) {
+    if (after == MatchPhase::Complete) return Whistle::MatchEnd;
+    if (after == MatchPhase::Halftime) return Whistle::Halftime;
+    return Whistle::SetEnd;
+}
+
+void MatchFeedback::OnElimination(glm::vec3 position, TeamSide side, OutReason reason, bool controlled) {
+    Hit(position, controlled);
+    if (side == TeamSide::Blue)
+        React(0.5f, GroanSound(), GroanVolume);
+    else if (reason == OutReason::Caught)
+        React(0.3f, nullptr, 0.0f); // the catch that put him out brings its own cheer
+    else
+        React(0.5f, CheerSound(), CheerVolume * 0.8f);
+}
+
+void MatchFeedback::OnCatch(glm::vec3 position, TeamSide side, bool returnsTeammate) {
+    Catch(position, side == TeamSide::Blue);
+    if (side == TeamSide::Coral)
+        React(0.4f, nullptr, 0.0f); // the Blue thrower's elimination carries the groan
+    else if (returnsTeammate)
+        React(1.0f, BigCheerSound(), BigCheerVolume);
+    else
+        React(0.6f, CheerSound(), CheerVolume);
+}
+
+void MatchFeedback::OnPoint(TeamSide side, bool setWon) {
+    Point(side == TeamSide::Blue);
+    if (setWon)
+        React(1.5f, BigCheerSound(), BigCheerVolume);
+    else
+        React(0.7f, CheerSound(), CheerVolume);
+}
+
+void MatchFeedback::OnTension(Tension level) {
+    tensionTarget = level == Tension::Decisive ? 1.0f : level == Tension::Tense ? 0.75f : 0.0f;
+}
+
+void MatchFeedback::React(float swellBy, const AudioClip* crowdClip, float volume) {
+    if (!soundEnabled || paused) return;
+    swell = std::max(swell, swellBy);
+    ApplyVolumes();
+    if (crowdClip) Play(crowdClip, volume, 1.0f, true, Bus::Crowd);
+}
+
+void MatchFeedback::SetBusGain(Bus bus, float gain) {
+    busGain[static_cast<size_t>(bus)] = std::isfinite(gain) && gain > 0.0f ? gain : 0.0f;
+    ApplyVolumes();
 }
 
 // ---- Glints ----------------------------------------------------------------------------------------
@@ -244,11 +394,30 @@ void MatchFeedback::Pose(Pulse& pulse, float a) {
 }
 
 float MatchFeedback::CurrentAmbienceVolume() const {
-    return soundEnabled && !paused ? AmbienceVolume : 0.0f;
+    if (!soundEnabled || paused) return 0.0f;
+    return AmbienceVolume * (1.0f + swell) * (1.0f + TensionMurmurRise * tensionLevel) * busGain[1];
+}
+
+float MatchFeedback::CurrentTensionVolume() const {
+    return soundEnabled && !paused ? TensionVolume * tensionLevel * busGain[1] : 0.0f;
+}
+
+void MatchFeedback::ApplyVolumes() {
+    if (ambience) ambience->SetVolume(CurrentAmbienceVolume());
+    if (tension) tension->SetVolume(CurrentTensionVolume());
+    const float on = soundEnabled ? 1.0f : 0.0f;
+    if (sounds) sounds->SetVolume(on * busGain[0]);
+    if (crowd) crowd->SetVolume(on * busGain[2]);
 }
 
 void MatchFeedback::LateUpdate(float deltaSeconds) {
-    if (ambience) ambience->SetVolume(CurrentAmbienceVolume());
+    if (!paused && std::isfinite(deltaSeconds) && deltaSeconds > 0.0f) {
+        // The crowd settles after a swell and eases into (or out of) tension.
+        swell *= std::exp(-deltaSeconds / SwellSeconds);
+        const float ease = 1.0f - std::exp(-deltaSeconds / TensionEaseSeconds);
+        tensionLevel += (tensionTarget - tensionLevel) * ease;
+    }
+    ApplyVolumes();
     if (paused || view == nullptr) return;
     const float dt = std::min(deltaSeconds, MaxGlintStepSeconds); // game time: slow motion slows the glints
     for (Pulse& pulse : pulses) {
@@ -294,10 +463,20 @@ double MatchFeedback::RealNow() const {
 // ---- Preferences -----------------------------------------------------------------------------------
 
 void MatchFeedback::ToggleSound() {
-    soundEnabled = !soundEnabled;
+    SetSoundEnabled(!soundEnabled);
     store->SetInt(SoundPreferenceKey, soundEnabled ? 1 : 0);
     store->Save();
-    if (ambience) ambience->SetVolume(CurrentAmbienceVolume());
+}
+
+void MatchFeedback::SetSoundEnabled(bool value) {
+    soundEnabled = value;
+    if (!soundEnabled) {
+        // Off means silence now: the one-shots still ringing (a long whistle, a cheer) stop too.
+        if (sounds) sounds->Stop();
+        if (crowd) crowd->Stop();
+        swell = 0.0f;
+    }
+    ApplyVolumes();
 }
 
 void MatchFeedback::ToggleHaptics() {

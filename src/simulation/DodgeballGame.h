@@ -28,6 +28,7 @@ class AthleteView;
 class AudioMixer;
 class BallRetrieverAgent;
 class Camera;
+class Clock;
 class LineLoop;
 class MatchFeedback;
 class Preferences;
@@ -135,8 +136,11 @@ public:
         bool Presentation = true;
         // The random source's seed; absent: seeded from the clock.
         std::optional<std::uint64_t> Seed;
-        // Where the feedback plays its sounds; none: silence.
+        // Where the feedback plays its sounds; none: silence. A headless game given a mixer still gets the
+        // feedback (sound without pictures: offline renders of a match's audio).
         AudioMixer* Mixer = nullptr;
+        // The feedback's real-time clock (footstep and haptic pacing); none: the system clock.
+        const Clock* RealTime = nullptr;
         // The player's stored choices (difficulty, sound, haptics). None: the shared store with the presentation,
         // and no stored choices at all without it.
         Preferences* Store = nullptr;

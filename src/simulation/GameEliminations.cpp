@@ -16,6 +16,18 @@
 
 namespace Dodgeball {
 
+namespace {
+
+// The feedback's reason for an elimination from the reason stored for it (none: the thrower was caught).
+MatchFeedback::OutReason OutReasonOf(std::string_view stored) {
+    if (stored == DodgeballGame::LineContactOut) return MatchFeedback::OutReason::LineContact;
+    if (stored == DodgeballGame::DisarmedOut) return MatchFeedback::OutReason::Disarmed;
+    if (stored == DodgeballGame::HitOut) return MatchFeedback::OutReason::Hit;
+    return MatchFeedback::OutReason::Caught;
+}
+
+} // namespace
+
 void DodgeballGame::QueueEliminationReason(Athlete& athlete, std::string_view reason) {
     if (!Alive(athlete)) return;
     std::string_view& stored = eliminationReasons[athlete.Slot()];
@@ -50,7 +62,9 @@ void DodgeballGame::ApplyEliminationBatch() {
             ForgetOldContacts(a);
             const int queued = a.Team == TeamSide::Blue ? blueMask : coralMask;
             if ((queued >> a.Index) & 1) HitsMade += 1;
-            if (feedback) feedback->Hit(a.Position(), &a == controlled);
+            if (feedback)
+                feedback->OnElimination(a.Position(), a.Team, OutReasonOf(eliminationReasons[a.Slot()]),
+                                        &a == controlled);
             Drop(a);
         } else if ((back >> a.Index) & 1) {
             a.View->Owner().SetPosition({a.Home.x, 0.0f, -Court::ReturnDepth * Direction(a.Team)});
@@ -63,7 +77,8 @@ void DodgeballGame::ApplyEliminationBatch() {
         Athlete& catcher = players[ToIndex(c.CatcherTeam()) * 6 + c.CatcherIndex()];
         CatchesMade += 1;
         const bool blue = catcher.Team == TeamSide::Blue;
-        if (feedback) feedback->Catch(Hand(catcher), blue);
+        const int returned = blue ? r.BlueReturnedMask() : r.CoralReturnedMask();
+        if (feedback) feedback->OnCatch(Hand(catcher), catcher.Team, returned != 0);
         if (controlledOut && !blue) continue;
         if (!blue)
             Say("CORAL CATCH", 1.4f);
@@ -218,6 +233,7 @@ bool DodgeballGame::StartWhistle() {
     }
     readyWhistleAt = -1.0f;
     ingressUntil = now + 0.4f;
+    if (feedback) feedback->OnWhistle(MatchFeedback::Whistle::SetStart);
     Say(rules->IsTieBreak() ? "TIEBREAK — RUSH!" : "RUSH! RIGHT THREE BALLS", 2.2f);
     return true;
 }
@@ -227,7 +243,8 @@ void DodgeballGame::RequestTeamTimeout() {
     Paused = false;
     if (feedback) feedback->SetPaused(false);
     timeoutRequested = HasUnresolvedAction();
-    if (!timeoutRequested) rules->RequestTimeout(TeamSide::Blue);
+    if (!timeoutRequested && rules->RequestTimeout(TeamSide::Blue) && feedback)
+        feedback->OnWhistle(MatchFeedback::Whistle::Timeout);
     Say(timeoutRequested ? "TIMEOUT REQUESTED — FINISH THE PLAY" : "BLUE TIMEOUT", 2.0f);
     RefreshHud();
 }

@@ -25,6 +25,18 @@
 
 namespace Dodgeball {
 
+namespace {
+
+// The crowd's tension: a reason each for no-blocking play and a team down to its last athlete.
+MatchFeedback::Tension CrowdTension(const MatchRules& rules) {
+    if (rules.Phase() != MatchPhase::Playing) return MatchFeedback::Tension::Calm;
+    const bool lastAthlete = rules.ActiveCount(TeamSide::Blue) == 1 || rules.ActiveCount(TeamSide::Coral) == 1;
+    const int reasons = (rules.NoBlocking() ? 1 : 0) + (lastAthlete ? 1 : 0);
+    return static_cast<MatchFeedback::Tension>(reasons);
+}
+
+} // namespace
+
 glm::vec3 DodgeballGame::Athlete::Position() const {
     return View->Owner().Position();
 }
@@ -64,11 +76,13 @@ void DodgeballGame::Initialize() {
         ArenaView::Build(scene);
         camera = &ArenaView::CreateCamera(scene);
         baseCameraFieldOfView = camera->FieldOfView;
-        feedback = &MatchFeedback::Create(scene, camera, MatchFeedback::Services{setup.Mixer, nullptr, store});
     } else if (setup.HeadlessCamera) {
         camera = &ArenaView::CreateCamera(scene);
         baseCameraFieldOfView = camera->FieldOfView;
     }
+    if (setup.Presentation || setup.Mixer)
+        feedback = &MatchFeedback::Create(scene, camera,
+                                          MatchFeedback::Services{setup.Mixer, setup.RealTime, store, setup.Seed});
     for (TeamSide team : {TeamSide::Blue, TeamSide::Coral}) {
         for (int i = 0; i < 6; ++i) {
             Athlete& a = players[ToIndex(team) * 6 + i];
@@ -183,6 +197,7 @@ void DodgeballGame::StepSimulation(float delta, bool automatedBlue) {
         targetRing->SetActive(false);
         FinishMatchStep();
     }
+    if (feedback) feedback->OnTension(CrowdTension(*rules));
     UpdateSession();
 }
 
@@ -199,6 +214,7 @@ bool DodgeballGame::AdvanceMatchFlow(float delta) {
         if (now >= resetWhistleAt) {
             rules->ConsumeBallReset();
             Say("PLAY", 0.8f);
+            if (feedback) feedback->OnWhistle(MatchFeedback::Whistle::BallReset);
             physicalReset = BallResetReason::None;
             ingressUntil = now + 0.4f;
         }
@@ -219,10 +235,14 @@ void DodgeballGame::FinishMatchStep() {
     if (rules->SetWinner() && !HasUnresolvedAction() && rules->AwardSet()) {
         const bool blue = rules->LastSetWinner() == TeamSide::Blue;
         Say(blue ? "BLUE WINS THE SET" : "CORAL WINS THE SET", 2.5f);
-        if (feedback) feedback->Point(blue);
+        if (feedback) {
+            feedback->OnPoint(blue ? TeamSide::Blue : TeamSide::Coral, true);
+            feedback->OnWhistle(MatchFeedback::SetEndWhistle(rules->Phase()));
+        }
         timeoutRequested = false;
     } else if (timeoutRequested && !HasUnresolvedAction() && rules->RequestTimeout(TeamSide::Blue)) {
         Say("BLUE TIMEOUT", 2.0f);
+        if (feedback) feedback->OnWhistle(MatchFeedback::Whistle::Timeout);
         timeoutRequested = false;
     }
     if (rules->NoBlocking() && !lastNoBlocking) Say("NO BLOCKING — HELD BALLS COUNT AS BODY", 3.0f);

@@ -1,87 +1,12 @@
 #include "feedback/MatchFeedback.h"
 
-#include "platform/audio/AudioMixer.h"
-#include "platform/device/AndroidBridge.h"
-#include "platform/device/Log.h"
-#include "platform/device/ManualClock.h"
-#include "platform/device/Preferences.h"
-#include "platform/render/Camera.h"
+#include "FeedbackFixture.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/scene/Scene.h"
-#include "platform/scene/SceneObject.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <glm/gtc/quaternion.hpp>
-#include <stdexcept>
 
 using namespace Dodgeball;
-
-namespace {
-
-class FakeBridge : public AndroidBridge {
-public:
-    bool Activity = true;
-    bool FailPosting = false;
-    std::vector<int> Ticks;
-
-    bool HasActivity() const override { return Activity; }
-    void RunOnUiThread(std::function<void()> action) override {
-        if (FailPosting) throw std::runtime_error("post failed");
-        action();
-    }
-    void PerformHapticFeedback(int constant) override { Ticks.push_back(constant); }
-    DisplayMode CurrentDisplayMode() override { return {}; }
-    std::vector<DisplayMode> SupportedDisplayModes() override { return {}; }
-    void SetPreferredDisplayMode(int, float) override {}
-};
-
-class MatchFeedbackTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("dodgeball-feedback-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        store = std::make_unique<Preferences>(folder / "prefs.json");
-        AndroidBridge::SetCurrent(&bridge);
-        cameraObject = &scene.CreateObject("Camera");
-        camera = &cameraObject->AddComponent<Camera>();
-    }
-    void TearDown() override {
-        AndroidBridge::SetCurrent(nullptr);
-        std::filesystem::remove_all(folder);
-    }
-
-    MatchFeedback& Make() { return MatchFeedback::Create(scene, camera, {&mixer, &clock, store.get()}); }
-    // One-shots sounding now (the ambience loop is always one voice).
-    int OneShots() {
-        float sample = 0;
-        mixer.Mix(&sample, 1);
-        return mixer.ActiveVoices() - 1;
-    }
-    static int ActiveGlints(const MatchFeedback& feedback) {
-        int count = 0;
-        for (const auto& pulse : feedback.Pulses())
-            count += pulse.Node->ActiveSelf() ? 1 : 0;
-        return count;
-    }
-
-    Log::Capture log; // keeps the store's "no file yet" warning out of the test output
-    std::filesystem::path folder;
-    std::unique_ptr<Preferences> store;
-    ManualClock clock{10.0};
-    AudioMixer mixer{22050};
-    FakeBridge bridge;
-    Scene scene;
-    SceneObject* cameraObject = nullptr;
-    Camera* camera = nullptr;
-};
-
-} // namespace
 
 TEST_F(MatchFeedbackTest, BuildsTheObjectThePoolAndTheAmbience) {
     MatchFeedback& feedback = Make();
@@ -104,10 +29,11 @@ TEST_F(MatchFeedbackTest, BuildsTheObjectThePoolAndTheAmbience) {
     EXPECT_FALSE(feedback.GlintMaterial()->MainTexture->Sampling.Mipmaps);
     EXPECT_TRUE(feedback.Ambience().Loop());
     EXPECT_TRUE(feedback.Ambience().IsPlaying());
-    EXPECT_FLOAT_EQ(feedback.Ambience().Volume(), 0.035f);
+    EXPECT_FLOAT_EQ(feedback.Ambience().Volume(), MatchFeedback::AmbienceVolume);
     EXPECT_EQ(feedback.Ambience().Clip(), feedback.AmbienceClip());
     EXPECT_EQ(OneShots(), 0);
-    EXPECT_EQ(mixer.ActiveVoices(), 1);
+    EXPECT_EQ(mixer.ActiveVoices(), 2);
+    EXPECT_TRUE(feedback.TensionClip() != nullptr);
 }
 
 TEST_F(MatchFeedbackTest, TwoBuildsMakeIdenticalClips) {
@@ -151,7 +77,7 @@ TEST_F(MatchFeedbackTest, PreferencesDefaultOnReadNonZeroAsOnAndToggleStoresAtOn
     EXPECT_EQ(Preferences(folder / "prefs.json").GetInt("dodgeball.sound", -1), 0);
     again.ToggleSound();
     EXPECT_EQ(Preferences(folder / "prefs.json").GetInt("dodgeball.sound", -1), 1);
-    EXPECT_FLOAT_EQ(again.Ambience().Volume(), 0.035f);
+    EXPECT_FLOAT_EQ(again.Ambience().Volume(), MatchFeedback::AmbienceVolume);
 }
 
 TEST_F(MatchFeedbackTest, MomentsPlayTheirSoundsGlintsAndTicks) {
@@ -288,7 +214,7 @@ TEST_F(MatchFeedbackTest, PausedSilencesFreezesAndLeavesThePoolUntouched) {
     EXPECT_EQ(bridge.Ticks, std::vector<int>{1}); // the haptic is not a sound: it still ticks
     feedback.SetPaused(false);
     feedback.LateUpdate(0.03f);
-    EXPECT_FLOAT_EQ(feedback.Ambience().Volume(), 0.035f);
+    EXPECT_FLOAT_EQ(feedback.Ambience().Volume(), MatchFeedback::AmbienceVolume);
     EXPECT_FLOAT_EQ(feedback.Pulses()[0].Age, 0.03f);
 }
 
@@ -392,7 +318,7 @@ TEST_F(MatchFeedbackTest, HapticsOffOrUnavailableDropTheTickSilently) {
 }
 
 TEST_F(MatchFeedbackTest, WithoutAMixerOrCameraEverythingStillWorks) {
-    MatchFeedback& feedback = MatchFeedback::Create(scene, nullptr, {nullptr, &clock, store.get()});
+    MatchFeedback& feedback = MatchFeedback::Create(scene, nullptr, {nullptr, &clock, store.get(), {}});
     feedback.Catch({0, 1, 0}, true);
     EXPECT_EQ(ActiveGlints(feedback), 10);
     feedback.LateUpdate(0.02f); // no camera: glints wait

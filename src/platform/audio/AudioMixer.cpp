@@ -11,10 +11,14 @@ namespace {
 float SanitiseVolume(float volume) {
     return std::isfinite(volume) && volume > 0.0f ? volume : 0.0f;
 }
+float SanitisePitch(float pitch) {
+    return std::isfinite(pitch) ? std::clamp(pitch, AudioMixer::MinPitch, AudioMixer::MaxPitch) : 1.0f;
+}
 } // namespace
 
-AudioMixer::AudioMixer(int outputRateHz) : outputRate(outputRateHz), ring(CommandCapacity) {
-    if (outputRateHz <= 0) throw ArgumentOutOfRange("outputRateHz");
+AudioMixer::AudioMixer(int outputRateHz)
+    : outputRate(outputRateHz), ring(CommandCapacity),
+      master(outputRateHz > 0 ? outputRateHz : throw ArgumentOutOfRange("outputRateHz")) {
     for (auto& volume : sourceVolume)
         volume.store(1.0f, std::memory_order_relaxed);
 }
@@ -40,20 +44,20 @@ void AudioMixer::ReleaseSource(int source) {
     sourceUsed[source] = false;
 }
 
-bool AudioMixer::PlayOneShot(int source, const AudioClip& clip, float volume) {
+bool AudioMixer::PlayOneShot(int source, const AudioClip& clip, float volume, float pitch) {
     if (source < 0 || source >= MaxSources || clip.Samples() == 0) return false;
-    return Push(
-        Command{CommandType::PlayOneShot, source, false, SanitiseVolume(volume), clip.Frequency(), clip.SharedData()});
+    return Push(Command{CommandType::PlayOneShot, source, false, SanitiseVolume(volume), clip.Frequency(),
+                        clip.SharedData(), SanitisePitch(pitch)});
 }
 
 bool AudioMixer::Play(int source, const AudioClip& clip, bool loop) {
     if (source < 0 || source >= MaxSources || clip.Samples() == 0) return false;
-    return Push(Command{CommandType::Play, source, loop, 1.0f, clip.Frequency(), clip.SharedData()});
+    return Push(Command{CommandType::Play, source, loop, 1.0f, clip.Frequency(), clip.SharedData(), 1.0f});
 }
 
 bool AudioMixer::Stop(int source) {
     if (source < 0 || source >= MaxSources) return false;
-    return Push(Command{CommandType::Stop, source, false, 0.0f, 0, nullptr});
+    return Push(Command{CommandType::Stop, source, false, 0.0f, 0, nullptr, 1.0f});
 }
 
 void AudioMixer::SetSourceVolume(int source, float volume) {
@@ -121,7 +125,7 @@ void AudioMixer::Apply(Command& command) {
         voice.Source = command.Source;
         voice.Volume = command.Volume;
         voice.Position = 0.0;
-        voice.Step = static_cast<double>(command.Frequency) / outputRate;
+        voice.Step = static_cast<double>(command.Frequency) * command.Pitch / outputRate;
         voice.Order = nextOrder++;
         voice.Data = std::move(command.Data);
         return;
@@ -153,12 +157,7 @@ void AudioMixer::MixVoice(Voice& voice, float* mono, int frames) {
 }
 
 float AudioMixer::Limit(float sample) {
-    if (!std::isfinite(sample)) return 0.0f;
-    const float magnitude = std::fabs(sample);
-    if (magnitude <= LimiterKnee) return sample;
-    const float shoulder = 1.0f - LimiterKnee;
-    const float limited = LimiterKnee + shoulder * std::tanh((magnitude - LimiterKnee) / shoulder);
-    return std::copysign(limited, sample);
+    return AudioMaster::SoftClip(sample, LimiterKnee, 1.0f);
 }
 
 void AudioMixer::Mix(float* output, int frames, int channels) {
@@ -171,9 +170,10 @@ void AudioMixer::Mix(float* output, int frames, int channels) {
         std::fill(mono, mono + count, 0.0f);
         for (auto& voice : voices)
             if (voice.Active) MixVoice(voice, mono, count);
+        master.Process(mono, count);
         float* out = output + static_cast<size_t>(done) * channels;
         for (int f = 0; f < count; ++f) {
-            const float sample = Limit(mono[f]);
+            const float sample = mono[f];
             for (int c = 0; c < channels; ++c)
                 out[f * channels + c] = sample;
         }

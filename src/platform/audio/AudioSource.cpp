@@ -12,8 +12,8 @@ AudioSource::~AudioSource() {
     if (mixer) mixer->ReleaseSource(id);
 }
 
-void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
-    if (mixer) mixer->PlayOneShot(id, oneShot, volumeScale);
+void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale, float pitch) {
+    if (mixer) mixer->PlayOneShot(id, oneShot, volumeScale, pitch);
 }
 
 void AudioSource::SetVolume(float value) {

@@ -15,7 +15,8 @@ public:
     AudioSource(const AudioSource&) = delete;
     AudioSource& operator=(const AudioSource&) = delete;
 
-    void PlayOneShot(const AudioClip& clip, float volumeScale = 1.0f);
+    // Pitch 1 plays the clip as recorded; 1.04 a little higher and shorter (resampled).
+    void PlayOneShot(const AudioClip& clip, float volumeScale = 1.0f, float pitch = 1.0f);
 
     // The main clip; it must stay alive while the source may start it.
     void SetClip(const AudioClip* clip) { this->clip = clip; }

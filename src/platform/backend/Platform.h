@@ -40,6 +40,11 @@ public:
     virtual void ApplicationFocus(bool focused) = 0;
     // The drawable size changed (also reported once before the first frame).
     virtual void Resize(const DrawableSize& size) = 0;
+    // The graphics context was lost (a browser dropped WebGL, a driver reset): nothing may draw or touch GPU objects
+    // until GraphicsRestored, which comes with a new (or restored) context current and may throw when the game
+    // cannot take it.
+    virtual void GraphicsLost() = 0;
+    virtual void GraphicsRestored() = 0;
 };
 
 // One short haptic pulse: a light tap or a firmer press.

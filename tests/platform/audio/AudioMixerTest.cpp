@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -264,4 +265,149 @@ TEST(AudioMixer, ASourceReleasedWhileTheRingIsFullStaysSilentAndIsNotReused) {
     AudioSource next(&mixer); // must not take over the old slot and bring its loop back to full volume
     for (float s : Pull(mixer, 20))
         EXPECT_EQ(s, 0.0f);
+}
+
+TEST(AudioMixer, PitchResamplesAOneShotFasterOrSlower) {
+    AudioMixer mixer(Rate);
+    AudioClip clip("Ramp", Ramp(100, 0.5f), Rate);
+    AudioSource source(&mixer);
+    source.PlayOneShot(clip, 1.0f, 2.0f); // an octave up: every other sample, half the length
+    auto out = Pull(mixer, 100);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FLOAT_EQ(out[i], clip.Data()[2 * i]) << i;
+    for (int i = 50; i < 100; ++i)
+        EXPECT_EQ(out[i], 0.0f) << i;
+    source.PlayOneShot(clip, 1.0f, 0.5f); // an octave down: twice the length, halfway samples between
+    out = Pull(mixer, 190);
+    EXPECT_FLOAT_EQ(out[2], clip.Data()[1]);
+    EXPECT_FLOAT_EQ(out[3], 0.5f * (clip.Data()[1] + clip.Data()[2]));
+    EXPECT_NE(out[189], 0.0f);
+    EXPECT_EQ(mixer.ActiveVoices(), 1); // still sounding past the clip's own 100 samples
+    Pull(mixer, 20);
+    EXPECT_EQ(mixer.ActiveVoices(), 0);
+    source.PlayOneShot(clip, 1.0f, NAN); // nonsense plays as recorded
+    out = Pull(mixer, 100);
+    EXPECT_FLOAT_EQ(out[99], clip.Data()[99]);
+    source.PlayOneShot(clip, 1.0f, 1000.0f); // and the pitch is kept within bounds
+    out = Pull(mixer, 30);
+    EXPECT_FLOAT_EQ(out[1], clip.Data()[static_cast<int>(AudioMixer::MaxPitch)]);
+    EXPECT_EQ(out[26], 0.0f);
+}
+
+namespace {
+
+std::vector<float> Sine(int n, float amplitude, double hz) {
+    std::vector<float> s(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        s[i] = amplitude * static_cast<float>(std::sin(2 * 3.14159265358979 * hz * i / Rate));
+    return s;
+}
+
+float Peak(const std::vector<float>& s, size_t from, size_t to) {
+    float peak = 0.0f;
+    for (size_t i = from; i < to; ++i)
+        peak = std::max(peak, std::fabs(s[i]));
+    return peak;
+}
+
+} // namespace
+
+TEST(AudioMaster, UnconfiguredItIsTheMixersSoftClip) {
+    AudioMaster master(Rate);
+    std::vector<float> s{0.0f, 0.3f, -0.75f, 0.9f, -2.0f, 50.0f, NAN, INFINITY};
+    const std::vector<float> in = s;
+    master.Process(s.data(), static_cast<int>(s.size()));
+    for (size_t i = 0; i < s.size(); ++i)
+        EXPECT_EQ(s[i], AudioMixer::Limit(in[i])) << i;
+    EXPECT_THROW(AudioMaster(0), ArgumentOutOfRange);
+}
+
+TEST(AudioMaster, GainLiftsQuietPassagesExactly) {
+    AudioMaster master(Rate);
+    AudioMaster::Settings settings;
+    settings.GainDb = 20.0f;
+    settings.LimiterThresholdDb = -4.0f;
+    settings.CeilingDb = -1.0f;
+    master.Configure(settings);
+    auto s = Sine(2000, 0.04f, 440); // 0.4 after the gain: under the limiter and the knee
+    const auto in = s;
+    master.Process(s.data(), 2000);
+    for (size_t i = 0; i < s.size(); ++i)
+        ASSERT_NEAR(s[i], 10.0f * in[i], 1e-5f) << i;
+    EXPECT_EQ(master.LimiterGain(), 1.0f);
+}
+
+TEST(AudioMaster, LoudPassagesAreLimitedUnderTheCeilingAndRecoverAfterwards) {
+    AudioMaster master(Rate);
+    AudioMaster::Settings settings;
+    settings.GainDb = 12.0f;
+    settings.LimiterThresholdDb = -4.0f;
+    settings.ReleaseSeconds = 0.15f;
+    settings.CeilingDb = -1.0f;
+    master.Configure(settings);
+    const float ceiling = AudioMaster::FromDb(-1.0f);
+    // A burst eight times louder than the threshold (+18 dB), then a quiet tone.
+    auto s = Sine(Rate / 2, 1.6f, 300);
+    const auto quiet = Sine(2 * Rate, 0.05f, 300);
+    s.insert(s.end(), quiet.begin(), quiet.end());
+    master.Process(s.data(), static_cast<int>(s.size()));
+    EXPECT_LE(Peak(s, 0, s.size()), ceiling);
+    // After the attack the limiter holds the burst near its threshold, not at the ceiling's shoulder.
+    EXPECT_NEAR(Peak(s, Rate / 4, Rate / 2), AudioMaster::FromDb(-4.0f), 0.03f);
+    // Right after it the gain is still down; a second later the quiet tone comes through at full gain.
+    EXPECT_LT(Peak(s, Rate / 2, Rate / 2 + 500), 0.5f * 0.05f * 4.0f);
+    EXPECT_NEAR(Peak(s, Rate / 2 + 2 * Rate - 2000, s.size()), 0.05f * AudioMaster::FromDb(12.0f), 0.004f);
+    // Once the envelope has caught the burst (a few milliseconds), the gain changes slowly: no
+    // sample-to-sample jump larger than the limited tone's own steepest step.
+    float largest = 0.0f;
+    for (size_t i = Rate / 100; i < s.size(); ++i)
+        largest = std::max(largest, std::fabs(s[i] - s[i - 1]));
+    EXPECT_LT(largest, ceiling * 2 * 3.1416f * 300 / Rate * 1.5f);
+}
+
+TEST(AudioMixer, TheConfiguredMasterShapesTheWholeMix) {
+    AudioMixer mixer(Rate);
+    AudioMaster::Settings settings;
+    settings.GainDb = 6.0f;
+    settings.LimiterThresholdDb = -3.0f;
+    settings.CeilingDb = -1.0f;
+    mixer.Master().Configure(settings);
+    EXPECT_EQ(mixer.Master().Current().GainDb, 6.0f);
+    AudioClip quiet("Quiet", std::vector<float>(100, 0.1f), Rate);
+    AudioClip loud("Loud", std::vector<float>(4000, 0.9f), Rate);
+    AudioSource source(&mixer);
+    source.PlayOneShot(quiet);
+    auto out = Pull(mixer, 100);
+    for (float s : out)
+        EXPECT_NEAR(s, 0.1f * AudioMaster::FromDb(6.0f), 1e-5f);
+    for (int i = 0; i < 8; ++i)
+        source.PlayOneShot(loud);
+    out = Pull(mixer, 4000, 2);
+    EXPECT_LE(Peak(out, 0, out.size()), AudioMaster::FromDb(-1.0f));
+    EXPECT_NEAR(out.back(), AudioMaster::FromDb(-3.0f), 0.01f);
+}
+
+TEST(AudioMaster, LookingAheadTheLimiterMeetsASuddenPeakAlreadyDown) {
+    // A step from silence to four times the threshold: without look-ahead the first millisecond overshoots
+    // into the ceiling's shoulder; looking 2 ms ahead, the delayed step arrives with the gain already down.
+    auto run = [](float lookahead) {
+        AudioMaster master(Rate);
+        AudioMaster::Settings settings;
+        settings.LimiterThresholdDb = -6.0f;
+        settings.CeilingDb = -1.0f;
+        settings.LookaheadSeconds = lookahead;
+        master.Configure(settings);
+        std::vector<float> s(2000, 0.0f);
+        for (size_t i = 1000; i < s.size(); ++i)
+            s[i] = (i % 20 < 10 ? 2.0f : -2.0f);
+        master.Process(s.data(), static_cast<int>(s.size()));
+        return s;
+    };
+    const auto plain = run(0.0f), ahead = run(0.002f);
+    const int delay = static_cast<int>(std::lround(0.002 * Rate));
+    EXPECT_EQ(ahead[1000 + delay - 1], 0.0f); // the mix is that much later
+    EXPECT_NE(ahead[1000 + delay], 0.0f);
+    EXPECT_GT(Peak(plain, 1000, 1100), 0.8f);
+    EXPECT_LT(Peak(ahead, 1000, 1100 + delay), AudioMaster::FromDb(-6.0f) * 1.35f);
+    EXPECT_LE(Peak(ahead, 0, ahead.size()), AudioMaster::FromDb(-1.0f));
 }

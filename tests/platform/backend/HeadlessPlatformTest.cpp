@@ -28,9 +28,12 @@ TEST(HeadlessPlatformTest, DeliversTheSizeFirstThenTheQueuedEventsInOrder) {
     platform.PushPointerUp(2, 12, 22);
     platform.PushPointerCancel(4);
     platform.PushApplicationFocus(false);
+    platform.PushGraphicsLost();
+    platform.PushGraphicsRestored();
     ASSERT_TRUE(platform.PumpEvents());
-    EXPECT_EQ(input.Calls, (std::vector<std::string>{"size 300x600", "down 2 10 20", "move 2 11 21", "key Escape",
-                                                     "key KeyZ", "up 2 12 22", "cancel 4", "blur"}));
+    EXPECT_EQ(input.Calls,
+              (std::vector<std::string>{"size 300x600", "down 2 10 20", "move 2 11 21", "key Escape", "key KeyZ",
+                                        "up 2 12 22", "cancel 4", "blur", "graphics lost", "graphics restored"}));
     EXPECT_EQ(platform.UsedKeys(), std::vector<std::string>{"Escape"});
 
     // Nothing new: nothing delivered, not even the size again; a new size is reported once.

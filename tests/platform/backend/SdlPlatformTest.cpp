@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,26 @@ TEST_F(SdlPlatformTest, RunReportsTheSizeOnceAndStopsOnQuit) {
     const DrawableSize size = platform.Drawable();
     EXPECT_EQ(input.Calls,
               std::vector<std::string>{"size " + std::to_string(size.Width) + "x" + std::to_string(size.Height)});
+}
+
+// Android's SDL replaces a context lost in the background itself and says so: the input hears of the loss and then
+// of the new context, before the next frame draws.
+TEST_F(SdlPlatformTest, ARenderDeviceResetIsReportedLostThenRestoredBeforeTheNextFrame) {
+    PushWindow(SDL_WINDOWEVENT_RESTORED);
+    platform.PumpEvents();
+    input.Calls.clear();
+    PushType(SDL_RENDER_DEVICE_RESET);
+    int frames = 0;
+    std::vector<std::string> beforeFirstFrame;
+    platform.Run([&](float) {
+        if (++frames == 1) beforeFirstFrame = input.Calls;
+        if (frames == 2) PushType(SDL_QUIT);
+    });
+    ASSERT_GE(beforeFirstFrame.size(), 2u);
+    EXPECT_EQ(beforeFirstFrame[0], "graphics lost");
+    EXPECT_EQ(beforeFirstFrame[1], "graphics restored");
+    // Once only: the second frame brought no new loss.
+    EXPECT_EQ(std::count(input.Calls.begin(), input.Calls.end(), "graphics lost"), 1);
 }
 
 TEST_F(SdlPlatformTest, HapticsWithoutAnActivityWarnOnce) {

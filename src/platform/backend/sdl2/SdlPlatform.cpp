@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <array>
+#include <exception>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -101,6 +103,9 @@ void SdlPlatform::Deliver(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
         quit = true;
+        return;
+    case SDL_RENDER_DEVICE_RESET: // Android's SDL posts this once it has replaced a context lost in the background
+        contextReplaced = true;
         return;
     case SDL_APP_WILLENTERBACKGROUND:
         background = true;
@@ -251,6 +256,21 @@ void SdlPlatform::Haptic(HapticPulse pulse) {
 
 // ---- Frame loop -------------------------------------------------------------------------------------------------
 
+// Nothing made in the old context may be drawn: the input drops every GPU object, then makes them again in the new
+// context.
+void SdlPlatform::RecoverGraphics() {
+    PlatformInput* target = Input();
+    if (target != nullptr) target->GraphicsLost();
+    try {
+        if (!contextReplaced) window.RecreateContext();
+        if (target != nullptr) target->GraphicsRestored();
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string("the graphics context was lost and could not be made again: ") +
+                                 error.what());
+    }
+    contextReplaced = false;
+}
+
 void SdlPlatform::Run(const FrameFunction& frame) {
     Uint64 last = SDL_GetPerformanceCounter();
     while (PumpEvents()) {
@@ -263,6 +283,7 @@ void SdlPlatform::Run(const FrameFunction& frame) {
             last = SDL_GetPerformanceCounter();
             continue;
         }
+        if (contextReplaced || window.ContextReset()) RecoverGraphics();
         const DrawableSize size = Drawable();
         if (!(size == reported)) {
             reported = size;

@@ -5,6 +5,8 @@
 //               the whole drawable), present (buffer swap), sound out (SdlAudioDevice), storage (files in the data
 //               folder persist by themselves), haptics through the Android bridge when it has an activity, the frame
 //               loop (real time from SDL's performance counter).
+//               A lost context (SDL's render-device reset, or the driver's reset query) is reported as lost and
+//               restored before the next frame, with a new context made when SDL did not make one.
 //   Does not implement: haptics on the desktop (one warning), the display's safe-area insets.
 #include "platform/backend/Platform.h"
 #include "platform/backend/sdl2/SdlWindow.h"
@@ -49,6 +51,7 @@ private:
     void Deliver(const SDL_Event& event);
     void SetSuspended(bool value);
     void SetFocused(bool value);
+    void RecoverGraphics();
 
     SdlWindow window;
     std::unique_ptr<SdlAudioDevice> audio;
@@ -58,6 +61,7 @@ private:
     bool suspended = false;
     bool focused = true;
     bool quit = false;
+    bool contextReplaced = false; // SDL made a new context for one lost in the background
 };
 
 } // namespace Dodgeball

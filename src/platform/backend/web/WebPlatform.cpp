@@ -3,6 +3,7 @@
 #include "platform/backend/web/WebStorage.h"
 
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
 namespace Dodgeball {
 
@@ -20,11 +21,24 @@ constexpr int StrongPulseMs = 25;
 WebPlatform::WebPlatform(const std::string& canvasSelector) : canvas(canvasSelector) {
     input = std::make_unique<WebInput>(canvas, static_cast<WebInputListener&>(*this));
     last = emscripten_get_now();
+    // Handled (true): the browser is told the page wants the context back, and restores it when it can.
+    emscripten_set_webglcontextlost_callback(canvas.Selector().c_str(), this, EM_FALSE,
+                                             [](int, const void*, void* self) -> EM_BOOL {
+                                                 static_cast<WebPlatform*>(self)->LoseGraphics();
+                                                 return EM_TRUE;
+                                             });
 }
 
 WebPlatform::~WebPlatform() {
+    emscripten_set_webglcontextlost_callback(canvas.Selector().c_str(), nullptr, EM_FALSE, nullptr);
     input.reset();
     audio.Detach();
+}
+
+void WebPlatform::LoseGraphics() {
+    if (graphicsLost) return;
+    graphicsLost = true;
+    if (PlatformInput* target = Input()) target->GraphicsLost();
 }
 
 bool WebPlatform::KeyHeld(std::string_view) const {
@@ -64,7 +78,18 @@ void WebPlatform::RunFrame() {
         emscripten_cancel_main_loop();
         return;
     }
-    if (!CanDraw()) return; // the page offers a reload; nothing can draw meanwhile
+    if (!CanDraw()) {
+        LoseGraphics(); // nothing draws until the browser restores the context
+        return;
+    }
+    if (graphicsLost) {
+        canvas.MakeCurrent();
+        canvas.EnableExtensions();
+        graphicsLost = false;
+        if (PlatformInput* target = Input()) target->GraphicsRestored();
+        // The time without a picture is not play time (the game is paused anyway).
+        last = emscripten_get_now();
+    }
     if (canvas.Refresh()) {
         if (PlatformInput* target = Input()) target->Resize(Drawable());
     }

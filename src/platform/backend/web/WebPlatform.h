@@ -5,7 +5,8 @@
 //               backing store at the capped pixel ratio, with the CSS safe-area insets), present (the browser shows
 //               the canvas when the frame returns), sound out (WebAudioOutput), storage (data-folder files mirrored
 //               into localStorage), haptics (navigator.vibrate where the browser has it), the frame loop
-//               (requestAnimationFrame; Run returns at once).
+//               (requestAnimationFrame; Run returns at once), a lost WebGL context (reported lost as the browser
+//               says so or a frame finds it, restored with the context current again and its extensions asked for).
 //   Does not implement: keys held (one warning; the page has no keyboard stick), quitting (the page stays).
 #include "platform/backend/Platform.h"
 #include "platform/backend/web/WebAudioOutput.h"
@@ -53,6 +54,7 @@ private:
 
     static void OnFrame(void* self);
     void RunFrame();
+    void LoseGraphics();
 
     WebAudioOutput audio; // first: the mixer is made at its rate
     WebCanvas canvas;     // before anything draws: it makes the WebGL2 context current
@@ -60,6 +62,7 @@ private:
     FrameFunction frameFunction; // kept: the loop outlives the Run call
     double last = 0;
     bool pageHidden = false;
+    bool graphicsLost = false;
 };
 
 } // namespace Dodgeball
