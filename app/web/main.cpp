@@ -37,17 +37,26 @@ constexpr const char* AssetFolder = "/assets";
 constexpr const char* DataFolderPath = "/data";
 constexpr const char* PreferencesStorageKey = "dodgeball.preferences";
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_page_first_frame, (), {
     if (Module['onFirstFrame']) Module['onFirstFrame']();
 });
+// clang-format on
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_page_graphics_restored, (), {
     if (Module['onGraphicsRestored']) Module['onGraphicsRestored']();
 });
+// clang-format on
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_page_fatal, (const char* text), {
     if (Module['onFatal']) Module['onFatal'](UTF8ToString(text));
 });
+// clang-format on
 
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';

@@ -14,6 +14,8 @@ namespace Dodgeball {
 namespace {
 
 // Returns the context's sample rate, or 0 when Web Audio is missing.
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(int, dodgeball_audio_open, (), {
     var Ctor = window.AudioContext || window.webkitAudioContext;
     if (!Ctor) return 0;
@@ -24,16 +26,20 @@ EM_JS(int, dodgeball_audio_open, (), {
         // Autoplay rules: only a user gesture may start sound.
         var unlock = function() {
             audio.unlocked = true;
-            if (!audio.hidden&& ctx.state != = 'running') ctx.resume();
+            if (!audio.hidden && ctx.state !== 'running') ctx.resume();
         };
-        [ 'touchend', 'mouseup', 'keydown', 'pointerup', 'click' ].forEach(
-            function(type) { window.addEventListener(type, unlock, {capture : true, passive : true}); });
+        ['touchend', 'mouseup', 'keydown', 'pointerup', 'click'].forEach(function(type) {
+            window.addEventListener(type, unlock, {capture : true, passive : true});
+        });
         return ctx.sampleRate | 0;
     } catch (e) {
         return 0;
     }
 });
+// clang-format on
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_audio_attach, (void* owner, int frames), {
     var audio = Module['dodgeballAudio'];
     if (!audio) return;
@@ -41,31 +47,36 @@ EM_JS(void, dodgeball_audio_attach, (void* owner, int frames), {
     node.onaudioprocess = function(e) {
         var out = e.outputBuffer.getChannelData(0);
         var ptr = _dodgeball_web_audio_fill(owner, out.length);
-        if (ptr)
-            out.set(HEAPF32.subarray(ptr >> 2, (ptr >> 2) + out.length));
-        else
-            out.fill(0);
+        if (ptr) out.set(HEAPF32.subarray(ptr >> 2, (ptr >> 2) + out.length));
+        else out.fill(0);
     };
     node.connect(audio.context.destination);
     audio.node = node;
 });
+// clang-format on
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_audio_hidden, (int hidden), {
     var audio = Module['dodgeballAudio'];
     if (!audio) return;
     audio.hidden = !!hidden;
-    if (hidden)
-        audio.context.suspend();
-    else if (audio.unlocked)
-        audio.context.resume();
+    if (hidden) audio.context.suspend();
+    else if (audio.unlocked) audio.context.resume();
 });
+// clang-format on
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(int, dodgeball_audio_state, (), {
     var audio = Module['dodgeballAudio'];
     if (!audio) return 0;
     return ({suspended : 1, running : 2, closed : 3})[audio.context.state] || 0;
 });
+// clang-format on
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_audio_close, (), {
     var audio = Module['dodgeballAudio'];
     if (!audio) return;
@@ -76,6 +87,7 @@ EM_JS(void, dodgeball_audio_close, (), {
     audio.context.close();
     Module['dodgeballAudio'] = null;
 });
+// clang-format on
 
 } // namespace
 

@@ -13,9 +13,11 @@ namespace {
 
 // The page keeps an invisible element padded by the safe-area insets (see index.html); its computed padding is
 // the inset in CSS pixels, which env() cannot give to script directly.
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_read_safe_insets, (float* out), {
     var probe = document.getElementById('safe-area-probe');
-    var v = [ 0, 0, 0, 0 ];
+    var v = [0, 0, 0, 0];
     if (probe) {
         var s = getComputedStyle(probe);
         v = [ s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft ].map(function(x) {
@@ -23,12 +25,14 @@ EM_JS(void, dodgeball_read_safe_insets, (float* out), {
             return isFinite(n) && n > 0 ? n : 0;
         });
     }
-    for (var i = 0; i < 4; ++i)
-        HEAPF32[(out >> 2) + i] = v[i];
+    for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = v[i];
 });
+// clang-format on
 
 // Asks for every extension the context offers (as emscripten does at creation) but the debugging ones and the one
 // that loses the context on purpose.
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_enable_extensions, (const char* selector), {
     var canvas = document.querySelector(UTF8ToString(selector));
     var gl = canvas && canvas.getContext('webgl2');
@@ -37,6 +41,7 @@ EM_JS(void, dodgeball_enable_extensions, (const char* selector), {
         if (name.indexOf('lose_context') < 0 && name.indexOf('debug') < 0) gl.getExtension(name);
     });
 });
+// clang-format on
 
 } // namespace
 

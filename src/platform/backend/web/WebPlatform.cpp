@@ -9,9 +9,12 @@ namespace Dodgeball {
 
 namespace {
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_vibrate, (int milliseconds), {
     if (navigator.vibrate) navigator.vibrate(milliseconds);
 });
+// clang-format on
 
 constexpr int LightPulseMs = 10;
 constexpr int StrongPulseMs = 25;

@@ -8,6 +8,8 @@ namespace Dodgeball {
 
 namespace {
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_storage_mirror, (const char* pathText, const char* keyText), {
     var path = UTF8ToString(pathText);
     var key = UTF8ToString(keyText);
@@ -27,7 +29,7 @@ EM_JS(void, dodgeball_storage_mirror, (const char* pathText, const char* keyText
     }
     var parent = path.substring(0, path.lastIndexOf('/'));
     if (parent) FS.mkdirTree(parent);
-    if (stored != = null) FS.writeFile(path, stored);
+    if (stored !== null) FS.writeFile(path, stored);
     var save = function() {
         try {
             storage.setItem(key, FS.readFile(path, {encoding : 'utf8'}));
@@ -39,28 +41,32 @@ EM_JS(void, dodgeball_storage_mirror, (const char* pathText, const char* keyText
     var rename = FS.rename;
     FS.rename = function(from, to) {
         rename(from, to);
-        if (to == = path) save();
+        if (to === path) save();
     };
     var close = FS.close;
     FS.close = function(stream) {
-        var written = stream&& stream.path == = path && (stream.flags & 3) != = 0;
+        var written = stream && stream.path === path && (stream.flags & 3) !== 0;
         close(stream);
         if (written) save();
     };
 });
+// clang-format on
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(char*, dodgeball_storage_read, (const char* keyText), {
     var text = null;
     try {
         text = window.localStorage.getItem(UTF8ToString(keyText));
     } catch (e) {
     }
-    if (text == = null) return 0;
+    if (text === null) return 0;
     var bytes = lengthBytesUTF8(text) + 1;
     var ptr = _malloc(bytes);
     stringToUTF8(text, ptr, bytes);
     return ptr;
 });
+// clang-format on
 
 } // namespace
 
