@@ -274,7 +274,7 @@ TEST(AudioMixer, PitchResamplesAOneShotFasterOrSlower) {
     source.PlayOneShot(clip, 1.0f, 2.0f); // an octave up: every other sample, half the length
     auto out = Pull(mixer, 100);
     for (int i = 0; i < 50; ++i)
-        EXPECT_FLOAT_EQ(out[i], clip.Data()[2 * i]) << i;
+        EXPECT_FLOAT_EQ(out[i], clip.Data()[2 * static_cast<std::size_t>(i)]) << i;
     for (int i = 50; i < 100; ++i)
         EXPECT_EQ(out[i], 0.0f) << i;
     source.PlayOneShot(clip, 1.0f, 0.5f); // an octave down: twice the length, halfway samples between
