@@ -37,7 +37,7 @@ public:
     // Collects transformed primitives per material (in first-use order) and flushes them as static meshes.
     class Batch {
     public:
-        explicit Batch(bool castsShadows) : castsShadows(castsShadows) {}
+        explicit Batch(bool shadows) : castsShadows(shadows) {}
 
         void Box(glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material, glm::quat rotation);
         void Ball(glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material, glm::quat rotation);

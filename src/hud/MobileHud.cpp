@@ -63,7 +63,7 @@ std::shared_ptr<const UiSprite> IconFor(IconKind icon) {
 // The element builders; each element of the HUD is made by one of them.
 class MobileHud::Builder {
 public:
-    explicit Builder(MobileHud& hud) : hud(hud) {}
+    explicit Builder(MobileHud& owner) : hud(owner) {}
 
     static UiElement& RectAt(const std::string& name, UiElement& parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
                              glm::vec2 position, glm::vec2 size) {

@@ -127,8 +127,9 @@ TEST_F(ArenaBuild, BuildsOnceWithTheNamedBatchesAndLights) {
             EXPECT_FALSE(r->CastShadows);
             crowdTriangles += r->MeshData->TriangleCount();
         }
-        if (name.rfind("Dimensional stadium structure", 0) == 0)
+        if (name.rfind("Dimensional stadium structure", 0) == 0) {
             EXPECT_TRUE(child->GetComponent<MeshRenderer>()->CastShadows);
+        }
     }
     EXPECT_EQ(prefixes, (std::set<std::string>{"Court and inlaid markings", "Dimensional stadium structure",
                                                "Seated crowd, seats, and clothing", "Warm aisle light falloff"}));

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SwipeCase{"Scaled54Units", {0, 54}, 0.2f, 720, SwipeCase::Throw, {0, 1}, 0},
                       SwipeCase{"Scaled53Units", {0, 53}, 0.2f, 720, SwipeCase::None, {}, 0},
                       SwipeCase{"ScaledDodgeLeft", {-60, 0}, 0.2f, 720, SwipeCase::Dodge, {}, -1}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 using HudSwipeInputTest = SwipeFixture;
 

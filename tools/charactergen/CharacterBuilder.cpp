@@ -101,7 +101,7 @@ struct Piece {
 
 class Builder {
 public:
-    Builder(const CharacterRecipe& recipe, const BuildSettings& settings) : r(recipe), settings(settings) {}
+    Builder(const CharacterRecipe& recipe, const BuildSettings& buildSettings) : r(recipe), settings(buildSettings) {}
 
     CharacterModel Build() {
         model.Name = r.Identity;

@@ -16,7 +16,7 @@ namespace {
 
 // Records every callback into a shared journal as "name:Event".
 struct Recorder : Behaviour {
-    Recorder(std::vector<std::string>& journal, std::string tag) : journal(journal), tag(std::move(tag)) {
+    Recorder(std::vector<std::string>& log, std::string name) : journal(log), tag(std::move(name)) {
         ownerAtConstruction = &Owner();
     }
     void Start() override { Note("Start"); }
