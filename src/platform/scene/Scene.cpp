@@ -229,12 +229,12 @@ void Scene::DestroyNow(SceneObject& object) {
             for (SceneObject* c : o.children)
                 Free(*c);
             const std::size_t index = o.sceneIndex;
-            auto& objects = Owner.objects;
-            if (index + 1 != objects.size()) {
-                std::swap(objects[index], objects.back());
-                objects[index]->sceneIndex = index;
+            auto& all = Owner.objects;
+            if (index + 1 != all.size()) {
+                std::swap(all[index], all.back());
+                all[index]->sceneIndex = index;
             }
-            objects.pop_back(); // frees o and its components
+            all.pop_back(); // frees o and its components
         }
     } freer{*this};
     freer.Free(object);
