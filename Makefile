@@ -1,5 +1,5 @@
 # Front door: every target installs what is missing first, so a fresh machine needs nothing else.
-.PHONY: all deps release debug run test test-release test-debug test-web bench web serve clean
+.PHONY: all deps release debug run test test-release test-debug test-web format format-check lint bench web serve clean
 
 all: release
 
@@ -24,7 +24,20 @@ test-release: release web
 test-debug: debug
 	ctest --preset debug
 
-test: test-release test-debug
+test: format-check test-release test-debug
+
+# Our sources must match .clang-format exactly (fast: no build needed). `make format` rewrites them in place.
+FORMAT_SOURCES = $(shell find src app tests bench tools -name node_modules -prune -o \( -name '*.h' -o -name '*.cpp' \) -print)
+format-check:
+	clang-format --dry-run -Werror $(FORMAT_SOURCES)
+
+format:
+	clang-format -i $(FORMAT_SOURCES)
+
+# clang-tidy with .clang-tidy over every source of the release build; zero findings or it fails. Not part of `make
+# test`: it takes minutes on a small machine.
+lint: release
+	scripts/lint
 
 test-web: release web
 	ctest --preset release -R web_

@@ -44,7 +44,8 @@ void BM_HudFrame(benchmark::State& state) {
     }
     const auto allocations = Bench::AllocationCount() - before;
     state.counters["allocations"] = double(allocations);
-    state.counters["triangles"] = double(canvas.DrawList().Indices.size() / 3);
+    const std::size_t triangles = canvas.DrawList().Indices.size() / 3;
+    state.counters["triangles"] = double(triangles);
     if (allocations != 0) state.SkipWithError("a warmed-up HUD frame allocated");
     benchmark::DoNotOptimize(&hud);
 }
@@ -97,7 +98,8 @@ void BM_HudRefreshFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(frame());
     const auto allocations = Bench::AllocationCount() - before;
     state.counters["allocations"] = double(allocations);
-    state.counters["triangles"] = double(canvas.DrawList().Indices.size() / 3);
+    const std::size_t triangles = canvas.DrawList().Indices.size() / 3;
+    state.counters["triangles"] = double(triangles);
     if (allocations != 0) state.SkipWithError("a warmed-up HUD refresh allocated");
     benchmark::DoNotOptimize(&hud);
 }

@@ -15,21 +15,21 @@ using namespace Dodgeball;
 constexpr int BoneCount = 40;
 
 struct Chain {
-    Scene scene;
-    std::vector<SceneObject*> bones;
+    Scene World;
+    std::vector<SceneObject*> Bones;
     Chain() {
         SceneObject* parent = nullptr;
         for (int i = 0; i < BoneCount; ++i) {
-            SceneObject& bone = scene.CreateObject("bone" + std::to_string(i), parent);
+            SceneObject& bone = World.CreateObject("bone" + std::to_string(i), parent);
             bone.SetLocalPositionAndRotation({0.0f, 0.1f, 0.02f}, Math::Euler(3.0f, 5.0f, 1.0f));
             bone.SetLocalScale({1.0f, 1.01f, 0.99f});
-            bones.push_back(&bone);
+            Bones.push_back(&bone);
             parent = &bone;
         }
-        bones.back()->LocalToWorld();
+        Bones.back()->LocalToWorld();
     }
-    SceneObject& Root() { return *bones.front(); }
-    SceneObject& Leaf() { return *bones.back(); }
+    SceneObject& Root() { return *Bones.front(); }
+    SceneObject& Leaf() { return *Bones.back(); }
 };
 
 void BM_LeafPositionAfterRootChange(benchmark::State& state) {
@@ -90,7 +90,7 @@ void BM_AllBonesAfterRootChange(benchmark::State& state) {
     for (auto _ : state) {
         x += 0.001f;
         chain.Root().SetLocalPosition({x, 0.0f, 0.0f});
-        for (SceneObject* bone : chain.bones)
+        for (SceneObject* bone : chain.Bones)
             benchmark::DoNotOptimize(bone->LocalToWorld());
     }
 }

@@ -152,8 +152,8 @@ void RenderRow(GlRenderer& renderer, const Row& row, std::vector<std::uint8_t>& 
     floor.SetPosition({0.0f, 0.0f, 0.0f});
     floor.SetRotation(Math::Euler(90.0f, 0.0f, 0.0f));
     floor.SetLocalScale(glm::vec3(width + 4.0f, 8.0f, 1.0f));
-    if (auto* renderer = floor.GetComponent<MeshRenderer>())
-        renderer->Materials = {ArenaView::Material(glm::vec4(198, 160, 112, 255) / 255.0f)};
+    if (auto* floorRenderer = floor.GetComponent<MeshRenderer>())
+        floorRenderer->Materials = {ArenaView::Material(glm::vec4(198, 160, 112, 255) / 255.0f)};
 
     for (int i = 0; i < FigureCount; ++i) {
         const Figure& figure = Figures[i];

@@ -1,17 +1,18 @@
-// The desktop entry point: the game in a portrait window until it is closed, the mouse as a finger and the keyboard
-// as extra controls; --screenshot FILE.png [--size WxH] [--screenshot-state menu|match|pause|results|tutorial]
-// renders one frame headless (after driving the game into that state) and writes it as a PNG; --seed N fixes the
-// random source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h); --capture
-// runs the development capture; --reference-render draws without the shadow cache, levels of detail and culling
-// (the old cost, same picture). --help lists the options (DesktopArguments.h).
+// The desktop entry point: the game in a portrait window until it is closed, through the SDL2 platform, with the
+// mouse as a finger and the keyboard as extra controls (ShellInput); --screenshot FILE.png [--size WxH]
+// [--screenshot-state menu|match|pause|results|tutorial] renders one frame headless (after driving the game into that
+// state) and writes it as a PNG; --seed N fixes the random source; --pose-sheet FILE.png renders every athlete look in
+// every pose headless (PoseSheet.h); --capture runs the development capture; --reference-render draws without the
+// shadow cache, levels of detail and culling (the old cost, same picture). --help lists the options
+// (DesktopArguments.h).
 #include "DesktopArguments.h"
 #include "GameShell.h"
 #include "PoseSheet.h"
+#include "ShellInput.h"
 #include "hud/MobileHud.h"
-#include "platform/device/Assets.h"
 #include "platform/backend/gles3/GlRenderer.h"
-#include "platform/backend/sdl2/SdlAudioDevice.h"
-#include "platform/backend/sdl2/SdlWindow.h"
+#include "platform/backend/sdl2/SdlPlatform.h"
+#include "platform/device/Assets.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"
@@ -45,6 +46,12 @@ void FindAssets() {
     if (const std::string problem = Assets::RootProblem(); !problem.empty()) throw std::runtime_error(problem);
     Shader::SetAssetRoot(Assets::Root());
 }
+
+// Stops the sound device pulling from a mixer that is about to go.
+struct AudioStop {
+    Platform& Host;
+    ~AudioStop() { Host.StopAudio(); }
+};
 
 GameShell::Options ShellOptions(const DesktopArguments& args) {
     GameShell::Options options;
@@ -108,164 +115,25 @@ int Screenshot(const DesktopArguments& args) {
     return 0;
 }
 
-// The keys raise the HUD's own events, under the same gate as the touch controls. Escape (or back) pauses and
-// resumes, or closes the pause card's question; closing the window quits.
-void HandleKey(GameShell& shell, const SDL_Event& event) {
-    if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return;
-    MobileHud& hud = shell.Hud();
-    switch (event.key.keysym.sym) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK: // Android's back button
-        hud.KeyPause();
-        break;
-    case SDLK_SPACE:
-        hud.KeyThrow();
-        break;
-    case SDLK_c:
-    case SDLK_k:
-        hud.KeyCatch();
-        break;
-    case SDLK_q:
-        hud.KeyDodge(-1.0f);
-        break;
-    case SDLK_e:
-        hud.KeyDodge(1.0f);
-        break;
-    case SDLK_TAB:
-        hud.KeySwitch();
-        break;
-    default:
-        break;
-    }
-}
-
-// WASD or the arrows as the stick, read from the keys held down this frame.
-void UpdateKeyStick(GameShell& shell) {
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    const auto held = [keys](SDL_Scancode a, SDL_Scancode b) { return keys[a] || keys[b] ? 1.0f : 0.0f; };
-    const float x = held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) - held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT);
-    const float y = held(SDL_SCANCODE_W, SDL_SCANCODE_UP) - held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN);
-    shell.Hud().SetKeyStick({x, y});
-}
-
-// Mouse and touch both become pointers; the mouse is one finger.
-constexpr std::int32_t MousePointer = -1;
-
-void HandlePointer(GameShell& shell, SdlWindow& window, const SDL_Event& event) {
-    int windowW = 0, windowH = 0, drawW = 0, drawH = 0;
-    SDL_GetWindowSize(static_cast<SDL_Window*>(window.NativeWindow()), &windowW, &windowH);
-    window.DrawableSize(drawW, drawH);
-    const float sx = windowW > 0 ? static_cast<float>(drawW) / static_cast<float>(windowW) : 1.0f;
-    const float sy = windowH > 0 ? static_cast<float>(drawH) / static_cast<float>(windowH) : 1.0f;
-    switch (event.type) {
-    case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-            shell.PointerDown(MousePointer, event.button.x * sx, event.button.y * sy);
-        break;
-    case SDL_MOUSEMOTION:
-        if ((event.motion.state & SDL_BUTTON_LMASK) != 0 && event.motion.which != SDL_TOUCH_MOUSEID)
-            shell.PointerMove(MousePointer, event.motion.x * sx, event.motion.y * sy);
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-            shell.PointerUp(MousePointer, event.button.x * sx, event.button.y * sy);
-        break;
-    case SDL_FINGERDOWN:
-        shell.PointerDown(static_cast<std::int32_t>(event.tfinger.fingerId), event.tfinger.x * drawW,
-                          event.tfinger.y * drawH);
-        break;
-    case SDL_FINGERMOTION:
-        shell.PointerMove(static_cast<std::int32_t>(event.tfinger.fingerId), event.tfinger.x * drawW,
-                          event.tfinger.y * drawH);
-        break;
-    case SDL_FINGERUP:
-        shell.PointerUp(static_cast<std::int32_t>(event.tfinger.fingerId), event.tfinger.x * drawW,
-                        event.tfinger.y * drawH);
-        break;
-    default:
-        break;
-    }
-}
-
 int Run(const DesktopArguments& args) {
     // A player's window needs a display: without one this is an error, not a few invisible frames.
     SdlWindow::Options windowOptions;
     windowOptions.RequireDisplay = true;
-    SdlWindow window(windowOptions);
+    SdlPlatform platform(windowOptions);
     SDL_DisplayMode mode{};
-    SDL_Window* native = static_cast<SDL_Window*>(window.NativeWindow());
+    SDL_Window* native = static_cast<SDL_Window*>(platform.Window().NativeWindow());
     // SDL reports whole hertz, 0 when the display does not say.
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(native), &mode) == 0)
         DeviceInfo::SetRefreshRate(static_cast<std::uint32_t>(std::max(mode.refresh_rate, 0)), 1);
     FindAssets();
-    GameShell shell(ShellOptions(args));
+    GameShell::Options options = ShellOptions(args);
+    options.MixerRateHz = platform.AudioRateHz();
+    GameShell shell(options);
     shell.Hud().SetKeyboardHelp(KeyboardHelp);
-    SdlAudioDevice audio(shell.Mixer());
-    bool running = true, minimised = false, contextReplaced = false;
-    Uint64 last = SDL_GetPerformanceCounter();
-    while (running) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) running = false;
-            // Android's SDL posts this once it has replaced a context lost in the background with a new one.
-            if (event.type == SDL_RENDER_DEVICE_RESET) contextReplaced = true;
-            HandleKey(shell, event);
-            if (event.type == SDL_WINDOWEVENT) {
-                switch (event.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
-                    minimised = true;
-                    shell.ApplicationPause(true);
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    if (minimised) shell.ApplicationPause(false);
-                    minimised = false;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    shell.ApplicationFocus(true);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    shell.ApplicationFocus(false);
-                    break;
-                default:
-                    break;
-                }
-            }
-            HandlePointer(shell, window, event);
-        }
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const float delta = static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency());
-        last = now;
-        if (minimised) {
-            SDL_Delay(50);
-            continue;
-        }
-        int width = 0, height = 0;
-        window.DrawableSize(width, height);
-        if (width <= 0 || height <= 0) {
-            SDL_Delay(50);
-            continue;
-        }
-        if (contextReplaced || window.ContextReset()) {
-            // Nothing made in the old context may be drawn: the game pauses and every GPU resource is made again.
-            shell.GraphicsLost();
-            try {
-                if (!contextReplaced) window.RecreateContext();
-                shell.GraphicsRestored();
-            } catch (const std::exception& error) {
-                throw std::runtime_error(std::string("the graphics context was lost and could not be made again: ") +
-                                         error.what());
-            }
-            contextReplaced = false;
-        }
-        shell.Resize(width, height);
-        UpdateKeyStick(shell);
-        shell.Frame(delta);
-        shell.Render();
-        shell.Present(width, height);
-        window.Present();
-    }
+    ShellInput input(shell, platform);
+    platform.StartAudio(shell.Mixer());
+    const AudioStop audioStop{platform}; // before the shell's mixer goes
+    platform.Run([&](float delta) { input.Frame(delta); });
     return 0;
 }
 

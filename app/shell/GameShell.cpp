@@ -3,9 +3,9 @@
 #include "GameShell.h"
 
 #include "arena/PortraitFocusFraming.h"
+#include "capture/DevicePreviewCapture.h"
 #include "control/MobileGameHud.h"
 #include "device/AndroidPhonePerformance.h"
-#include "capture/DevicePreviewCapture.h"
 #include "hud/MobileHud.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/backend/gles3/GlRenderer.h"

@@ -2,10 +2,10 @@
 // Every match runs on its own scene and game; --jobs spreads them over threads.
 #include "SimArguments.h"
 #include "athlete/AthleteView.h"
-#include "control/TacticalController.h"
 #include "control/PlayerProxy.h"
 #include "control/Proportions.h"
 #include "control/ProxyMatch.h"
+#include "control/TacticalController.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -390,7 +392,7 @@ int RunLadder(const Options& o) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options o;
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -549,4 +551,14 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", s.dump().c_str());
     return complete == o.Matches ? 0 : 1;
+}
+
+// A failure the run cannot recover from (no assets, a bad model) ends it with its message, not an abort.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "dodgeball-sim: %s\n", error.what());
+        return 1;
+    }
 }

@@ -8,10 +8,7 @@
 #include "GameShell.h"
 #include "common/EnumNames.h"
 #include "hud/MobileHud.h"
-#include "platform/backend/web/WebAudioOutput.h"
-#include "platform/backend/web/WebCanvas.h"
-#include "platform/backend/web/WebInput.h"
-#include "platform/backend/web/WebStorage.h"
+#include "platform/backend/web/WebPlatform.h"
 #include "platform/device/DataFolder.h"
 #include "platform/device/Log.h"
 #include "platform/device/Preferences.h"
@@ -41,21 +38,30 @@ constexpr const char* AssetFolder = "/assets";
 constexpr const char* DataFolderPath = "/data";
 constexpr const char* PreferencesStorageKey = "dodgeball.preferences";
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_page_first_frame, (), {
     if (Module['onFirstFrame']) Module['onFirstFrame']();
 });
+// clang-format on
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_page_graphics_restored, (), {
     if (Module['onGraphicsRestored']) Module['onGraphicsRestored']();
 });
+// clang-format on
 
 // "?reference-render" on the page's address: draw without the shadow cache, levels of detail and culling.
 EM_JS(int, dodgeball_page_reference_render, (),
       { return new URLSearchParams(location.search).has('reference-render') ? 1 : 0; });
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_page_fatal, (const char* text), {
     if (Module['onFatal']) Module['onFatal'](UTF8ToString(text));
 });
+// clang-format on
 
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
@@ -94,37 +100,30 @@ template <class Shell> const DodgeballGame* FindGame(Shell& shell) {
     }
 }
 
-class WebApp final : public WebInputListener {
+// The game on the web platform: the platform's events go to the shell (counted for the test hook), and each frame
+// the platform asks for is the shell's.
+class WebApp final : public PlatformInput {
 public:
-    WebApp() : canvas(CanvasSelector) {
+    WebApp() : platform(CanvasSelector), canvas(platform.Canvas()), audio(platform.Audio()) {
+        // The preferences file in the data folder is kept in local storage between visits.
+        platform.PersistFile(std::string(DataFolderPath) + "/" + Preferences::FileName, PreferencesStorageKey);
         GameShell::Options options;
-        options.MixerRateHz = audio.SampleRate();
+        options.MixerRateHz = platform.AudioRateHz();
         options.Capture = false; // no device QA files in a visitor's browser
         shell = std::make_unique<GameShell>(options);
-        audio.Attach(shell->Mixer());
-        input = std::make_unique<WebInput>(canvas, *this);
+        platform.StartAudio(shell->Mixer());
+        platform.SetInput(this);
         ApplySize();
-        last = emscripten_get_now();
-        // Handled (true): the browser is told the page wants the context back, and restores it when it can.
-        emscripten_set_webglcontextlost_callback(canvas.Selector().c_str(), this, false,
-                                                 [](int, const void*, void* self) -> EM_BOOL {
-                                                     static_cast<WebApp*>(self)->LoseGraphics();
-                                                     return EM_TRUE;
-                                                 });
+    }
+    ~WebApp() override {
+        platform.SetInput(nullptr);
+        platform.StopAudio();
     }
 
-    void Frame() {
-        // A lost context draws nothing and touches none of its objects; the page says so meanwhile. It comes back
-        // by itself (the browser's restore), and the match waits on the pause card.
-        if (canvas.ContextLost()) {
-            LoseGraphics();
-            return;
-        }
-        if (!shell->GraphicsAvailable()) RestoreGraphics();
-        if (canvas.Refresh()) ApplySize();
+    void Run(const Platform::FrameFunction& frame) { platform.Run(frame); }
+
+    void Frame(float delta) {
         const double now = emscripten_get_now();
-        const float delta = static_cast<float>((now - last) / 1000.0);
-        last = now;
         shell->Frame(delta);
         const double simulated = emscripten_get_now();
         shell->Render();
@@ -246,7 +245,7 @@ public:
         return out;
     }
 
-    // --- WebInputListener --------------------------------------------------------------------------------------
+    // --- PlatformInput ------------------------------------------------------------------------------------------
     void PointerDown(std::int32_t id, float x, float y) override {
         ++pointerDowns;
         Remember(x, y);
@@ -263,7 +262,7 @@ public:
         shell->PointerUp(id, x, y);
     }
     void PointerCancel(std::int32_t id) override { shell->PointerCancel(id); }
-    bool KeyDown(const std::string& code) override {
+    bool KeyDown(std::string_view code) override {
         // Escape first closes a question the pause card asks; Escape and P work the pause button while it is on
         // screen (during play).
         if (code == "Escape" && shell->Hud().CloseQuestion()) return true;
@@ -273,16 +272,11 @@ public:
         shell->Hud().PausePressed.Invoke();
         return true;
     }
-    void PageHidden(bool hidden) override {
-        if (hidden == pageHidden) return;
+    void ApplicationPause(bool hidden) override {
         pageHidden = hidden;
-        audio.SetPageHidden(hidden);
+        audio.SetPageHidden(hidden || sideways);
         shell->ApplicationPause(hidden);
-        // The frame after a long absence must not count the absence as play time.
-        last = emscripten_get_now();
     }
-    void Focus(bool focused) override { shell->ApplicationFocus(focused); }
-
     // The page covers the game while a phone is held sideways: a match in play pauses, and resumes when the
     // phone is upright again unless the player had paused it already.
     void Sideways(bool turned) {
@@ -299,21 +293,22 @@ public:
         }
     }
 
-private:
-    void LoseGraphics() {
+    void ApplicationFocus(bool focused) override { shell->ApplicationFocus(focused); }
+    void Resize(const DrawableSize&) override { ApplySize(); }
+    // A lost context draws nothing and touches none of its objects; the page says so meanwhile. It comes back by
+    // itself (the browser's restore), and the match waits on the pause card.
+    void GraphicsLost() override {
         if (!shell->GraphicsAvailable()) return;
         ++contextLosses;
         shell->GraphicsLost();
     }
-    void RestoreGraphics() {
-        canvas.MakeCurrent();
-        canvas.EnableExtensions();
+    void GraphicsRestored() override {
         shell->GraphicsRestored();
         ++contextRestores;
         dodgeball_page_graphics_restored();
-        // The time without a picture is not play time (the game is paused anyway).
-        last = emscripten_get_now();
     }
+
+private:
     void ApplySize() {
         const auto& safe = canvas.Safe();
         shell->Resize(canvas.Width(), canvas.Height(), safe.Left, safe.Bottom, safe.Width, safe.Height);
@@ -331,11 +326,10 @@ private:
             CollectText(element.Child(i), out);
     }
 
-    WebAudioOutput audio; // first: the mixer is made at its rate
-    WebCanvas canvas;     // before the shell: the shell needs a current WebGL2 context
+    WebPlatform platform; // before the shell: the shell needs a current WebGL2 context and the audio rate
+    WebCanvas& canvas;
+    WebAudioOutput& audio;
     std::unique_ptr<GameShell> shell;
-    std::unique_ptr<WebInput> input;
-    double last = 0;
     double updateMs = 0, renderMs = 0;
     long frames = 0;
     long pointerDowns = 0, pointerMoves = 0, pointerUps = 0;
@@ -348,9 +342,9 @@ private:
 WebApp* app = nullptr;
 std::string reply; // keeps the last answer alive for the page to read
 
-void RunFrame() {
+void RunFrame(float delta) {
     try {
-        app->Frame();
+        app->Frame(delta);
     } catch (const std::exception& error) {
         emscripten_cancel_main_loop();
         Log::Warning(std::string("The game stopped: ") + error.what());
@@ -380,12 +374,10 @@ int main() {
         emscripten_log(level == LogLevel::Warning ? EM_LOG_WARN : EM_LOG_CONSOLE, "%.*s", static_cast<int>(text.size()),
                        text.data());
     });
-    // The packaged assets and the data folder live in the in-memory file system; the preferences file in the data
-    // folder is kept in local storage between visits.
+    // The packaged assets and the data folder live in the in-memory file system.
     setenv("DODGEBALL_ASSET_DIR", AssetFolder, 1);
     setenv("DODGEBALL_DATA_DIR", DataFolderPath, 1);
     Shader::SetAssetRoot(AssetFolder);
-    WebStorage::MirrorFile(std::string(DataFolderPath) + "/" + Preferences::FileName, PreferencesStorageKey);
     RenderSettings::Active().ReferenceRender = dodgeball_page_reference_render() != 0;
     try {
         app = new WebApp();
@@ -394,7 +386,6 @@ int main() {
         dodgeball_page_fatal(error.what());
         return 1;
     }
-    // requestAnimationFrame pacing: the display's rate, paused by the browser while the page is hidden.
-    emscripten_set_main_loop(RunFrame, 0, 1);
+    app->Run(RunFrame);
     return 0;
 }

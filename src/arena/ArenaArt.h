@@ -45,8 +45,7 @@ public:
         // Counting stores nothing: it only adds up the vertices and indices the primitives would make (to reserve
         // exactly before the real pass).
         enum class Output { PerMaterial, VertexColoured, Counting };
-        explicit Batch(bool castsShadows, Output output = Output::PerMaterial)
-            : castsShadows(castsShadows), output(output) {}
+        explicit Batch(bool shadows, Output kind = Output::PerMaterial) : castsShadows(shadows), output(kind) {}
 
         // The detail of the round primitives that follow (ellipsoids and cylinders): 0 full, up to
         // MaxDetailLevel ever coarser. Boxes have one level.

@@ -13,7 +13,6 @@ namespace Dodgeball {
 
 namespace {
 constexpr float TwoPi = 6.28318530718f;
-const std::vector<glm::vec2> NoUv;
 } // namespace
 
 ArenaArt::Geometry& ArenaArt::Batch::GroupFor(const std::shared_ptr<Material>& material) {

@@ -4,9 +4,9 @@
 
 #include "common/Errors.h"
 #include "common/Math.h"
-#include "platform/device/Assets.h"
 #include "platform/assets/ModelLoader.h"
 #include "platform/assets/ModelTemplate.h"
+#include "platform/device/Assets.h"
 #include "platform/render/LineLoop.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Scene.h"
@@ -84,19 +84,19 @@ const AthleteView::Side& AthleteView::SideOf(std::string_view side) const {
 
 AthleteView::RootFrame AthleteView::Root() const {
     const SceneObject& root = Owner();
-    RootFrame frame;
-    frame.position = root.Position();
-    frame.rotation = root.Rotation();
-    frame.scale = root.LossyScale();
-    return frame;
+    RootFrame rootFrame;
+    rootFrame.position = root.Position();
+    rootFrame.rotation = root.Rotation();
+    rootFrame.scale = root.LossyScale();
+    return rootFrame;
 }
 
-void AthleteView::Build(TeamSide team, int jerseyNumber) {
+void AthleteView::Build(TeamSide team, int number) {
     SceneObject& root = Owner();
     // 1-2: who this is.
-    idlePhaseOffset = 0.41f * static_cast<float>(ToIndex(team)) + 0.67f * static_cast<float>(jerseyNumber);
-    appearance = CharacterAppearance::Resolve(team, jerseyNumber);
-    referenceAthlete = jerseyNumber < 31;
+    idlePhaseOffset = 0.41f * static_cast<float>(ToIndex(team)) + 0.67f * static_cast<float>(number);
+    appearance = CharacterAppearance::Resolve(team, number);
+    referenceAthlete = number < 31;
     if (referenceAthlete) {
         twoHandedCarry = appearance.Identity == "CoralPower3";
         modelVariant = appearance.BodyRole;
@@ -222,7 +222,7 @@ void AthleteView::Build(TeamSide team, int jerseyNumber) {
     body->GetComponentsInChildren<SkinnedMeshRenderer>(parts, false);
     for (SkinnedMeshRenderer* part : parts) {
         for (auto& slot : part->Materials)
-            slot = CharacterMaterial(slot ? slot->Name : std::string(), team, jerseyNumber);
+            slot = CharacterMaterial(slot ? slot->Name : std::string(), team, number);
         part->CastShadows = true;
         part->ReceiveShadows = true;
     }
@@ -232,8 +232,8 @@ void AthleteView::Build(TeamSide team, int jerseyNumber) {
     selection = &SelectionRing("Cyan selection glow", 0.66f, 0.1f, {0.04f, 0.85f, 1.0f, 0.23f}).Owner();
     selectionCore = &SelectionRing("Cyan selection core", 0.65f, 0.035f, {0.3f, 1.0f, 1.0f, 1.0f}).Owner();
     contactShadow = &CreateContactShadow();
-    if (jerseyNumber <= 30 && appearance.Glasses) AddGlasses();
-    AddNumber(std::to_string(jerseyNumber));
+    if (number <= 30 && appearance.Glasses) AddGlasses();
+    AddNumber(std::to_string(number));
 
     // 27: rest pose.
     ResetPose();

@@ -108,7 +108,7 @@ SceneObject& AthleteView::CreateContactShadow() {
         sampling.Wrap = TextureWrap::Clamp;
         sampling.Filter = TextureFilter::Bilinear;
         auto texture = std::make_shared<Texture2D>("Soft athlete contact shadow", 64, 64, sampling);
-        std::vector<glm::u8vec4> pixels(64 * 64);
+        std::vector<glm::u8vec4> pixels(std::size_t{64} * 64);
         for (int i = 0; i < 64; ++i)
             for (int j = 0; j < 64; ++j) {
                 const float u = (i + 0.5f) / 64.0f * 2.0f - 1.0f;

@@ -11,8 +11,7 @@
 
 namespace Dodgeball {
 
-PerformanceWindow::PerformanceWindow(double windowSeconds, double deadlineFactor)
-    : windowSeconds(windowSeconds), deadlineFactor(deadlineFactor) {}
+PerformanceWindow::PerformanceWindow(double seconds, double factor) : windowSeconds(seconds), deadlineFactor(factor) {}
 
 void PerformanceWindow::Begin(double now, std::string difficultyName) {
     difficulty = std::move(difficultyName);

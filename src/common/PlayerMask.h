@@ -12,8 +12,14 @@ constexpr int BallTotal = 6;
 // Jersey numbers by player index, the same for both teams.
 constexpr std::array<int, PlayersPerTeam> JerseyNumbers{3, 8, 2, 4, 7, 6};
 
-constexpr int PlayerBit(int playerIndex) { return 1 << playerIndex; }
-constexpr bool HasPlayer(int mask, int playerIndex) { return (mask & PlayerBit(playerIndex)) != 0; }
-constexpr int MaskCount(int mask) { return std::popcount(static_cast<unsigned>(mask & FullPlayerMask)); }
+constexpr int PlayerBit(int playerIndex) {
+    return 1 << playerIndex;
+}
+constexpr bool HasPlayer(int mask, int playerIndex) {
+    return (mask & PlayerBit(playerIndex)) != 0;
+}
+constexpr int MaskCount(int mask) {
+    return std::popcount(static_cast<unsigned>(mask & FullPlayerMask));
+}
 
 } // namespace Dodgeball

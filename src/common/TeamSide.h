@@ -10,7 +10,11 @@ using OptionalTeam = std::optional<TeamSide>;
 
 constexpr int TeamCount = 2;
 
-constexpr int ToIndex(TeamSide team) { return static_cast<int>(team); }
-constexpr TeamSide OtherTeam(TeamSide team) { return team == TeamSide::Blue ? TeamSide::Coral : TeamSide::Blue; }
+constexpr int ToIndex(TeamSide team) {
+    return static_cast<int>(team);
+}
+constexpr TeamSide OtherTeam(TeamSide team) {
+    return team == TeamSide::Blue ? TeamSide::Coral : TeamSide::Blue;
+}
 
 } // namespace Dodgeball

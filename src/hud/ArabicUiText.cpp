@@ -224,12 +224,12 @@ char32_t LamAlefLigature(char32_t alef) {
 }
 
 bool StartsWithSwipeIgnoringCase(std::string_view raw) {
-    constexpr std::string_view swipe = "SWIPE";
-    if (raw.size() < swipe.size()) return false;
-    for (std::size_t i = 0; i < swipe.size(); ++i) {
+    constexpr std::string_view Swipe = "SWIPE";
+    if (raw.size() < Swipe.size()) return false;
+    for (std::size_t i = 0; i < Swipe.size(); ++i) {
         char c = raw[i];
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != swipe[i]) return false;
+        if (c != Swipe[i]) return false;
     }
     return true;
 }

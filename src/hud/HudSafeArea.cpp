@@ -7,23 +7,23 @@
 namespace Dodgeball {
 
 void HudSafeArea::Apply() {
-    UiElement* element = Element();
-    if (!element || !element->Canvas()) return;
-    const UiCanvas& canvas = *element->Canvas();
+    UiElement* target = Element();
+    if (!target || !target->Canvas()) return;
+    const UiCanvas& canvas = *target->Canvas();
     const int w = canvas.ScreenWidth(), h = canvas.ScreenHeight();
     if (w <= 0 || h <= 0) return;
     previous = canvas.SafeArea();
     width = w;
     height = h;
-    element->AnchorMin = {previous.X / float(w), previous.Y / float(h)};
-    element->AnchorMax = {previous.XMax() / float(w), previous.YMax() / float(h)};
-    element->SetOffsets({0, 0}, {0, 0});
+    target->AnchorMin = {previous.X / float(w), previous.Y / float(h)};
+    target->AnchorMax = {previous.XMax() / float(w), previous.YMax() / float(h)};
+    target->SetOffsets({0, 0}, {0, 0});
 }
 
 void HudSafeArea::Update(float) {
-    const UiElement* element = Element();
-    if (!element || !element->Canvas()) return;
-    const UiCanvas& canvas = *element->Canvas();
+    const UiElement* target = Element();
+    if (!target || !target->Canvas()) return;
+    const UiCanvas& canvas = *target->Canvas();
     if (!(canvas.SafeArea() == previous) || canvas.ScreenWidth() != width || canvas.ScreenHeight() != height) Apply();
 }
 

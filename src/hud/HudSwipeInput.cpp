@@ -11,7 +11,9 @@
 namespace Dodgeball {
 
 namespace {
-bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(glm::vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 } // namespace
 
 float HudSwipeInput::Clock() const {

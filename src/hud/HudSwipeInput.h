@@ -12,8 +12,8 @@ namespace Dodgeball {
 // a quick sideways stroke a dodge to that side. The decision is made when the finger lifts.
 class HudSwipeInput : public UiBehaviour {
 public:
-    UiEvent<glm::vec2> ThrowCommitted; // unit direction in screen space, y upward
-    UiEvent<float> DodgeCommitted;     // −1 left, +1 right
+    UiEvent<glm::vec2> ThrowCommitted;   // unit direction in screen space, y upward
+    UiEvent<float> DodgeCommitted;       // −1 left, +1 right
     float MinimumDistanceReference = 54; // canvas units
     float MaximumDuration = 0.8f;        // seconds
     float ReferencePixelScale = 1;       // screen pixels per canvas unit

@@ -64,8 +64,6 @@ std::shared_ptr<const UiSprite> IconFor(IconKind icon) {
 // The element builders; each element of the HUD is made by one of them.
 class MobileHud::Builder {
 public:
-    explicit Builder(MobileHud& hud) : hud(hud) {}
-
     static UiElement& RectAt(const std::string& name, UiElement& parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
                              glm::vec2 position, glm::vec2 size) {
         UiElement& e = parent.AddChild(name);
@@ -201,9 +199,6 @@ public:
             if (parent.Child(i).Name == name) return &parent.Child(i);
         return nullptr;
     }
-
-private:
-    MobileHud& hud;
 };
 
 MobileHud& MobileHud::Create(UiCanvas& canvas) {
@@ -222,7 +217,7 @@ MobileHud::~MobileHud() {
 }
 
 void MobileHud::Build() {
-    Builder b(*this);
+    Builder b;
     UiElement& root = *Element();
     UiCanvas& canvas = *root.Canvas();
     labels.reserve(48);
@@ -633,7 +628,7 @@ void MobileHud::SetKeyboardHelp(std::string_view text) {
     // Built on first use: only an entry point with a keyboard asks for it.
     UiElement* card = sessionOverlay ? sessionOverlay->Find("Session card") : nullptr;
     if (!keyboardHelp && keyboardHelpWanted && card) {
-        Builder b(*this);
+        Builder b;
         keyboardHelp = &b.Label("Keyboard help", *card, {0, -372}, {800, 90}, "", MinimumFontSize);
         keyboardHelp->Colour = {0.78f, 0.86f, 0.97f, 1};
         keyboardHelpElement = Builder::Owner(*card, "Keyboard help");

@@ -202,8 +202,8 @@ public:
         if (!focused) ResetInput();
     }
     // Back from the background (or from a lost picture) the card asks nothing the player may have forgotten.
-    void OnApplicationPause(bool paused) override {
-        if (paused) CloseQuestion();
+    void OnApplicationPause(bool toBackground) override {
+        if (toBackground) CloseQuestion();
     }
     void Update(float unscaledDeltaSeconds) override;
     void LateUpdate(float unscaledDeltaSeconds) override;

@@ -118,11 +118,11 @@ std::string UIGraphics::IconName(Icon icon) {
 
 std::vector<std::uint8_t> UIGraphics::DiscPixels(int mode) {
     if (mode < 0 || mode > 3) throw ArgumentOutOfRange("mode");
-    constexpr int n = DiscSizeTexels;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(n) * n * 4);
-    for (int row = 0; row < n; ++row)
-        for (int column = 0; column < n; ++column) {
-            const glm::vec2 p = TexelCentre(row, column, n);
+    constexpr int N = DiscSizeTexels;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(N) * N * 4);
+    for (int row = 0; row < N; ++row)
+        for (int column = 0; column < N; ++column) {
+            const glm::vec2 p = TexelCentre(row, column, N);
             const float r = std::sqrt(p.x * p.x + p.y * p.y);
             const float t = p.y * 0.5f + 0.5f;
             const float edge = Clamp01((1.0f - r) * 96.0f);
@@ -145,7 +145,7 @@ std::vector<std::uint8_t> UIGraphics::DiscPixels(int mode) {
             default:
                 break;
             }
-            Store(pixels, static_cast<std::size_t>(row) * n + column, grey, alpha);
+            Store(pixels, static_cast<std::size_t>(row) * N + column, grey, alpha);
         }
     return pixels;
 }
@@ -157,10 +157,10 @@ std::shared_ptr<UiSprite> UIGraphics::Disc(const std::string& name, int mode) {
 }
 
 std::vector<std::uint8_t> UIGraphics::RoundedPixels(bool gradient) {
-    constexpr int n = PanelSizeTexels;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(n) * n * 4);
-    for (int row = 0; row < n; ++row)
-        for (int column = 0; column < n; ++column) {
+    constexpr int N = PanelSizeTexels;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(N) * N * 4);
+    for (int row = 0; row < N; ++row)
+        for (int column = 0; column < N; ++column) {
             const float px = column + 0.5f, py = row + 0.5f;
             const float qx = std::abs(px - 48.0f) - 26.0f;
             const float qy = std::abs(py - 48.0f) - 26.0f;
@@ -168,7 +168,7 @@ std::vector<std::uint8_t> UIGraphics::RoundedPixels(bool gradient) {
                 std::min(std::max(qx, qy), 0.0f) + std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) - 22.0f;
             const float alpha = Clamp01(0.5f - d);
             const float grey = gradient ? 0.73f + 0.27f * Clamp01(py / 96.0f) : 1.0f;
-            Store(pixels, static_cast<std::size_t>(row) * n + column, grey, alpha);
+            Store(pixels, static_cast<std::size_t>(row) * N + column, grey, alpha);
         }
     return pixels;
 }
@@ -227,13 +227,13 @@ float UIGraphics::IconDistance(Icon icon, glm::vec2 p) {
         return d;
     }
     case Icon::Switch: {
-        constexpr float r = 0.075f;
-        float d = Line(p, -0.66f, 0.27f, 0.58f, 0.27f, r);
-        d = std::min(d, Line(p, 0.58f, 0.27f, 0.29f, 0.55f, r));
-        d = std::min(d, Line(p, 0.58f, 0.27f, 0.29f, -0.01f, r));
-        d = std::min(d, Line(p, 0.66f, -0.27f, -0.58f, -0.27f, r));
-        d = std::min(d, Line(p, -0.58f, -0.27f, -0.29f, -0.55f, r));
-        d = std::min(d, Line(p, -0.58f, -0.27f, -0.29f, 0.01f, r));
+        constexpr float Width = 0.075f;
+        float d = Line(p, -0.66f, 0.27f, 0.58f, 0.27f, Width);
+        d = std::min(d, Line(p, 0.58f, 0.27f, 0.29f, 0.55f, Width));
+        d = std::min(d, Line(p, 0.58f, 0.27f, 0.29f, -0.01f, Width));
+        d = std::min(d, Line(p, 0.66f, -0.27f, -0.58f, -0.27f, Width));
+        d = std::min(d, Line(p, -0.58f, -0.27f, -0.29f, -0.55f, Width));
+        d = std::min(d, Line(p, -0.58f, -0.27f, -0.29f, 0.01f, Width));
         return d;
     }
     case Icon::Pause:
@@ -243,12 +243,12 @@ float UIGraphics::IconDistance(Icon icon, glm::vec2 p) {
 }
 
 std::vector<std::uint8_t> UIGraphics::IconPixels(Icon icon) {
-    constexpr int n = IconSizeTexels;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(n) * n * 4);
-    for (int row = 0; row < n; ++row)
-        for (int column = 0; column < n; ++column) {
-            const float d = IconDistance(icon, TexelCentre(row, column, n));
-            Store(pixels, static_cast<std::size_t>(row) * n + column, 1.0f, Clamp01(0.5f - 96.0f * d));
+    constexpr int N = IconSizeTexels;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(N) * N * 4);
+    for (int row = 0; row < N; ++row)
+        for (int column = 0; column < N; ++column) {
+            const float d = IconDistance(icon, TexelCentre(row, column, N));
+            Store(pixels, static_cast<std::size_t>(row) * N + column, 1.0f, Clamp01(0.5f - 96.0f * d));
         }
     return pixels;
 }

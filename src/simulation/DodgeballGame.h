@@ -5,6 +5,7 @@
 // GameRetrievers.cpp (control/).
 #include "common/BallResetReason.h"
 #include "common/GameDifficulty.h"
+#include "common/MatchEvents.h"
 #include "common/PlayerMask.h"
 #include "common/SessionPhase.h"
 #include "common/TeamSide.h"
@@ -13,7 +14,6 @@
 #include "rules/CatchObservation.h"
 #include "rules/MatchRules.h"
 #include "simulation/GameHud.h"
-#include "common/MatchEvents.h"
 #include "simulation/MatchState.h"
 
 #include <array>

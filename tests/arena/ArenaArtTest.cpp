@@ -284,7 +284,7 @@ TEST_F(BatchFixture, FlushMakesOneStaticMeshPerMaterialAndEmpties) {
     EXPECT_EQ(mesh.Vertices.size(), 24u);
     EXPECT_NEAR(mesh.GetBounds().Center.x, 5.0f, 1e-5f);
     EXPECT_NO_THROW(mesh.Validate());
-    EXPECT_FALSE(ArenaArt::Batch(false).Flush(root, "Empty").size());
+    EXPECT_TRUE(ArenaArt::Batch(false).Flush(root, "Empty").empty());
 }
 
 } // namespace

@@ -129,8 +129,9 @@ TEST_F(ArenaBuild, BuildsOnceWithTheNamedBatchesAndLights) {
             ASSERT_EQ(r->MeshData->SubMeshes.size(), 1u);
             crowdTriangles += r->MeshData->SubMeshes[0].IndexCount / 3;
         }
-        if (name.rfind("Dimensional stadium structure", 0) == 0)
+        if (name.rfind("Dimensional stadium structure", 0) == 0) {
             EXPECT_TRUE(child->GetComponent<MeshRenderer>()->CastShadows);
+        }
     }
     EXPECT_EQ(prefixes, (std::set<std::string>{"Court and inlaid markings", "Dimensional stadium structure",
                                                "Warm aisle light falloff"}));

@@ -93,10 +93,11 @@ TEST(AthleteGait, TeleportsAndSharpTurnsReplant) {
         const glm::vec3 before = r.gait.right.position;
         r.rotation = Math::AngleAxis(degrees, Math::Up());
         r.Step({0, 0, 0}, 0.0f);
-        if (replant)
+        if (replant) {
             EXPECT_NEAR(glm::length(r.gait.right.position - (r.root + r.RightRest())), 0.0f, 1e-6f);
-        else
+        } else {
             EXPECT_EQ(r.gait.right.position, before);
+        }
     }
 }
 
@@ -122,7 +123,9 @@ TEST(AthleteGait, PlantedFeetNeverSlide) {
         r.rotation = Math::AngleAxis(std::sin(t * 0.7f) * 25.0f, Math::Up());
         r.Step(v, dt, false, 0.95f);
         for (auto [now, last] : {std::pair{&r.gait.left, &lastLeft}, std::pair{&r.gait.right, &lastRight}}) {
-            if (now->planted && last->planted) EXPECT_EQ(now->position, last->position) << "step " << i;
+            if (now->planted && last->planted) {
+                EXPECT_EQ(now->position, last->position) << "step " << i;
+            }
             if (!now->planted && last->planted) ++steps;
         }
         lastLeft = r.gait.left;

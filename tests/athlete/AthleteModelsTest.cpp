@@ -46,7 +46,9 @@ TEST_P(AthleteModels, BuildStandRunAndHit) {
         v.Owner().SetPosition(v.Owner().Position() + velocity / 90.0f);
         v.SimulationDeltaTime = 1.0f / 90.0f;
         v.Animate(velocity, 0, 0, 0);
-        if (v.LeftFootPlanted()) EXPECT_LT(v.LeftFootContactError(), 0.01f) << i;
+        if (v.LeftFootPlanted()) {
+            EXPECT_LT(v.LeftFootContactError(), 0.01f) << i;
+        }
     }
     const glm::vec3 body = v.BodyWorldPosition();
     EXPECT_TRUE(v.IntersectsBallSweep(body + glm::vec3(-2, 0, 0), body + glm::vec3(2, 0, 0), 0.17f));

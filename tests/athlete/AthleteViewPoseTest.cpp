@@ -134,7 +134,9 @@ TEST(AthleteViewPose, PlantedFeetHoldTheirGroundWhileRunning) {
         const glm::vec3 velocity = t < 1.5f ? glm::vec3(0.6f, 0, 2.2f) : glm::vec3(-1.5f, 0, -0.5f);
         Drive(v, velocity, Dt * 0.5f);
         if (v.LeftFootPlanted()) {
-            if (wasPlanted) EXPECT_EQ(v.LeftFootContactWorldPosition(), left);
+            if (wasPlanted) {
+                EXPECT_EQ(v.LeftFootContactWorldPosition(), left);
+            }
             EXPECT_LT(v.LeftFootContactError(), 2e-3f) << i;
             ++plantedSteps;
         }

@@ -126,7 +126,7 @@ inline SceneObject* Build(SceneObject& parent, const Options& o) {
         if (o.skipBone == joint.name || (!parentName.empty() && !made.count(parentName))) continue;
         SceneObject* p = parentName.empty() ? &top : made.at(parentName);
         SceneObject& node = scene.CreateObject(Renamed(joint.name, o), p);
-        const glm::vec3 parentPos = parentName.empty() ? glm::vec3(0.0f) : glm::vec3(0.0f);
+        const glm::vec3 parentPos(0.0f);
         glm::vec3 parentModel(0.0f);
         glm::quat parentFrame(1.0f, 0.0f, 0.0f, 0.0f);
         if (!parentName.empty()) {

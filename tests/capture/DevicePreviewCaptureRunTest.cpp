@@ -4,8 +4,8 @@
 #include "control/MatchControllers.h"
 
 #include "athlete/AthleteView.h"
-#include "platform/device/Assets.h"
 #include "platform/backend/gles3/GlRenderer.h"
+#include "platform/device/Assets.h"
 #include "platform/device/DataFolder.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Log.h"

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -83,7 +84,7 @@ protected:
             game->FrameTick(FrameSeconds);
         }
     }
-    void Seconds(float seconds) { Frames(static_cast<int>(seconds / FrameSeconds + 0.5f)); }
+    void Seconds(float seconds) { Frames(static_cast<int>(std::lround(seconds / FrameSeconds))); }
     // Frames until done() holds; false when it never did.
     bool FramesUntil(const std::function<bool()>& done, float mostSeconds) {
         for (int i = 0; i < static_cast<int>(mostSeconds / FrameSeconds); ++i) {

@@ -83,7 +83,7 @@ TEST_P(ProxyLimits, ReactionTimesAndStrokeErrorsStayWithinTheKindsBounds) {
 INSTANTIATE_TEST_SUITE_P(Kinds, ProxyLimits,
                          ::testing::Values(LimitCase{Kind::Novice, 0.30f, 0.50f, 22.0f, 10.0f},
                                            LimitCase{Kind::Skilled, 0.18f, 0.28f, 7.5f, 3.0f}),
-                         [](const auto& info) { return std::string(PlayerProxy::Name(info.param.Player)); });
+                         [](const auto& c) { return std::string(PlayerProxy::Name(c.param.Player)); });
 
 TEST(PlayerProxyDraws, AreTheSeedsOwnAndRepeat) {
     PlayerProxy a(Kind::Novice, PlayerProxy::SeedFor(7)), b(Kind::Novice, PlayerProxy::SeedFor(7));

@@ -13,7 +13,7 @@ protected:
         ClearCourt();
         // Every ball but the one under test is held, so only it needs collecting.
         for (int id = 1; id < 6; ++id) {
-            auto& holder = Player(id < 3 ? TeamSide::Coral : TeamSide::Coral, id);
+            auto& holder = Player(TeamSide::Coral, id);
             PlaceBall(BallAt(id), game->Hand(holder));
             game->Give(holder, BallAt(id));
         }

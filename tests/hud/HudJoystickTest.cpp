@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, StickTable,
                                            StickCase{"Centre", {0, 0}, {0, 0}, 1080},
                                            StickCase{"ScaledFarRight", {150, 0}, {1, 0}, 720},
                                            StickCase{"ScaledHalfUp", {0, 36.5f}, {0, 0.5f}, 720}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 using HudJoystickTest = JoystickFixture;
 

@@ -37,7 +37,8 @@ using HudPointerButtonTest = ButtonFixture;
 TEST_F(HudPointerButtonTest, FiresOncePerTouchOnTheWayDown) {
     Canvas.PointerDown(1, At);
     EXPECT_EQ(Presses, 1);
-    for (int i = 0; i < 30; ++i) Frame(1.0f / 60);
+    for (int i = 0; i < 30; ++i)
+        Frame(1.0f / 60);
     Canvas.PointerMove(1, At + glm::vec2(400, 0)); // sliding off changes nothing
     Canvas.PointerUp(1, At + glm::vec2(400, 0));
     EXPECT_EQ(Presses, 1);
@@ -66,14 +67,16 @@ TEST_F(HudPointerButtonTest, AQuickTapStillShowsTheFullPulseThenEasesBack) {
     Frame(1.0f / 60);
     Frame(1.0f / 60); // past 0.12 s: back towards 1
     EXPECT_GT(Button->CurrentScale(), deepest);
-    for (int i = 0; i < 12; ++i) Frame(1.0f / 60); // about a fifth of a second later
+    for (int i = 0; i < 12; ++i)
+        Frame(1.0f / 60); // about a fifth of a second later
     EXPECT_NEAR(Button->CurrentScale(), 1.0f, 0.005f);
     EXPECT_NEAR(Button->CurrentFlash(), 0.0f, 0.005f);
 }
 
 TEST_F(HudPointerButtonTest, HoldingKeepsThePressedLook) {
     Canvas.PointerDown(1, At);
-    for (int i = 0; i < 60; ++i) Frame(1.0f / 60);
+    for (int i = 0; i < 60; ++i)
+        Frame(1.0f / 60);
     EXPECT_NEAR(Button->CurrentScale(), 0.9f, 1e-4f);
     EXPECT_NEAR(Button->CurrentFlash(), 0.15f, 1e-4f);
 }

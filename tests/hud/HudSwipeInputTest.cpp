@@ -83,26 +83,26 @@ TEST_P(SwipeTable, DecidesOnRelease) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gestures, SwipeTable,
-    ::testing::Values(
-        SwipeCase{"StraightUp60", {0, 60}, 0.3f, 1080, SwipeCase::Throw, {0, 1}, 0},
-        SwipeCase{"TooSlow", {0, 60}, 0.81f, 1080, SwipeCase::None, {}, 0},
-        SwipeCase{"ExactlyMaximumDuration", {0, 60}, 0.8f, 1080, SwipeCase::Throw, {0, 1}, 0},
-        SwipeCase{"ExactlyMinimumLength", {0, 54}, 0.2f, 1080, SwipeCase::Throw, {0, 1}, 0},
-        SwipeCase{"JustShort", {0, 53.9f}, 0.2f, 1080, SwipeCase::None, {}, 0},
-        SwipeCase{"Diagonal45", Polar(80, 45), 0.2f, 1080, SwipeCase::Throw, {0.70710678f, 0.70710678f}, 0},
-        SwipeCase{"Exactly30Degrees", Polar(80, 30), 0.2f, 1080, SwipeCase::Throw, Polar(1, 30), 0},
-        SwipeCase{"TooFlatToThrowTooSteepToDodge", Polar(80, 27), 0.2f, 1080, SwipeCase::None, {}, 0},
-        SwipeCase{"Steep24RightDodges", Polar(80, 24), 0.2f, 1080, SwipeCase::Dodge, {}, 1},
-        SwipeCase{"Steep25RightNothing", Polar(80, 25), 0.2f, 1080, SwipeCase::None, {}, 0},
-        SwipeCase{"DownLeft20Dodges", Polar(80, 200), 0.2f, 1080, SwipeCase::Dodge, {}, -1},
-        SwipeCase{"StraightRight", {90, 0}, 0.2f, 1080, SwipeCase::Dodge, {}, 1},
-        SwipeCase{"StraightDownNothing", {0, -90}, 0.2f, 1080, SwipeCase::None, {}, 0},
-        SwipeCase{"DownLeft30Nothing", Polar(80, 210), 0.2f, 1080, SwipeCase::None, {}, 0},
-        // On a 720-wide screen the 54-unit threshold is 36 pixels.
-        SwipeCase{"Scaled54Units", {0, 54}, 0.2f, 720, SwipeCase::Throw, {0, 1}, 0},
-        SwipeCase{"Scaled53Units", {0, 53}, 0.2f, 720, SwipeCase::None, {}, 0},
-        SwipeCase{"ScaledDodgeLeft", {-60, 0}, 0.2f, 720, SwipeCase::Dodge, {}, -1}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    ::testing::Values(SwipeCase{"StraightUp60", {0, 60}, 0.3f, 1080, SwipeCase::Throw, {0, 1}, 0},
+                      SwipeCase{"TooSlow", {0, 60}, 0.81f, 1080, SwipeCase::None, {}, 0},
+                      SwipeCase{"ExactlyMaximumDuration", {0, 60}, 0.8f, 1080, SwipeCase::Throw, {0, 1}, 0},
+                      SwipeCase{"ExactlyMinimumLength", {0, 54}, 0.2f, 1080, SwipeCase::Throw, {0, 1}, 0},
+                      SwipeCase{"JustShort", {0, 53.9f}, 0.2f, 1080, SwipeCase::None, {}, 0},
+                      SwipeCase{
+                          "Diagonal45", Polar(80, 45), 0.2f, 1080, SwipeCase::Throw, {0.70710678f, 0.70710678f}, 0},
+                      SwipeCase{"Exactly30Degrees", Polar(80, 30), 0.2f, 1080, SwipeCase::Throw, Polar(1, 30), 0},
+                      SwipeCase{"TooFlatToThrowTooSteepToDodge", Polar(80, 27), 0.2f, 1080, SwipeCase::None, {}, 0},
+                      SwipeCase{"Steep24RightDodges", Polar(80, 24), 0.2f, 1080, SwipeCase::Dodge, {}, 1},
+                      SwipeCase{"Steep25RightNothing", Polar(80, 25), 0.2f, 1080, SwipeCase::None, {}, 0},
+                      SwipeCase{"DownLeft20Dodges", Polar(80, 200), 0.2f, 1080, SwipeCase::Dodge, {}, -1},
+                      SwipeCase{"StraightRight", {90, 0}, 0.2f, 1080, SwipeCase::Dodge, {}, 1},
+                      SwipeCase{"StraightDownNothing", {0, -90}, 0.2f, 1080, SwipeCase::None, {}, 0},
+                      SwipeCase{"DownLeft30Nothing", Polar(80, 210), 0.2f, 1080, SwipeCase::None, {}, 0},
+                      // On a 720-wide screen the 54-unit threshold is 36 pixels.
+                      SwipeCase{"Scaled54Units", {0, 54}, 0.2f, 720, SwipeCase::Throw, {0, 1}, 0},
+                      SwipeCase{"Scaled53Units", {0, 53}, 0.2f, 720, SwipeCase::None, {}, 0},
+                      SwipeCase{"ScaledDodgeLeft", {-60, 0}, 0.2f, 720, SwipeCase::Dodge, {}, -1}),
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 using HudSwipeInputTest = SwipeFixture;
 

@@ -76,7 +76,7 @@ TEST_F(MatchEventPresenterTest, FeedbackHearsTheMomentsOfPlay) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     Preferences store(folder / "prefs.json");
-    MatchFeedback& feedback = MatchFeedback::Create(scene, nullptr, {nullptr, nullptr, &store});
+    MatchFeedback& feedback = MatchFeedback::Create(scene, nullptr, {nullptr, nullptr, &store, std::nullopt});
     MatchEventPresenter presenter(&feedback, balls);
 
     MatchEvent tick = MatchEvent::Of(MatchEvent::Kind::BurdenTick);

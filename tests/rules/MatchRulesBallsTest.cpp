@@ -161,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Possession, BurdenAssignment,
                                            BurdenCase{"LastSetWinner", 3, 3, 0, 0, {}, {Blue, Coral}, Coral},
                                            BurdenCase{"LastSetWinnerBlue", 3, 3, 0, 0, {}, {Coral, Blue}, Blue},
                                            BurdenCase{"AllLevel", 3, 3, 0, 0, {}, {}, std::nullopt}),
-                         [](const ::testing::TestParamInfo<BurdenCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BurdenCase>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
 
 TEST(MatchRulesBurden, NobodyCarriesTheBurdenOutsidePlay) {
     MatchRules rules;

@@ -402,6 +402,8 @@ std::vector<std::pair<int, Operation>> Operations() {
                        const int m = a.Mask(bad);
                        describe(d, "Queries", static_cast<int>(t), p, b, m);
                        exp = expectFrom(bad);
+                       // The snapshot the queries are checked against: const methods could still write mutable
+                       // state. NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
                        const MatchRules before = r;
                        try {
                            r.IsActive(t, p);

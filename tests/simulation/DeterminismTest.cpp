@@ -28,10 +28,10 @@ TEST_F(Determinism, TwoGamesWithOneSeedNeverPartDuringTheWholeRun) {
     other.SetDifficulty(GameDifficulty::Normal);
     other.StartMatch();
     int parted = -1;
-    PinnedMatch::Run([&](int i, const DodgeballGame& game) {
+    PinnedMatch::Run([&](int i, const DodgeballGame& pinned) {
         other.StepSimulation(DodgeballGame::StepSeconds);
         // A parted pair never meets again, so a look every third of a second finds it.
-        if (parted < 0 && (i % 30 == 0 || i + 1 == PinnedMatch::Steps) && other.StateHash() != game.StateHash())
+        if (parted < 0 && (i % 30 == 0 || i + 1 == PinnedMatch::Steps) && other.StateHash() != pinned.StateHash())
             parted = i;
     });
     EXPECT_EQ(parted, -1) << "the games parted at step " << parted;

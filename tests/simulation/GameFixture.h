@@ -3,7 +3,6 @@
 #include "athlete/AthleteView.h"
 #include "control/MatchControllers.h"
 #include "platform/device/Assets.h"
-#include "simulation/BallRetrieverAgent.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"

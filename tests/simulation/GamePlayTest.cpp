@@ -17,7 +17,9 @@ protected:
         auto& b = BallAt(ballId);
         PlaceBall(b, game->Hand(a));
         ASSERT_TRUE(game->Give(a, b));
-        if (!Rules().GetBallActivation(ballId)) ASSERT_TRUE(Rules().TryActivateBall(a.Team, ballId, true));
+        if (!Rules().GetBallActivation(ballId)) {
+            ASSERT_TRUE(Rules().TryActivateBall(a.Team, ballId, true));
+        }
     }
     // Nobody reacts or decides on their own.
     void Freeze() {
@@ -113,7 +115,9 @@ TEST_F(Play, ThrowWindsUpThenReleasesAndIsRefusedDuringItsMotion) {
     while (!BallAt(0).InFlight && steps < 60) {
         game->StepSimulation(Dt);
         ++steps;
-        if (!BallAt(0).InFlight) EXPECT_EQ(game->ThrowsMade, 0);
+        if (!BallAt(0).InFlight) {
+            EXPECT_EQ(game->ThrowsMade, 0);
+        }
     }
     ASSERT_TRUE(BallAt(0).InFlight);
     EXPECT_NEAR(game->SimulationTime() - start, 0.16f, Dt);

@@ -1,9 +1,9 @@
 // A seeded moment of a match in play drawn the game's way (static shadow cache, crowd levels of detail, culling)
 // and the reference way looks the same, and the game's way stays within a phone's frame budget.
 #include "common/MatchPhase.h"
-#include "platform/device/Assets.h"
 #include "platform/backend/GlTestContext.h"
 #include "platform/backend/gles3/GlRenderer.h"
+#include "platform/device/Assets.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"

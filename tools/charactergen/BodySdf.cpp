@@ -12,7 +12,9 @@ float SmoothMin(float a, float b, float k) {
     return std::min(a, b) - h * h * k * 0.25f;
 }
 
-float SmoothMax(float a, float b, float k) { return -SmoothMin(-a, -b, k); }
+float SmoothMax(float a, float b, float k) {
+    return -SmoothMin(-a, -b, k);
+}
 
 float BodyShape::Distance(const glm::vec3& p, float* t) const {
     float d;

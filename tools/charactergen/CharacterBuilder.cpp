@@ -18,7 +18,9 @@ namespace {
 
 constexpr float Pi = 3.14159265358979f;
 
-glm::vec3 Mirror(glm::vec3 p) { return {-p.x, p.y, p.z}; }
+glm::vec3 Mirror(glm::vec3 p) {
+    return {-p.x, p.y, p.z};
+}
 
 float SegmentDistance(const glm::vec3& p, const glm::vec3& a, const glm::vec3& b) {
     const glm::vec3 ab = b - a;
@@ -99,15 +101,15 @@ struct Piece {
 
 class Builder {
 public:
-    Builder(const CharacterRecipe& recipe, const BuildSettings& settings) : r(recipe), settings(settings) {}
+    Builder(const CharacterRecipe& recipe, const BuildSettings& buildSettings) : r(recipe), settings(buildSettings) {}
 
     CharacterModel Build() {
         model.Name = r.Identity;
-        model.SlotNames = {"TeamJersey", "TrimWhite", "ShortsNavy", "ShoeBlueUpper", "Skin", "Hair", "EyeWhite",
-                           "EyesDark"};
+        model.SlotNames = {"TeamJersey", "TrimWhite", "ShortsNavy", "ShoeBlueUpper",
+                           "Skin",       "Hair",      "EyeWhite",   "EyesDark"};
         auto rgb = [](int a, int b, int c) { return glm::vec3(a, b, c) / 255.0f; };
-        model.SlotColors = {rgb(22, 83, 221),  rgb(244, 245, 235), rgb(24, 35, 57),   rgb(40, 90, 206),
-                            r.SkinColor,       r.HairColor,        rgb(252, 250, 237), rgb(15, 21, 31)};
+        model.SlotColors = {rgb(22, 83, 221), rgb(244, 245, 235), rgb(24, 35, 57),    rgb(40, 90, 206),
+                            r.SkinColor,      r.HairColor,        rgb(252, 250, 237), rgb(15, 21, 31)};
         BuildSkeleton();
         BuildBody();
         BuildHair();
@@ -149,7 +151,9 @@ private:
                                                            {"Ring", 0.087f, -0.0125f, -0.05f, 0.048f, 0.044f},
                                                            {"Pinky", 0.079f, -0.035f, -0.15f, 0.038f, 0.036f}}};
 
-    float HandScale() const { return r.Build == BodyBuild::Power ? 1.07f : r.Build == BodyBuild::Ponytail ? 0.95f : 1.0f; }
+    float HandScale() const {
+        return r.Build == BodyBuild::Power ? 1.07f : r.Build == BodyBuild::Ponytail ? 0.95f : 1.0f;
+    }
 
     void BuildSkeleton() {
         const float L = r.LegLength;
@@ -259,19 +263,21 @@ private:
         {
             const float hs = r.HeadScale;
             body.Shapes.push_back(Ellipsoid(headCenter, headRadii, 0.05f, Bone("Head"), SlotSkin));
-            body.Shapes.push_back(Ellipsoid(glm::vec3(0, 1.905f, 0.04f) * glm::vec3(1, 1, hs) +
-                                                glm::vec3(0, (hs - 1.0f) * 0.1f, 0),
-                                            glm::vec3(0.118f, 0.09f, 0.125f) * hs, 0.07f, Bone("Head"), SlotSkin));
+            body.Shapes.push_back(
+                Ellipsoid(glm::vec3(0, 1.905f, 0.04f) * glm::vec3(1, 1, hs) + glm::vec3(0, (hs - 1.0f) * 0.1f, 0),
+                          glm::vec3(0.118f, 0.09f, 0.125f) * hs, 0.07f, Bone("Head"), SlotSkin));
             const float noseY = 1.985f + (hs - 1.0f) * 0.2f;
-            body.Shapes.push_back(Ellipsoid({0, noseY, FaceZ(0.0f, noseY) - 0.004f}, glm::vec3(0.022f, 0.03f, 0.028f) * hs,
-                                            0.02f, Bone("Head"), SlotSkin));
+            body.Shapes.push_back(Ellipsoid({0, noseY, FaceZ(0.0f, noseY) - 0.004f},
+                                            glm::vec3(0.022f, 0.03f, 0.028f) * hs, 0.02f, Bone("Head"), SlotSkin));
             AddSided(Ellipsoid({headRadii.x - 0.008f, 2.0f, -0.01f}, glm::vec3(0.026f, 0.046f, 0.034f) * hs, 0.02f,
                                Bone("Head"), SlotSkin));
         }
         // Arms.
         {
             BodyShape upper = Capsule(shoulder, elbow, 0.088f * b, 0.068f * b, 0.045f, Bone("RightUpperArm"), SlotSkin);
-            upper.Slot = [](const glm::vec3&, float t) { return t < 0.27f ? SlotTeam : t < 0.33f ? SlotTrim : SlotSkin; };
+            upper.Slot = [](const glm::vec3&, float t) {
+                return t < 0.27f ? SlotTeam : t < 0.33f ? SlotTrim : SlotSkin;
+            };
             AddSided(upper);
             AddSided(Capsule(elbow, wrist, 0.066f * b, 0.046f * std::sqrt(b), 0.035f, Bone("RightForearm"), SlotSkin));
             // Wristband: also hides where the finer hand surface leaves the forearm.
@@ -284,7 +290,8 @@ private:
             thigh.Slot = [](const glm::vec3&, float t) { return t < 0.42f ? SlotShorts : SlotSkin; };
             AddSided(thigh);
             const float sockTop = knee.y - 0.6f * (knee.y - ankle.y);
-            BodyShape shin = Capsule(knee, ankle, 0.082f * b, 0.052f * std::sqrt(b), 0.035f, Bone("RightShin"), SlotSkin);
+            BodyShape shin =
+                Capsule(knee, ankle, 0.082f * b, 0.052f * std::sqrt(b), 0.035f, Bone("RightShin"), SlotSkin);
             shin.Slot = [sockTop](const glm::vec3& p, float) { return p.y < sockTop ? SlotTrim : SlotSkin; };
             AddSided(shin);
             BodyShape calf = Ellipsoid(knee + glm::vec3(0, -0.15f, -0.028f), glm::vec3(0.064f, 0.13f, 0.062f) * b,
@@ -305,8 +312,9 @@ private:
             ClipBelow(sole, 0.0f, 0.0f, 0.008f);
             sole.Slot = upperShoe.Slot;
             AddSided(sole);
-            BodyShape collar = Capsule(ankle + glm::vec3(0, -0.03f, -0.025f), ankle + glm::vec3(0, 0.05f, -0.02f),
-                                       0.064f * std::sqrt(b), 0.06f * std::sqrt(b), 0.035f, Bone("RightFoot"), SlotShoe);
+            BodyShape collar =
+                Capsule(ankle + glm::vec3(0, -0.03f, -0.025f), ankle + glm::vec3(0, 0.05f, -0.02f),
+                        0.064f * std::sqrt(b), 0.06f * std::sqrt(b), 0.035f, Bone("RightFoot"), SlotShoe);
             collar.Slot = upperShoe.Slot;
             AddSided(collar);
         }
@@ -358,19 +366,21 @@ private:
             break;
         case HairStyle::FlatTop: {
             body.Shapes.push_back(Cap(0.016f, 2.12f, 1.92f, head));
-            BodyShape block = Ellipsoid(top + glm::vec3(0, -0.07f, -0.01f), {0.158f, 0.14f, 0.175f}, 0.03f, head, SlotHair);
+            BodyShape block =
+                Ellipsoid(top + glm::vec3(0, -0.07f, -0.01f), {0.158f, 0.14f, 0.175f}, 0.03f, head, SlotHair);
             ClipAbove(block, top.y + 0.045f, 0.02f);
             body.Shapes.push_back(block);
             break;
         }
         case HairStyle::Crop:
             body.Shapes.push_back(Cap(0.028f, 2.15f, 1.92f, head));
-            body.Shapes.push_back(Ellipsoid(top + glm::vec3(0, -0.03f, 0.1f), {0.12f, 0.05f, 0.08f}, 0.04f, head, SlotHair));
+            body.Shapes.push_back(
+                Ellipsoid(top + glm::vec3(0, -0.03f, 0.1f), {0.12f, 0.05f, 0.08f}, 0.04f, head, SlotHair));
             break;
         case HairStyle::SidePart:
             body.Shapes.push_back(Cap(0.026f, 2.14f, 1.9f, head));
-            body.Shapes.push_back(Ellipsoid(top + glm::vec3(0.045f, -0.035f, 0.075f), {0.15f, 0.055f, 0.11f}, 0.035f,
-                                            head, SlotHair));
+            body.Shapes.push_back(
+                Ellipsoid(top + glm::vec3(0.045f, -0.035f, 0.075f), {0.15f, 0.055f, 0.11f}, 0.035f, head, SlotHair));
             break;
         case HairStyle::Curls: {
             body.Shapes.push_back(Cap(0.02f, 2.14f, 1.9f, head));
@@ -379,7 +389,8 @@ private:
                 const float polar = ring == 0 ? 0.75f : 0.3f;
                 for (int i = 0; i < count; ++i) {
                     const float az = 2.0f * Pi * (i + 0.5f * ring) / count;
-                    const glm::vec3 dir(std::sin(polar) * std::sin(az), std::cos(polar), std::sin(polar) * std::cos(az));
+                    const glm::vec3 dir(std::sin(polar) * std::sin(az), std::cos(polar),
+                                        std::sin(polar) * std::cos(az));
                     if (dir.z > 0.55f && ring == 0) continue; // keep the forehead clear
                     const glm::vec3 p = headCenter + dir * (headRadii + glm::vec3(0.01f));
                     body.Shapes.push_back(Ellipsoid(p, glm::vec3(0.055f), 0.03f, head, SlotHair));
@@ -389,11 +400,13 @@ private:
         }
         case HairStyle::SweptBack:
             body.Shapes.push_back(Cap(0.03f, 2.15f, 1.9f, head));
-            body.Shapes.push_back(Ellipsoid(top + glm::vec3(0, -0.05f, -0.04f), {0.15f, 0.085f, 0.2f}, 0.04f, head, SlotHair));
+            body.Shapes.push_back(
+                Ellipsoid(top + glm::vec3(0, -0.05f, -0.04f), {0.15f, 0.085f, 0.2f}, 0.04f, head, SlotHair));
             break;
         case HairStyle::Bun:
             body.Shapes.push_back(Cap(0.024f, 2.14f, 1.9f, head));
-            body.Shapes.push_back(Ellipsoid(top + glm::vec3(0, 0.02f, -0.11f), glm::vec3(0.078f), 0.03f, head, SlotHair));
+            body.Shapes.push_back(
+                Ellipsoid(top + glm::vec3(0, 0.02f, -0.11f), glm::vec3(0.078f), 0.03f, head, SlotHair));
             break;
         case HairStyle::LowPonytail: {
             body.Shapes.push_back(Cap(0.022f, 2.14f, 1.92f, head));
@@ -435,14 +448,14 @@ private:
         std::vector<BodyShape> shapes;
         shapes.push_back(Ellipsoid(wrist + armDir * (0.05f * hs), glm::vec3(0.056f, 0.05f, 0.021f) * hs, 0.0f, hand,
                                    SlotSkin, axes));
-        shapes.push_back(Capsule(wrist - armDir * 0.04f, wrist + armDir * 0.02f, 0.04f * hs, 0.038f * hs, 0.025f, hand,
-                                 SlotSkin));
+        shapes.push_back(
+            Capsule(wrist - armDir * 0.04f, wrist + armDir * 0.02f, 0.04f * hs, 0.038f * hs, 0.025f, hand, SlotSkin));
         auto addFinger = [&](const std::string& name, float r0, float r1) {
             const auto& base = model.Bones[Bone(sideName + name)];
             const auto& tip = model.Bones[Bone(sideName + name + "Tip")];
             auto m = [side](glm::vec3 p) { return side == 0 ? Mirror(p) : p; };
-            shapes.push_back(Capsule(m(base.Position), m(base.Tail), r0 * hs, r1 * hs, 0.012f, Bone(sideName + name),
-                                     SlotSkin));
+            shapes.push_back(
+                Capsule(m(base.Position), m(base.Tail), r0 * hs, r1 * hs, 0.012f, Bone(sideName + name), SlotSkin));
             shapes.push_back(Capsule(m(tip.Position), m(tip.Tail), r1 * hs, r1 * 0.9f * hs, 0.006f,
                                      Bone(sideName + name + "Tip"), SlotSkin));
         };
@@ -502,8 +515,8 @@ private:
             const float ex = 0.079f * sx * hs, ey = 2.022f + (hs - 1.0f) * 0.2f;
             const float ez = FaceZ(ex, ey);
             // Eye whites and pupils sit on the face, behind where glasses frames go.
-            const glm::vec3 outward = glm::normalize(glm::vec3(ex / (headRadii.x * headRadii.x), 0.0f,
-                                                               (ez - headCenter.z) / (headRadii.z * headRadii.z)));
+            const glm::vec3 outward = glm::normalize(
+                glm::vec3(ex / (headRadii.x * headRadii.x), 0.0f, (ez - headCenter.z) / (headRadii.z * headRadii.z)));
             const glm::vec3 up(0, 1, 0);
             const glm::mat3 axes(glm::normalize(glm::cross(up, outward)), up, outward);
             AddSmallEllipsoid(glm::vec3(ex, ey, ez) - outward * 0.012f, axes, glm::vec3(0.031f, 0.038f, 0.016f) * hs,
@@ -513,8 +526,8 @@ private:
             // Brows.
             const float bx = 0.083f * sx * hs, by = 2.093f + (hs - 1.0f) * 0.2f;
             const glm::mat3 browAxes(glm::normalize(glm::vec3(1.0f, -0.12f * sx, 0.0f)), up, outward);
-            AddSmallEllipsoid(glm::vec3(bx, by, FaceZ(bx, by) + 0.002f), browAxes, glm::vec3(0.042f, 0.011f, 0.01f) * hs,
-                              head, SlotHair);
+            AddSmallEllipsoid(glm::vec3(bx, by, FaceZ(bx, by) + 0.002f), browAxes,
+                              glm::vec3(0.042f, 0.011f, 0.01f) * hs, head, SlotHair);
         }
         // A small smile.
         const float my = 1.9f + (hs - 1.0f) * 0.15f;

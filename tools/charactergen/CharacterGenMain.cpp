@@ -24,8 +24,10 @@ int main(int argc, char** argv) {
     std::string preview, only;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
-        if (flag == "--preview") preview = argv[i + 1];
-        else if (flag == "--only") only = argv[i + 1];
+        if (flag == "--preview")
+            preview = argv[i + 1];
+        else if (flag == "--only")
+            only = argv[i + 1];
     }
     try {
         const auto start = std::chrono::steady_clock::now();
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
             for (const auto& m : models)
                 list.push_back(&m);
             // Where the glasses' lens centres and the jersey number sit on a model of scale 1.
-            WritePreviewPng(preview, list, {{0.089f, 2.025f, 0.196f}, {-0.089f, 2.025f, 0.196f}, {0.0f, 1.33f, -0.238f}});
+            WritePreviewPng(preview, list,
+                            {{0.089f, 2.025f, 0.196f}, {-0.089f, 2.025f, 0.196f}, {0.0f, 1.33f, -0.238f}});
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "charactergen: %s\n", e.what());

@@ -4,13 +4,16 @@ namespace Dodgeball::CharacterGen {
 
 namespace {
 
-glm::vec3 Rgb(int r, int g, int b) { return glm::vec3(r, g, b) / 255.0f; }
+glm::vec3 Rgb(int r, int g, int b) {
+    return glm::vec3(r, g, b) / 255.0f;
+}
 
 CharacterRecipe Make(const std::string& identity, BodyBuild build, HairStyle hair, glm::vec3 skin, glm::vec3 hairColor,
                      bool ponytailBone, float headScale, float legLength) {
     CharacterRecipe r;
     r.Identity = identity;
-    r.RelativePath = identity == "HeroAthlete" ? "Characters/HeroAthlete.glb" : "Characters/Reference/" + identity + ".glb";
+    r.RelativePath =
+        identity == "HeroAthlete" ? "Characters/HeroAthlete.glb" : "Characters/Reference/" + identity + ".glb";
     r.Build = build;
     r.Hair = hair;
     r.SkinColor = skin;

@@ -7,7 +7,19 @@
 namespace Dodgeball::CharacterGen {
 
 enum class BodyBuild { Hero, Power, Ponytail };
-enum class HairStyle { Short, FlatTop, Crop, LowPonytail, Bun, HighPonytail, Locs, MidPonytail, SidePart, Curls, SweptBack };
+enum class HairStyle {
+    Short,
+    FlatTop,
+    Crop,
+    LowPonytail,
+    Bun,
+    HighPonytail,
+    Locs,
+    MidPonytail,
+    SidePart,
+    Curls,
+    SweptBack
+};
 
 // The few numbers that make one athlete differ from another; everything else follows from them.
 struct CharacterRecipe {
@@ -23,7 +35,7 @@ struct CharacterRecipe {
     float Hip = 0.19f;         // half hip width (thigh joint x)
     float SoleHalfWidth = 0.1288f;
     float HeadScale = 1.0f;
-    float LegLength = 0.0f;    // hip height offset
+    float LegLength = 0.0f; // hip height offset
 };
 
 // The ten court identities and the generic support athlete.

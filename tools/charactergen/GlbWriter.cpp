@@ -41,7 +41,7 @@ public:
         BufferViews.push_back(v);
         return static_cast<int>(BufferViews.size()) - 1;
     }
-    int Accessor(int view, int componentType, std::size_t count, const char* type, nlohmann::json extra = {}) {
+    int Accessor(int view, int componentType, std::size_t count, const char* type, const nlohmann::json& extra = {}) {
         nlohmann::json a = {{"bufferView", view}, {"componentType", componentType}, {"count", count}, {"type", type}};
         if (!extra.is_null()) a.update(extra);
         Accessors.push_back(a);

@@ -12,18 +12,18 @@ namespace {
 
 // Sum of squared distances to a set of planes, as the symmetric 4x4 matrix of the plane equations.
 struct Quadric {
-    std::array<double, 10> m{};
+    std::array<double, 10> Terms{};
 
     void AddPlane(const glm::dvec3& n, double d) {
         const double p[4] = {n.x, n.y, n.z, d};
         int k = 0;
         for (int i = 0; i < 4; ++i)
             for (int j = i; j < 4; ++j)
-                m[k++] += p[i] * p[j];
+                Terms[k++] += p[i] * p[j];
     }
     void Add(const Quadric& o) {
         for (int i = 0; i < 10; ++i)
-            m[i] += o.m[i];
+            Terms[i] += o.Terms[i];
     }
     double Error(const glm::dvec3& v) const {
         const double p[4] = {v.x, v.y, v.z, 1.0};
@@ -31,7 +31,7 @@ struct Quadric {
         int k = 0;
         for (int i = 0; i < 4; ++i)
             for (int j = i; j < 4; ++j)
-                e += (i == j ? 1.0 : 2.0) * m[k++] * p[i] * p[j];
+                e += (i == j ? 1.0 : 2.0) * Terms[k++] * p[i] * p[j];
         return std::max(e, 0.0);
     }
 };

@@ -51,8 +51,10 @@ void WritePreviewPng(const std::string& path, const std::vector<const CharacterM
                                                     m.Positions[tris[t + 2]] - m.Positions[tris[t]]);
                     if (glm::dot(fn, d) > 0.0f) continue;
                     const int x0 = std::max(v * viewW, static_cast<int>(std::floor(std::min({p0.x, p1.x, p2.x}))));
-                    const int x1 = std::min((v + 1) * viewW - 1, static_cast<int>(std::ceil(std::max({p0.x, p1.x, p2.x}))));
-                    const int y0 = std::max(static_cast<int>(row) * viewH, static_cast<int>(std::floor(std::min({p0.y, p1.y, p2.y}))));
+                    const int x1 =
+                        std::min((v + 1) * viewW - 1, static_cast<int>(std::ceil(std::max({p0.x, p1.x, p2.x}))));
+                    const int y0 = std::max(static_cast<int>(row) * viewH,
+                                            static_cast<int>(std::floor(std::min({p0.y, p1.y, p2.y}))));
                     const int y1 = std::min(static_cast<int>(row + 1) * viewH - 1,
                                             static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))));
                     const float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);

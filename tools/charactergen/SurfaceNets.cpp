@@ -23,18 +23,8 @@ SurfaceMesh PolygoniseSurfaceNets(const BodySdf& field, glm::vec3 lo, glm::vec3 
 
     SurfaceMesh mesh;
     std::vector<std::int32_t> cellVertex(values.size(), -1);
-    static const std::array<std::array<int, 2>, 12> edges = {{{0, 1},
-                                                              {2, 3},
-                                                              {4, 5},
-                                                              {6, 7},
-                                                              {0, 2},
-                                                              {1, 3},
-                                                              {4, 6},
-                                                              {5, 7},
-                                                              {0, 4},
-                                                              {1, 5},
-                                                              {2, 6},
-                                                              {3, 7}}};
+    static const std::array<std::array<int, 2>, 12> edges = {
+        {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}};
     for (int k = 0; k + 1 < nz; ++k)
         for (int j = 0; j + 1 < ny; ++j)
             for (int i = 0; i + 1 < nx; ++i) {

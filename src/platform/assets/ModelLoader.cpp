@@ -47,7 +47,9 @@ public:
         if (stride <= 0 || components <= 0 || componentSize <= 0)
             throw std::runtime_error("Model " + file + " has an unreadable accessor.");
         data = buffer.data.data() + view.byteOffset + accessor->byteOffset;
-        const std::size_t need = accessor->count == 0 ? 0 : (accessor->count - 1) * stride + components * componentSize;
+        const std::size_t need = accessor->count == 0 ? 0
+                                                      : (accessor->count - 1) * stride +
+                                                            static_cast<std::size_t>(components) * componentSize;
         if (view.byteOffset + accessor->byteOffset + need > buffer.data.size())
             throw std::runtime_error("Model " + file + " has an accessor past the end of its buffer.");
     }
@@ -55,7 +57,7 @@ public:
     int Components() const { return components; }
     float Float(std::size_t i, int c) const {
         if (!data || c >= components) return 0.0f;
-        const unsigned char* p = data + i * stride + c * componentSize;
+        const unsigned char* p = data + i * stride + static_cast<std::ptrdiff_t>(c) * componentSize;
         const bool n = accessor->normalized;
         switch (accessor->componentType) {
         case TINYGLTF_COMPONENT_TYPE_FLOAT: {
@@ -90,7 +92,7 @@ public:
     }
     std::uint32_t UInt(std::size_t i, int c) const {
         if (!data || c >= components) return 0;
-        const unsigned char* p = data + i * stride + c * componentSize;
+        const unsigned char* p = data + i * stride + static_cast<std::ptrdiff_t>(c) * componentSize;
         switch (accessor->componentType) {
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
             return *p;

@@ -42,7 +42,7 @@ SceneObject& ModelTemplate::Instantiate(Scene& scene, SceneObject* parent) const
         std::vector<std::shared_ptr<Material>> materials;
         for (int slot : part.SubMeshMaterials)
             materials.push_back(slot >= 0 && slot < static_cast<int>(SlotMaterials.size()) ? SlotMaterials[slot]
-                                                                                              : nullptr);
+                                                                                           : nullptr);
         if (node.SkinIndex >= 0 && node.SkinIndex < static_cast<int>(Skins.size())) {
             const Skin& skin = Skins[node.SkinIndex];
             auto& renderer = objects[index]->AddComponent<SkinnedMeshRenderer>();
@@ -50,7 +50,7 @@ SceneObject& ModelTemplate::Instantiate(Scene& scene, SceneObject* parent) const
             renderer.Materials = std::move(materials);
             for (int joint : skin.Joints)
                 renderer.Bones.push_back(joint >= 0 && joint < static_cast<int>(objects.size()) ? objects[joint]
-                                                                                                  : nullptr);
+                                                                                                : nullptr);
             renderer.RootBone = skin.Skeleton >= 0 && skin.Skeleton < static_cast<int>(objects.size())
                                     ? objects[skin.Skeleton]
                                     : (renderer.Bones.empty() ? nullptr : renderer.Bones.front());

@@ -19,9 +19,9 @@ public:
     void PlayOneShot(const AudioClip& clip, float volumeScale = 1.0f, float pitch = 1.0f);
 
     // The main clip; it must stay alive while the source may start it.
-    void SetClip(const AudioClip* clip) { this->clip = clip; }
+    void SetClip(const AudioClip* value) { clip = value; }
     const AudioClip* Clip() const { return clip; }
-    void SetLoop(bool loop) { this->loop = loop; }
+    void SetLoop(bool value) { loop = value; }
     bool Loop() const { return loop; }
     void SetVolume(float volume);
     float Volume() const { return volume; }

@@ -6,7 +6,7 @@
 
 namespace Dodgeball {
 
-void Platform::Unsupported(std::string_view what) {
+void Platform::Unsupported(std::string_view what) const {
     if (std::find(warned.begin(), warned.end(), what) != warned.end()) return;
     warned.emplace_back(what);
     Log::Warning(std::string(Name()) + " does not support " + std::string(what));

@@ -40,10 +40,15 @@ public:
     virtual void ApplicationFocus(bool focused) = 0;
     // The drawable size changed (also reported once before the first frame).
     virtual void Resize(const DrawableSize& size) = 0;
+    // The graphics context was lost (a browser dropped WebGL, a driver reset): nothing may draw or touch GPU objects
+    // until GraphicsRestored, which comes with a new (or restored) context current and may throw when the game
+    // cannot take it.
+    virtual void GraphicsLost() = 0;
+    virtual void GraphicsRestored() = 0;
 };
 
-// One short haptic pulse of the platform's own kinds.
-enum class HapticPulse { Tick, Confirm, Heavy };
+// One short haptic pulse: a light tap or a firmer press.
+enum class HapticPulse { Light, Strong };
 
 // The one contract between the game and the machine it runs on: events into shell input, the drawable and its
 // presentation, sound out, storage that outlives the app, haptics and the frame loop. One implementation per back end
@@ -104,12 +109,12 @@ public:
 
 protected:
     // Logs "<back end> does not support <what>" the first time a given call is made.
-    void Unsupported(std::string_view what);
+    void Unsupported(std::string_view what) const;
 
 private:
     PlatformInput* input = nullptr;
     bool quitRequested = false;
-    std::vector<std::string> warned; // the unsupported calls already logged
+    mutable std::vector<std::string> warned; // the unsupported calls already logged
 };
 
 } // namespace Dodgeball

@@ -25,6 +25,8 @@ AndroidBridge& AndroidBridge::Current() {
     return installed ? *installed : desktop;
 }
 
-void AndroidBridge::SetCurrent(AndroidBridge* bridge) { installed = bridge; }
+void AndroidBridge::SetCurrent(AndroidBridge* bridge) {
+    installed = bridge;
+}
 
 } // namespace Dodgeball

@@ -4,8 +4,8 @@
 
 namespace Dodgeball {
 
-Cubemap::Cubemap(std::string name, int size, const TextureSampling& sampling)
-    : Name(std::move(name)), Sampling(sampling), size(size) {
+Cubemap::Cubemap(std::string name, int faceSize, const TextureSampling& sampling)
+    : Name(std::move(name)), Sampling(sampling), size(faceSize) {
     if (size <= 0) throw ArgumentOutOfRange("size");
     for (auto& face : faces)
         face.assign(static_cast<std::size_t>(size) * size, glm::u8vec4(0));

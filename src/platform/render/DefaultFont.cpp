@@ -10,8 +10,8 @@ namespace Dodgeball {
 
 namespace {
 struct State {
-    std::shared_ptr<const FontStack> stack;
-    bool tried = false;
+    std::shared_ptr<const FontStack> Stack;
+    bool Tried = false;
 };
 State& Slot() {
     static State state;
@@ -21,24 +21,24 @@ State& Slot() {
 
 const FontStack* DefaultFont::Stack() {
     State& s = Slot();
-    if (!s.stack && !s.tried) {
-        s.tried = true;
+    if (!s.Stack && !s.Tried) {
+        s.Tried = true;
         std::shared_ptr<const Font> regular = FontAssets::Load(FontAssets::LatinRegularPath);
         if (regular) {
-            s.stack = std::make_shared<const FontStack>(
+            s.Stack = std::make_shared<const FontStack>(
                 std::vector<FontStack::Face>{{regular, FontAssets::Load(FontAssets::LatinBoldPath)}});
         } else {
             Log::Warning("The default font " + std::string(FontAssets::LatinRegularPath) +
                          " is missing; 3D text is not drawn.");
         }
     }
-    return s.stack.get();
+    return s.Stack.get();
 }
 
 void DefaultFont::SetStack(std::shared_ptr<const FontStack> stack) {
     State& s = Slot();
-    s.tried = stack != nullptr;
-    s.stack = std::move(stack);
+    s.Tried = stack != nullptr;
+    s.Stack = std::move(stack);
 }
 
 GlyphAtlas& DefaultFont::Atlas() {

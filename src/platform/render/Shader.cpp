@@ -24,8 +24,8 @@ bool ReadText(const std::string& file, std::string& out) {
 }
 } // namespace
 
-Shader::Shader(std::string path, std::string vertexSource, std::string fragmentSource)
-    : path(std::move(path)), vertexSource(std::move(vertexSource)), fragmentSource(std::move(fragmentSource)) {}
+Shader::Shader(std::string file, std::string vertex, std::string fragment)
+    : path(std::move(file)), vertexSource(std::move(vertex)), fragmentSource(std::move(fragment)) {}
 
 std::shared_ptr<Shader> Shader::Load(const std::string& path) {
     std::string vertex, fragment;

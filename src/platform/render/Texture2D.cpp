@@ -22,8 +22,8 @@ std::size_t MipChainBytes(std::size_t base, int width, int height, bool mipmaps)
 }
 } // namespace
 
-Texture2D::Texture2D(std::string name, int width, int height, const TextureSampling& sampling)
-    : Name(std::move(name)), Sampling(sampling), width(width), height(height) {
+Texture2D::Texture2D(std::string name, int pixelWidth, int pixelHeight, const TextureSampling& sampling)
+    : Name(std::move(name)), Sampling(sampling), width(pixelWidth), height(pixelHeight) {
     if (width <= 0) throw ArgumentOutOfRange("width");
     if (height <= 0) throw ArgumentOutOfRange("height");
     pixels.assign(static_cast<std::size_t>(width) * height, glm::u8vec4(0));

@@ -1,8 +1,11 @@
 #include "platform/scene/Scene.h"
 
 #include "common/Errors.h"
+#include "platform/device/Log.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 namespace Dodgeball {
 
@@ -10,9 +13,9 @@ namespace {
 
 // Keeps a dispatch balanced when a callback throws.
 struct DispatchScope {
-    explicit DispatchScope(int& depth) : depth(depth) { ++depth; }
-    ~DispatchScope() { --depth; }
-    int& depth;
+    explicit DispatchScope(int& depth) : Depth(depth) { ++Depth; }
+    ~DispatchScope() { --Depth; }
+    int& Depth;
 };
 
 } // namespace
@@ -20,15 +23,22 @@ struct DispatchScope {
 Scene::Scene() = default;
 
 Scene::~Scene() {
-    // OnDestroy may create objects while the scene goes away; keep going until none is left.
-    for (int round = 0; round < 16 && !objects.empty(); ++round) {
-        {
-            DispatchScope scope(dispatchDepth);
-            const std::vector<SceneObject*> all = roots;
-            for (SceneObject* r : all)
-                Destroy(*r);
+    // OnDestroy may create objects while the scene goes away; keep going until none is left. A callback that throws
+    // here cannot be reported to anyone: it is logged, and the objects left are freed without their callbacks.
+    try {
+        for (int round = 0; round < 16 && !objects.empty(); ++round) {
+            {
+                DispatchScope scope(dispatchDepth);
+                const std::vector<SceneObject*> all = roots;
+                for (SceneObject* r : all)
+                    Destroy(*r);
+            }
+            FlushDestroyed();
         }
-        FlushDestroyed();
+    } catch (const std::exception& error) {
+        Log::Warning(std::string("A scene object failed while the scene was destroyed: ") + error.what());
+    } catch (...) {
+        Log::Warning("A scene object failed while the scene was destroyed.");
     }
 }
 
@@ -90,11 +100,11 @@ std::vector<Behaviour*>& Scene::Snapshot() {
     // The list is taken before any callback runs, so callbacks may change the tree freely.
     // Inactive subtrees are skipped whole: nothing below an inactive object is active.
     struct Collector {
-        std::vector<Behaviour*>& out;
+        std::vector<Behaviour*>& Found;
         void Visit(SceneObject& o) {
             if (!o.ActiveInHierarchy() || o.IsDestroyed()) return;
             for (const auto& c : o.Components())
-                if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.push_back(b);
+                if (auto* b = dynamic_cast<Behaviour*>(c.get())) Found.push_back(b);
             for (SceneObject* child : o.Children())
                 Visit(*child);
         }
@@ -214,17 +224,17 @@ void Scene::DestroyNow(SceneObject& object) {
     object.parent = nullptr;
 
     struct Freer {
-        Scene& scene;
+        Scene& Owner;
         void Free(SceneObject& o) {
             for (SceneObject* c : o.children)
                 Free(*c);
             const std::size_t index = o.sceneIndex;
-            auto& objects = scene.objects;
-            if (index + 1 != objects.size()) {
-                std::swap(objects[index], objects.back());
-                objects[index]->sceneIndex = index;
+            auto& all = Owner.objects;
+            if (index + 1 != all.size()) {
+                std::swap(all[index], all.back());
+                all[index]->sceneIndex = index;
             }
-            objects.pop_back(); // frees o and its components
+            all.pop_back(); // frees o and its components
         }
     } freer{*this};
     freer.Free(object);

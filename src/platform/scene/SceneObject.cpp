@@ -33,12 +33,12 @@ SceneObject*& SceneObject::ConstructingOwner() {
     return owner;
 }
 
-SceneObject::OwnerGuard::OwnerGuard(SceneObject* owner) : previous(ConstructingOwner()) {
+SceneObject::OwnerGuard::OwnerGuard(SceneObject* owner) : Previous(ConstructingOwner()) {
     ConstructingOwner() = owner;
 }
 
 SceneObject::OwnerGuard::~OwnerGuard() {
-    ConstructingOwner() = previous;
+    ConstructingOwner() = Previous;
 }
 
 SceneObject::SceneObject(Scene& owner, std::string objectName) : scene(&owner), name(std::move(objectName)) {}

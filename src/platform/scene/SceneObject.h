@@ -90,7 +90,7 @@ public:
     // the batch is open.
     class LocalPoseBatch {
     public:
-        explicit LocalPoseBatch(SceneObject& top) : top(top) {}
+        explicit LocalPoseBatch(SceneObject& root) : top(root) {}
         LocalPoseBatch(const LocalPoseBatch&) = delete;
         LocalPoseBatch& operator=(const LocalPoseBatch&) = delete;
         ~LocalPoseBatch() {
@@ -193,7 +193,7 @@ private:
     struct OwnerGuard {
         explicit OwnerGuard(SceneObject* owner);
         ~OwnerGuard();
-        SceneObject* previous;
+        SceneObject* Previous;
     };
     static SceneObject*& ConstructingOwner();
 

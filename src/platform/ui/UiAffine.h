@@ -22,7 +22,7 @@ struct UiAffine {
 
     // this ∘ other: applies other first.
     UiAffine operator*(const UiAffine& o) const {
-        return {A * o.A + C * o.B, B * o.A + D * o.B, A * o.C + C * o.D,
+        return {A * o.A + C * o.B, B * o.A + D * o.B,        A * o.C + C * o.D,
                 B * o.C + D * o.D, A * o.Tx + C * o.Ty + Tx, B * o.Tx + D * o.Ty + Ty};
     }
 

@@ -10,8 +10,7 @@ namespace {
 
 // The sprite's region of its texture as texture coordinates (u0, v0, u1, v1).
 glm::vec4 SpriteUv(const UiSprite* sprite) {
-    if (!sprite || !sprite->Texture || sprite->Texture->Width <= 0 || sprite->Texture->Height <= 0)
-        return {0, 0, 1, 1};
+    if (!sprite || !sprite->Texture || sprite->Texture->Width <= 0 || sprite->Texture->Height <= 0) return {0, 0, 1, 1};
     const float w = float(sprite->Texture->Width), h = float(sprite->Texture->Height);
     const float x = sprite->Region.x, y = sprite->Region.y;
     return {x / w, y / h, (x + sprite->RegionWidth()) / w, (y + sprite->RegionHeight()) / h};
@@ -85,7 +84,8 @@ void UiDrawListBuilder::AppendSliced(UiDrawList& list, const UiImage& image, con
     const float vs[4] = {uv.y, uv.y + sprite.Border.y / th, uv.w - sprite.Border.w / th, uv.w};
     const uint32_t first = list.Begin(sprite.Texture.get());
     for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) PushVertex(list, toScreen, {xs[i], ys[j]}, {us[i], vs[j]}, colour);
+        for (int i = 0; i < 4; ++i)
+            PushVertex(list, toScreen, {xs[i], ys[j]}, {us[i], vs[j]}, colour);
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             const uint32_t a = first + j * 4 + i;

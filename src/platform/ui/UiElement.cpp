@@ -112,14 +112,13 @@ void UiElement::SolveLayout(const UiRectangle& parentRect, const UiAffine& paren
     if (RotationDegrees != 0) local = local * UiAffine::Rotation(RotationDegrees);
     if (Scale != glm::vec2(1, 1)) local = local * UiAffine::Scale(Scale);
     toScreen = parentToScreen * local;
-    for (const auto& child : children) child->SolveLayout(localRect, toScreen);
+    for (const auto& child : children)
+        child->SolveLayout(localRect, toScreen);
 }
 
 UiRectangle UiElement::ScreenRect() const {
-    const glm::vec2 corners[4] = {toScreen.Apply(localRect.Min()),
-                                  toScreen.Apply({localRect.XMax(), localRect.Y}),
-                                  toScreen.Apply({localRect.X, localRect.YMax()}),
-                                  toScreen.Apply(localRect.Max())};
+    const glm::vec2 corners[4] = {toScreen.Apply(localRect.Min()), toScreen.Apply({localRect.XMax(), localRect.Y}),
+                                  toScreen.Apply({localRect.X, localRect.YMax()}), toScreen.Apply(localRect.Max())};
     glm::vec2 lo = corners[0], hi = corners[0];
     for (const auto& c : corners) {
         lo = glm::min(lo, c);

@@ -20,7 +20,8 @@ public:
         if (depth == 0) Compact();
     }
     void Clear() {
-        for (auto& entry : handlers) entry.Call = nullptr;
+        for (auto& entry : handlers)
+            entry.Call = nullptr;
         if (depth == 0) Compact();
     }
     bool HasSubscribers() const {

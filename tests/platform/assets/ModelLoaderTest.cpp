@@ -1,5 +1,5 @@
-#include "platform/device/Assets.h"
 #include "platform/assets/ModelLoader.h"
+#include "platform/device/Assets.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Scene.h"
 
@@ -89,7 +89,9 @@ TEST_P(ModelLoaderTest, HasTheNamedBoneHierarchy) {
             EXPECT_EQ(BoneObject((s + child).c_str()).Parent()->Name(), s + parent) << s + child;
     }
     EXPECT_EQ(top->FindDescendant("Ponytail") != nullptr, GetParam().Ponytail);
-    if (GetParam().Ponytail) EXPECT_EQ(BoneObject("Ponytail").Parent()->Name(), "Head");
+    if (GetParam().Ponytail) {
+        EXPECT_EQ(BoneObject("Ponytail").Parent()->Name(), "Head");
+    }
 
     const ModelTemplate::Skin& skin = model->Skins.at(0);
     EXPECT_GE(skin.Joints.size(), 35u);
@@ -97,7 +99,9 @@ TEST_P(ModelLoaderTest, HasTheNamedBoneHierarchy) {
     for (int j : skin.Joints)
         EXPECT_TRUE(boneNames.insert(model->Nodes.at(j).Name).second) << "bone name used twice";
     for (const auto& node : model->Nodes)
-        if (node.MeshIndex >= 0) EXPECT_EQ(boneNames.count(node.Name), 0u) << "mesh node reuses a bone name";
+        if (node.MeshIndex >= 0) {
+            EXPECT_EQ(boneNames.count(node.Name), 0u) << "mesh node reuses a bone name";
+        }
     EXPECT_EQ(top->LocalPosition(), glm::vec3(0.0f));
 }
 
@@ -200,7 +204,9 @@ TEST_P(ModelLoaderTest, SkinWeightsAreNormalisedAndSkinningReproducesTheBindPose
     int movedRight = 0, nearRight = 0;
     for (std::size_t v = 0; v < mesh.Vertices.size(); ++v) {
         const float moved = glm::length(r.SkinVertex(matrices, v) - mesh.Vertices[v]);
-        if (glm::length(mesh.Vertices[v] - leftHand) < 0.2f) EXPECT_LT(moved, 1e-4f);
+        if (glm::length(mesh.Vertices[v] - leftHand) < 0.2f) {
+            EXPECT_LT(moved, 1e-4f);
+        }
         if (glm::length(mesh.Vertices[v] - hand) < 0.12f) {
             ++nearRight;
             movedRight += moved > 0.05f;
@@ -225,7 +231,9 @@ TEST_P(PonytailModelTest, TailFillsItsHitCapsuleAndSwingsAloneWithItsBone) {
     float farthest = 0.0f;
     for (const glm::vec3& v : mesh.Vertices)
         if (inCapsule(v)) farthest = std::max(farthest, along(v));
-    if (GetParam().LongTail) EXPECT_GT(farthest, 0.9f) << "the tail must be as long as its hit capsule";
+    if (GetParam().LongTail) {
+        EXPECT_GT(farthest, 0.9f) << "the tail must be as long as its hit capsule";
+    }
 
     // Swinging the bone swings the tail's far end and leaves the face and the top of the head where they were.
     std::vector<glm::mat4> matrices;
@@ -237,7 +245,9 @@ TEST_P(PonytailModelTest, TailFillsItsHitCapsuleAndSwingsAloneWithItsBone) {
         const glm::vec3 p = mesh.Vertices[v];
         const float moved = glm::length(r.SkinVertex(matrices, v) - p);
         const bool faceOrCrown = (p.z > 0.08f && p.y > 1.85f) || (p.y > 2.2f && glm::length(p - tie) > 0.12f);
-        if (faceOrCrown) EXPECT_LT(moved, 1e-4f) << "face or crown vertex " << v;
+        if (faceOrCrown) {
+            EXPECT_LT(moved, 1e-4f) << "face or crown vertex " << v;
+        }
         if (GetParam().LongTail && along(p) > 0.6f && inCapsule(p)) {
             ++tail;
             swung += moved > 0.08f;

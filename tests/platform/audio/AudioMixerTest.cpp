@@ -135,8 +135,9 @@ TEST(AudioMixer, ResamplesToTheOutputRate) {
     source.PlayOneShot(clip, 0.5f);
     const auto out = Pull(mixer, 30);
     for (int i = 0; i < 9; ++i) {
-        EXPECT_FLOAT_EQ(out[2 * i], 0.5f * clip.Data()[i]);
-        EXPECT_FLOAT_EQ(out[2 * i + 1], 0.25f * (clip.Data()[i] + clip.Data()[i + 1]));
+        const auto k = static_cast<std::size_t>(i);
+        EXPECT_FLOAT_EQ(out[2 * k], 0.5f * clip.Data()[k]);
+        EXPECT_FLOAT_EQ(out[2 * k + 1], 0.25f * (clip.Data()[k] + clip.Data()[k + 1]));
     }
     for (int i = 20; i < 30; ++i)
         EXPECT_EQ(out[i], 0.0f);
@@ -175,8 +176,9 @@ TEST(AudioMixer, WritesTheSameMixToEveryChannel) {
     source.PlayOneShot(clip);
     const auto out = Pull(mixer, 40, 2);
     for (int i = 0; i < 40; ++i) {
-        EXPECT_FLOAT_EQ(out[2 * i], clip.Data()[i]);
-        EXPECT_EQ(out[2 * i], out[2 * i + 1]);
+        const auto k = static_cast<std::size_t>(i);
+        EXPECT_FLOAT_EQ(out[2 * k], clip.Data()[k]);
+        EXPECT_EQ(out[2 * k], out[2 * k + 1]);
     }
 }
 
@@ -272,7 +274,7 @@ TEST(AudioMixer, PitchResamplesAOneShotFasterOrSlower) {
     source.PlayOneShot(clip, 1.0f, 2.0f); // an octave up: every other sample, half the length
     auto out = Pull(mixer, 100);
     for (int i = 0; i < 50; ++i)
-        EXPECT_FLOAT_EQ(out[i], clip.Data()[2 * i]) << i;
+        EXPECT_FLOAT_EQ(out[i], clip.Data()[2 * static_cast<std::size_t>(i)]) << i;
     for (int i = 50; i < 100; ++i)
         EXPECT_EQ(out[i], 0.0f) << i;
     source.PlayOneShot(clip, 1.0f, 0.5f); // an octave down: twice the length, halfway samples between

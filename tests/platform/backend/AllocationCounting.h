@@ -12,9 +12,13 @@ std::atomic<std::uint64_t> allocations{0};
 } // namespace
 
 // Under AddressSanitizer, libraries that bind the sanitizer's operator new may free through ours.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name AddressSanitizer looks for
 extern "C" const char* __asan_default_options() {
     return "alloc_dealloc_mismatch=0";
 }
+// GCC pairs the replaced operators by name and cannot see that they all allocate with malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     if (countAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -38,3 +42,4 @@ void operator delete(void* p, std::align_val_t) noexcept {
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
     std::free(p);
 }
+#pragma GCC diagnostic pop

@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Parts at x = 1.6, 2.6, 3.6 with the view 1.54 m to either side at 2 m: two are out.
                       DetailCase{"two parts out of view", {2.6f, 0, 2}, false, 8, 1},
                       DetailCase{"all out of view", {0, 0, -5}, false, 0, 0}),
-    [](const ::testing::TestParamInfo<DetailCase>& info) {
+    [](const ::testing::TestParamInfo<DetailCase>& c) {
         std::string name;
-        for (const char* p = info.param.Name; *p; ++p)
+        for (const char* p = c.param.Name; *p; ++p)
             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
         return name;
     });

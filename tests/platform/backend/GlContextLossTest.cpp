@@ -29,7 +29,7 @@ void Checker(Texture2D& texture) {
     std::vector<glm::u8vec4> pixels(64);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            pixels[static_cast<std::size_t>(y * 8 + x)] =
+            pixels[static_cast<std::size_t>(y) * 8 + static_cast<std::size_t>(x)] =
                 (x + y) % 2 ? glm::u8vec4(250, 40, 30, 255) : glm::u8vec4(30, 60, 240, 255);
     texture.SetPixels(pixels);
 }

@@ -218,7 +218,7 @@ TEST_F(TextScene, SharedMaterialTakesEachRenderersColour) {
 TEST_F(TextScene, SpriteMaterialsServeGlintsRingsAndTrails) {
     Quad({0, 0, 7}, {0.4f, 0.4f, 0.4f, 1}, 10.0f);
     auto texture = std::make_shared<Texture2D>("white", 16, 16, TextureSampling{});
-    texture->SetPixels(std::vector<glm::u8vec4>(16 * 16, glm::u8vec4(255)));
+    texture->SetPixels(std::vector<glm::u8vec4>(std::size_t{16} * 16, glm::u8vec4(255)));
     auto glint = Material::Sprite("glints", texture);
     SceneObject& g = Quad({-1.5f, 0, 5}, {1, 1, 1, 1}, 0.8f);
     g.GetComponent<MeshRenderer>()->Materials[0] = glint;

@@ -83,11 +83,11 @@ TEST(RandomTest, ValuesStayInTheirRanges) {
         const int k = r.Range(-2, 3); // max exclusive
         ASSERT_GE(k, -2);
         ASSERT_LT(k, 3);
-        ++hits[static_cast<std::size_t>(k + 2)];
+        ++hits[static_cast<std::size_t>(k) + 2];
     }
     EXPECT_NEAR(0.5, sum / n, 0.01);
     for (int h : hits)
-        EXPECT_NEAR(n / 5, h, n / 50); // every value turns up, about equally often
+        EXPECT_NEAR(n / 5.0, h, n / 50.0); // every value turns up, about equally often
     EXPECT_EQ(4, r.Range(4, 4));
     EXPECT_EQ(4, r.Range(4, 1));
     EXPECT_EQ(1.5f, r.Range(1.5f, 1.5f));

@@ -171,7 +171,7 @@ TEST(StaticCombination, FlatMaterialsFoldIntoOneMeshPerShadowSetting) {
     for (MeshRenderer* r : renderers)
         if (r->Enabled) {
             ++enabled;
-            if (r->MeshData->Colors.size()) combined = r->MeshData.get();
+            if (!r->MeshData->Colors.empty()) combined = r->MeshData.get();
         }
     EXPECT_EQ(enabled, 2); // the combined mesh and the textured piece
     ASSERT_NE(combined, nullptr);

@@ -1,6 +1,7 @@
 #include "platform/scene/Scene.h"
 
 #include "common/Errors.h"
+#include "platform/device/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 // Records every callback into a shared journal as "name:Event".
 struct Recorder : Behaviour {
-    Recorder(std::vector<std::string>& journal, std::string tag) : journal(journal), tag(std::move(tag)) {
+    Recorder(std::vector<std::string>& log, std::string name) : journal(log), tag(std::move(name)) {
         ownerAtConstruction = &Owner();
     }
     void Start() override { Note("Start"); }
@@ -285,6 +286,29 @@ TEST(SceneLifetimeTest, DestroyingTheSceneCallsOnDestroyForEveryComponent) {
         scene.CreateObject("c").AddComponent<Recorder>(journal, "c");
     }
     EXPECT_EQ((Lines{"a:OnDestroy", "b:OnDestroy", "c:OnDestroy"}), journal);
+}
+
+// A component whose OnDestroy throws while its scene goes away: the destructor cannot pass that on, so it logs it
+// and still frees every object (a leak or a crash here would show under the sanitizer build).
+struct ThrowsOnDestroy : Component {
+    int* Destroyed = nullptr;
+    void OnDestroy() override { throw std::runtime_error("teardown failed"); }
+    ~ThrowsOnDestroy() override {
+        if (Destroyed) ++*Destroyed;
+    }
+};
+
+TEST(SceneTeardownTest, ACallbackThatThrowsIsLoggedAndEveryObjectIsStillFreed) {
+    Log::Capture log;
+    int destroyed = 0;
+    {
+        Scene scene;
+        for (int i = 0; i < 3; ++i)
+            scene.CreateObject("o" + std::to_string(i)).AddComponent<ThrowsOnDestroy>().Destroyed = &destroyed;
+    }
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"A scene object failed while the scene was destroyed: teardown failed"});
 }
 
 } // namespace

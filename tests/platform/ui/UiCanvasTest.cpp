@@ -187,7 +187,8 @@ TEST(UiCanvasTest, ActivationCallsEnableAndDisableOnlyWhenTheHierarchyStateChang
 
 namespace {
 std::shared_ptr<UiSprite> TestSprite(int size, glm::vec4 border) {
-    return UiSprite::FromPixels("test", size, size, std::vector<uint8_t>(size * size * 4, 255), border);
+    return UiSprite::FromPixels("test", size, size,
+                                std::vector<uint8_t>(static_cast<std::size_t>(size) * size * 4, 255), border);
 }
 } // namespace
 

@@ -37,8 +37,8 @@ TEST(UiRendererTest, DrawsTheCanvasOverTheFramebuffer) {
     blue.Pivot = {1, 0};
     blue.SizeDelta = {w / s / 2, w / s / 2};
     UiImage& image = blue.AddImage();
-    image.Sprite = UiSprite::FromPixels("blue", 2, 2, std::vector<uint8_t>{0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
-                                                                            255, 0, 0, 255, 255});
+    image.Sprite = UiSprite::FromPixels(
+        "blue", 2, 2, std::vector<uint8_t>{0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255});
     image.Colour = {1, 1, 1, 0.5f};
     UiRenderer renderer;
     glViewport(0, 0, w, h);

@@ -65,7 +65,6 @@ int TileFor(ShadowResolution r) {
     case ShadowResolution::Low:
         return 512;
     case ShadowResolution::Medium:
-        return 1024;
     case ShadowResolution::High:
         return 1024;
     case ShadowResolution::VeryHigh:

@@ -61,7 +61,7 @@ public:
 
     // Drawn after the 3D scene into the same target, with the viewport set to the whole picture.
     using OverlayPass = std::function<void(int width, int height)>;
-    void SetOverlay(OverlayPass overlay) { this->overlay = std::move(overlay); }
+    void SetOverlay(OverlayPass pass) { overlay = std::move(pass); }
 
     struct FrameStats {
         int DrawCalls = 0;       // every draw of the frame: shadow and colour passes

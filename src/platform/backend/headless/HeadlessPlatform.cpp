@@ -39,6 +39,11 @@ bool HeadlessPlatform::PumpEvents() {
             target->ApplicationPause(pause->Paused);
         } else if (const auto* focus = std::get_if<Focus>(&event)) {
             target->ApplicationFocus(focus->Focused);
+        } else if (const auto* graphics = std::get_if<Graphics>(&event)) {
+            if (graphics->Lost)
+                target->GraphicsLost();
+            else
+                target->GraphicsRestored();
         }
     }
     return !QuitRequested();
@@ -86,6 +91,12 @@ void HeadlessPlatform::PushApplicationPause(bool isPaused) {
 
 void HeadlessPlatform::PushApplicationFocus(bool focused) {
     queue.emplace_back(Focus{focused});
+}
+void HeadlessPlatform::PushGraphicsLost() {
+    queue.emplace_back(Graphics{true});
+}
+void HeadlessPlatform::PushGraphicsRestored() {
+    queue.emplace_back(Graphics{false});
 }
 
 void HeadlessPlatform::SetDrawable(const DrawableSize& drawable) {

@@ -1,6 +1,7 @@
 #pragma once
 // The headless back end, for tools and tests: no window, no sound device, no event source of its own.
-//   Implements: events (a queue the owner fills with Push*, delivered by PumpEvents, keys held by HoldKey),
+//   Implements: events (a queue the owner fills with Push*, delivered by PumpEvents, keys held by HoldKey; a
+//               graphics loss and restore are events like the others),
 //               drawable size (as set), present (counted), sound out (the mixer is pulled on demand by PullAudio),
 //               storage (files in the data folder persist by themselves), haptics (counted), the frame loop
 //               (a fixed step, as many frames as asked for).
@@ -45,6 +46,8 @@ public:
     void PushKeyDown(std::string code);
     void PushApplicationPause(bool isPaused);
     void PushApplicationFocus(bool focused);
+    void PushGraphicsLost();
+    void PushGraphicsRestored();
     // Changes the size; the next PumpEvents reports it.
     void SetDrawable(const DrawableSize& drawable);
     void HoldKey(const std::string& code, bool isHeld);
@@ -73,7 +76,10 @@ private:
     struct Focus {
         bool Focused;
     };
-    using Event = std::variant<Pointer, Key, Pause, Focus>;
+    struct Graphics {
+        bool Lost;
+    };
+    using Event = std::variant<Pointer, Key, Pause, Focus, Graphics>;
 
     std::deque<Event> queue;
     std::set<std::string, std::less<>> held;
@@ -84,7 +90,7 @@ private:
     AudioMixer* mixer = nullptr;
     int presented = 0;
     int haptics = 0;
-    HapticPulse lastHaptic = HapticPulse::Tick;
+    HapticPulse lastHaptic = HapticPulse::Light;
     int framesPerRun = 1;
 };
 

@@ -14,6 +14,8 @@ namespace Dodgeball {
 namespace {
 
 // Returns the context's sample rate, or 0 when Web Audio is missing.
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(int, dodgeball_audio_open, (), {
     var Ctor = window.AudioContext || window.webkitAudioContext;
     if (!Ctor) return 0;
@@ -36,11 +38,14 @@ EM_JS(int, dodgeball_audio_open, (), {
         return 0;
     }
 });
+// clang-format on
 
 // An AudioWorklet fed over its message port: the worklet asks for another block whenever less than a few blocks
 // are queued, the page's thread mixes it and posts it back (no threads or shared memory needed). Where there is
 // no AudioWorklet (older browsers, pages that are not a secure context) the deprecated ScriptProcessorNode pulls
 // the same mixer instead.
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_audio_attach, (void* owner, int frames), {
     var audio = Module['dodgeballAudio'];
     if (!audio) return;
@@ -116,7 +121,10 @@ EM_JS(void, dodgeball_audio_attach, (void* owner, int frames), {
         scriptProcessor();
     });
 });
+// clang-format on
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_audio_hidden, (int hidden), {
     var audio = Module['dodgeballAudio'];
     if (!audio) return;
@@ -124,13 +132,19 @@ EM_JS(void, dodgeball_audio_hidden, (int hidden), {
     if (hidden) audio.context.suspend();
     else if (audio.unlocked) audio.context.resume();
 });
+// clang-format on
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(int, dodgeball_audio_state, (), {
     var audio = Module['dodgeballAudio'];
     if (!audio) return 0;
     return ({suspended : 1, running : 2, closed : 3})[audio.context.state] || 0;
 });
+// clang-format on
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_audio_close, (), {
     var audio = Module['dodgeballAudio'];
     if (!audio) return;
@@ -142,6 +156,7 @@ EM_JS(void, dodgeball_audio_close, (), {
     audio.context.close();
     Module['dodgeballAudio'] = null;
 });
+// clang-format on
 
 } // namespace
 
@@ -158,6 +173,8 @@ void WebAudioOutput::Attach(AudioMixer& audioMixer) {
     mixer = &audioMixer;
     if (mixer->OutputRate() != rate)
         Log::Warning("Audio mixer rate differs from the page's audio rate; sounds play at the wrong pitch");
+    if (attached) return; // the script processor is already there; it pulls from the new mixer
+    attached = true;
     buffer.assign(BufferFrames * 4, 0.0f);
     dodgeball_audio_attach(this, BufferFrames);
 }

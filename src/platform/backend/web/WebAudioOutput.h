@@ -26,6 +26,8 @@ public:
     int SampleRate() const { return rate > 0 ? rate : FallbackRateHz; }
     // Starts pulling from the mixer; its output rate should be SampleRate().
     void Attach(AudioMixer& mixer);
+    // Stops pulling: the output plays silence until the next Attach.
+    void Detach() { mixer = nullptr; }
     void SetPageHidden(bool hidden);
     // "running", "suspended", "closed" or "none".
     std::string State() const;
@@ -37,6 +39,7 @@ private:
     AudioMixer* mixer = nullptr;
     std::vector<float> buffer;
     int rate = 0;
+    bool attached = false;
 };
 
 } // namespace Dodgeball

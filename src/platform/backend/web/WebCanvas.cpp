@@ -13,6 +13,8 @@ namespace {
 
 // The page keeps an invisible element padded by the safe-area insets (see index.html); its computed padding is
 // the inset in CSS pixels, which env() cannot give to script directly.
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_read_safe_insets, (float* out), {
     var probe = document.getElementById('safe-area-probe');
     var v = [0, 0, 0, 0];
@@ -25,9 +27,12 @@ EM_JS(void, dodgeball_read_safe_insets, (float* out), {
     }
     for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = v[i];
 });
+// clang-format on
 
 // Asks for every extension the context offers (as emscripten does at creation) but the debugging ones and the one
 // that loses the context on purpose.
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_enable_extensions, (const char* selector), {
     var canvas = document.querySelector(UTF8ToString(selector));
     var gl = canvas && canvas.getContext('webgl2');
@@ -36,6 +41,7 @@ EM_JS(void, dodgeball_enable_extensions, (const char* selector), {
         if (name.indexOf('lose_context') < 0 && name.indexOf('debug') < 0) gl.getExtension(name);
     });
 });
+// clang-format on
 
 } // namespace
 
@@ -72,9 +78,13 @@ WebCanvas::~WebCanvas() {
     if (context > 0) emscripten_webgl_destroy_context(context);
 }
 
-void WebCanvas::MakeCurrent() const { emscripten_webgl_make_context_current(context); }
+void WebCanvas::MakeCurrent() const {
+    emscripten_webgl_make_context_current(context);
+}
 
-bool WebCanvas::ContextLost() const { return emscripten_is_webgl_context_lost(context) != 0; }
+bool WebCanvas::ContextLost() const {
+    return emscripten_is_webgl_context_lost(context) != 0;
+}
 
 bool WebCanvas::Refresh() {
     double cssW = 0, cssH = 0;

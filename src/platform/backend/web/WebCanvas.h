@@ -29,7 +29,7 @@ public:
     // After the browser restored a lost context: the same context, but every extension must be asked for again.
     void EnableExtensions() const;
 
-    int Width() const { return width; }   // drawable pixels
+    int Width() const { return width; } // drawable pixels
     int Height() const { return height; }
     double CssWidth() const { return cssWidth; }
     double CssHeight() const { return cssHeight; }

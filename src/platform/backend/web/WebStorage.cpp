@@ -8,6 +8,8 @@ namespace Dodgeball {
 
 namespace {
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(void, dodgeball_storage_mirror, (const char* pathText, const char* keyText), {
     var path = UTF8ToString(pathText);
     var key = UTF8ToString(keyText);
@@ -48,7 +50,10 @@ EM_JS(void, dodgeball_storage_mirror, (const char* pathText, const char* keyText
         if (written) save();
     };
 });
+// clang-format on
 
+// The body is JavaScript: the formatter would break its operators.
+// clang-format off
 EM_JS(char*, dodgeball_storage_read, (const char* keyText), {
     var text = null;
     try {
@@ -61,6 +66,7 @@ EM_JS(char*, dodgeball_storage_read, (const char* keyText), {
     stringToUTF8(text, ptr, bytes);
     return ptr;
 });
+// clang-format on
 
 } // namespace
 

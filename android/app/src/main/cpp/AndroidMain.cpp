@@ -1,10 +1,10 @@
-// The Android entry point (SDL_main, on SDL's native thread): the game shell in SDL's full-screen GLES 3 window,
-// with fingers as pointers, the app's background/foreground as pause, sound through SDL audio, and the JNI bridge
-// installed for haptics and the 60 Hz window request. Assets were copied to internal storage by the activity.
+// The Android entry point (SDL_main, on SDL's native thread): the game shell on the SDL2 platform shared with the
+// desktop (SDL's full-screen GLES 3 window, fingers as pointers, the app's background/foreground as pause, sound
+// through SDL audio), and the JNI bridge installed for haptics and the 60 Hz window request. Assets were copied to internal storage by the activity.
 #include "AndroidJniBridge.h"
 #include "GameShell.h"
-#include "platform/backend/sdl2/SdlAudioDevice.h"
-#include "platform/backend/sdl2/SdlWindow.h"
+#include "ShellInput.h"
+#include "platform/backend/sdl2/SdlPlatform.h"
 #include "platform/device/Log.h"
 #include "platform/render/Shader.h"
 
@@ -28,66 +28,22 @@ void InstallLog() {
     });
 }
 
-void Run(SdlWindow& window) {
-    GameShell shell(GameShell::Options{});
-    SdlAudioDevice audio(shell.Mixer());
-    bool running = true, background = false;
-    Uint64 last = SDL_GetPerformanceCounter();
-    while (running) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            int w = 0, h = 0;
-            window.DrawableSize(w, h);
-            switch (event.type) {
-            case SDL_QUIT:
-                running = false;
-                break;
-            case SDL_APP_WILLENTERBACKGROUND:
-                background = true;
-                shell.ApplicationFocus(false);
-                shell.ApplicationPause(true);
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                background = false;
-                shell.ApplicationPause(false);
-                shell.ApplicationFocus(true);
-                last = SDL_GetPerformanceCounter();
-                break;
-            case SDL_FINGERDOWN:
-                shell.PointerDown(static_cast<std::int32_t>(event.tfinger.fingerId), event.tfinger.x * w,
-                                  event.tfinger.y * h);
-                break;
-            case SDL_FINGERMOTION:
-                shell.PointerMove(static_cast<std::int32_t>(event.tfinger.fingerId), event.tfinger.x * w,
-                                  event.tfinger.y * h);
-                break;
-            case SDL_FINGERUP:
-                shell.PointerUp(static_cast<std::int32_t>(event.tfinger.fingerId), event.tfinger.x * w,
-                                event.tfinger.y * h);
-                break;
-            default:
-                break;
-            }
-        }
-        if (background) {
-            SDL_Delay(50); // no surface to draw on while in the background
-            continue;
-        }
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const float delta = static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency());
-        last = now;
-        int width = 0, height = 0;
-        window.DrawableSize(width, height);
-        if (width <= 0 || height <= 0) {
-            SDL_Delay(16);
-            continue;
-        }
-        shell.Resize(width, height);
-        shell.Frame(delta);
-        shell.Render();
-        shell.Present(width, height);
-        window.Present();
-    }
+// Stops the sound device pulling from a mixer that is about to go.
+struct AudioStop {
+    Platform& Host;
+    ~AudioStop() { Host.StopAudio(); }
+};
+
+// The same frame loop as the desktop's: the SDL2 platform pumps the fingers and the app's background and foreground
+// into the shell.
+void Run(SdlPlatform& platform) {
+    GameShell::Options options;
+    options.MixerRateHz = platform.AudioRateHz();
+    GameShell shell(options);
+    ShellInput input(shell, platform);
+    platform.StartAudio(shell.Mixer());
+    const AudioStop audioStop{platform};
+    platform.Run([&input](float delta) { input.Frame(delta); });
 }
 
 } // namespace
@@ -109,8 +65,8 @@ int main(int, char**) {
     try {
         SdlWindow::Options options;
         options.Resizable = false;
-        SdlWindow window(options);
-        Run(window);
+        SdlPlatform platform(options);
+        Run(platform);
     } catch (const std::exception& error) {
         Log::Warning(std::string("The game stopped: ") + error.what());
         code = 1;
