@@ -2,7 +2,7 @@
 // pose, gait, legs, arms and the capsule refresh, with no heap allocation once running.
 #include "AllocationCounter.h"
 #include "athlete/AthleteView.h"
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"

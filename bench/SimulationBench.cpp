@@ -2,7 +2,7 @@
 // computer on both sides, with no heap allocation once running; and a stretch of play fast-forwarded headless.
 #include "AllocationCounter.h"
 #include "athlete/AthleteView.h"
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 #include "simulation/DodgeballGame.h"

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,13 +145,14 @@ int Screenshot(const Arguments& args) {
     return 0;
 }
 
-// The keys raise the HUD's own events, under the same gate as the touch controls. Escape pauses and resumes;
-// closing the window quits.
+// The keys raise the HUD's own events, under the same gate as the touch controls. Escape (or back) pauses and
+// resumes, or closes the pause card's question; closing the window quits.
 void HandleKey(GameShell& shell, const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return;
     MobileHud& hud = shell.Hud();
     switch (event.key.keysym.sym) {
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK: // Android's back button
         hud.KeyPause();
         break;
     case SDLK_SPACE:
@@ -233,13 +235,15 @@ int Run(const Arguments& args) {
     GameShell shell(ShellOptions(args));
     shell.Hud().SetKeyboardHelp(KeyboardHelp);
     SdlAudioDevice audio(shell.Mixer());
-    bool running = true, minimised = false;
+    bool running = true, minimised = false, contextReplaced = false;
     int frames = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     while (running) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) running = false;
+            // Android's SDL posts this once it has replaced a context lost in the background with a new one.
+            if (event.type == SDL_RENDER_DEVICE_RESET) contextReplaced = true;
             HandleKey(shell, event);
             if (event.type == SDL_WINDOWEVENT) {
                 switch (event.window.event) {
@@ -277,6 +281,18 @@ int Run(const Arguments& args) {
         if (width <= 0 || height <= 0) {
             SDL_Delay(50);
             continue;
+        }
+        if (contextReplaced || window.ContextReset()) {
+            // Nothing made in the old context may be drawn: the game pauses and every GPU resource is made again.
+            shell.GraphicsLost();
+            try {
+                if (!contextReplaced) window.RecreateContext();
+                shell.GraphicsRestored();
+            } catch (const std::exception& error) {
+                throw std::runtime_error(std::string("the graphics context was lost and could not be made again: ") +
+                                         error.what());
+            }
+            contextReplaced = false;
         }
         shell.Resize(width, height);
         UpdateKeyStick(shell);

@@ -4,12 +4,13 @@
 
 #include "control/MobileGameHud.h"
 #include "device/AndroidPhonePerformance.h"
-#include "device/capture/DevicePreviewCapture.h"
+#include "capture/DevicePreviewCapture.h"
 #include "hud/MobileHud.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/backend/gles3/UiRenderer.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/Log.h"
 #include "platform/device/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
@@ -77,6 +78,7 @@ void GameShell::Frame(float deltaSeconds) {
 }
 
 void GameShell::Render() {
+    if (!graphicsAvailable) return;
     if (!profileRenderSize) {
         renderer->Render(*scene, *camera, width, height);
         return;
@@ -117,6 +119,23 @@ void GameShell::ApplicationPause(bool paused) {
 void GameShell::ApplicationFocus(bool focused) {
     canvas->ApplicationFocus(focused);
     scene->Focus(focused);
+}
+
+void GameShell::GraphicsLost() {
+    if (!graphicsAvailable) return;
+    graphicsAvailable = false;
+    renderer->ForgetContext();
+    uiRenderer->ForgetContext();
+    ApplicationPause(true);
+    Log::Warning("The graphics context was lost; the game is paused until it comes back");
+}
+
+void GameShell::GraphicsRestored() {
+    if (graphicsAvailable) return;
+    renderer->RebuildContext();
+    uiRenderer->RebuildContext();
+    graphicsAvailable = true;
+    Log::Info("The graphics context is back; the scene is drawn again from the pause card");
 }
 
 GameShell::ShellState GameShell::State() const {

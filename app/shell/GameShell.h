@@ -73,6 +73,14 @@ public:
     void ApplicationPause(bool paused);
     void ApplicationFocus(bool focused);
 
+    // The GL context is gone (a browser dropped WebGL, a driver reset): the game pauses as if sent to the
+    // background, and nothing draws or makes a GL call until GraphicsRestored, called with a new context current,
+    // which makes every GPU resource again from the CPU side. The match itself is untouched: it waits on the pause
+    // card. Throws like the constructor when the new context cannot take the renderer.
+    void GraphicsLost();
+    void GraphicsRestored();
+    bool GraphicsAvailable() const { return graphicsAvailable; }
+
     ShellState State() const;
     // Presses the HUD control of that name with a pointer, as a finger would (down and up at its centre); false
     // when no such control is shown.
@@ -108,6 +116,7 @@ private:
     int height = 1;
     bool profileRenderSize = true;
     bool profileApplied = false;
+    bool graphicsAvailable = true;
 };
 
 } // namespace Dodgeball

@@ -1,7 +1,7 @@
 // dodgeball-sim: whole matches headless, the computer on both sides, one JSON line per match and a summary.
 // Every match runs on its own scene and game; --jobs spreads them over threads.
 #include "athlete/AthleteView.h"
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 #include "simulation/DodgeballGame.h"

@@ -44,6 +44,10 @@ EM_JS(void, dodgeball_page_first_frame, (), {
     if (Module['onFirstFrame']) Module['onFirstFrame']();
 });
 
+EM_JS(void, dodgeball_page_graphics_restored, (), {
+    if (Module['onGraphicsRestored']) Module['onGraphicsRestored']();
+});
+
 EM_JS(void, dodgeball_page_fatal, (const char* text), {
     if (Module['onFatal']) Module['onFatal'](UTF8ToString(text));
 });
@@ -95,10 +99,22 @@ public:
         input = std::make_unique<WebInput>(canvas, *this);
         ApplySize();
         last = emscripten_get_now();
+        // Handled (true): the browser is told the page wants the context back, and restores it when it can.
+        emscripten_set_webglcontextlost_callback(canvas.Selector().c_str(), this, false,
+                                                 [](int, const void*, void* self) -> EM_BOOL {
+                                                     static_cast<WebApp*>(self)->LoseGraphics();
+                                                     return EM_TRUE;
+                                                 });
     }
 
     void Frame() {
-        if (canvas.ContextLost()) return; // the page offers a reload; nothing can draw meanwhile
+        // A lost context draws nothing and touches none of its objects; the page says so meanwhile. It comes back
+        // by itself (the browser's restore), and the match waits on the pause card.
+        if (canvas.ContextLost()) {
+            LoseGraphics();
+            return;
+        }
+        if (!shell->GraphicsAvailable()) RestoreGraphics();
         if (canvas.Refresh()) ApplySize();
         const double now = emscripten_get_now();
         const float delta = static_cast<float>((now - last) / 1000.0);
@@ -140,7 +156,11 @@ public:
         AppendNumber(out, lastPointerX);
         out += ',';
         AppendNumber(out, lastPointerY);
-        out += "],\"hidden\":";
+        out += "],\"graphics\":";
+        out += shell->GraphicsAvailable() ? "true" : "false";
+        out += ",\"contextLosses\":" + std::to_string(contextLosses);
+        out += ",\"contextRestores\":" + std::to_string(contextRestores);
+        out += ",\"hidden\":";
         out += pageHidden ? "true" : "false";
         out += ",\"audio\":";
         AppendJsonString(out, audio.State());
@@ -165,6 +185,8 @@ public:
             out += ",\"paused\":";
             out += game->Paused ? "true" : "false";
             out += ",\"throwsMade\":" + std::to_string(game->ThrowsMade);
+            out += ",\"simulationTime\":";
+            AppendNumber(out, game->SimulationTime());
             out += ",\"difficulty\":" + std::to_string(static_cast<int>(game->Difficulty));
             const auto* controlled = game->ControlledAthlete();
             out += ",\"controlledHasBall\":";
@@ -234,7 +256,9 @@ public:
     }
     void PointerCancel(std::int32_t id) override { shell->PointerCancel(id); }
     bool KeyDown(const std::string& code) override {
-        // Escape and P work the pause button while it is on screen (during play).
+        // Escape first closes a question the pause card asks; Escape and P work the pause button while it is on
+        // screen (during play).
+        if (code == "Escape" && shell->Hud().CloseQuestion()) return true;
         if (code != "Escape" && code != "KeyP") return false;
         const UiElement* pause = shell->Canvas().Root().FindDescendant("Pause");
         if (!pause || !pause->ActiveInHierarchy()) return false;
@@ -252,6 +276,20 @@ public:
     void Focus(bool focused) override { shell->ApplicationFocus(focused); }
 
 private:
+    void LoseGraphics() {
+        if (!shell->GraphicsAvailable()) return;
+        ++contextLosses;
+        shell->GraphicsLost();
+    }
+    void RestoreGraphics() {
+        canvas.MakeCurrent();
+        canvas.EnableExtensions();
+        shell->GraphicsRestored();
+        ++contextRestores;
+        dodgeball_page_graphics_restored();
+        // The time without a picture is not play time (the game is paused anyway).
+        last = emscripten_get_now();
+    }
     void ApplySize() {
         const auto& safe = canvas.Safe();
         shell->Resize(canvas.Width(), canvas.Height(), safe.Left, safe.Bottom, safe.Width, safe.Height);
@@ -277,6 +315,7 @@ private:
     double updateMs = 0, renderMs = 0;
     long frames = 0;
     long pointerDowns = 0, pointerMoves = 0, pointerUps = 0;
+    long contextLosses = 0, contextRestores = 0;
     float lastPointerX = 0, lastPointerY = 0;
     bool pageHidden = false;
 };

@@ -41,7 +41,7 @@
     }
   }
 
-  var page = window.dodgeballPage = { webgl2: hasWebGL2(), firstFrameMs: null, fatal: null };
+  var page = window.dodgeballPage = { webgl2: hasWebGL2(), firstFrameMs: null, fatal: null, contextLost: false };
   if (!page.webgl2) {
     showMessage('هذا المتصفح لا يدعم WebGL2',
                 'تحتاج اللعبة إلى WebGL2 لرسم الملعب. جرّب متصفحًا حديثًا أو فعّل تسريع الرسوميات.',
@@ -50,11 +50,26 @@
     return;
   }
 
+  // A lost WebGL context pauses the game (it draws nothing meanwhile) and comes back when the browser restores it;
+  // the match waits on the pause card. Only a context that stays away long is worth a reload, which loses the match.
+  var graphicsWait = null;
   canvas.addEventListener('webglcontextlost', function (e) {
     e.preventDefault();
-    showMessage('توقف الرسم', 'فقد المتصفح سياق الرسم. أعد تحميل الصفحة للمتابعة.',
-                'The browser lost the graphics context. Reload the page to continue.', true);
+    page.contextLost = true;
+    showMessage('توقف الرسم مؤقتًا', 'فقد المتصفح سياق الرسم. المباراة متوقفة وستعود حين يستعيده.',
+                'The browser dropped the graphics context. The match is paused and comes back when it is restored.',
+                false);
+    clearTimeout(graphicsWait);
+    graphicsWait = setTimeout(function () {
+      if (page.contextLost) document.getElementById('message-reload').hidden = false;
+    }, 15000);
   });
+  function graphicsBack() {
+    if (!page.contextLost || page.fatal !== null) return;
+    page.contextLost = false;
+    clearTimeout(graphicsWait);
+    document.getElementById('message').hidden = true;
+  }
 
   window.Module = {
     canvas: canvas,
@@ -71,6 +86,8 @@
       setProgress(1);
       loading.hidden = true;
     },
+    // The game draws again, on its pause card.
+    onGraphicsRestored: graphicsBack,
     onFatal: function (text) {
       page.fatal = text;
       showMessage('تعذّر تشغيل اللعبة', 'حدث خطأ أثناء التشغيل. أعد تحميل الصفحة.', text, true);

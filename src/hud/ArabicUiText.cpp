@@ -59,7 +59,7 @@ constexpr std::array<ArabicUiText::LetterForms, 40> FormsTable{{
 }};
 
 // Sorted by key (ordinal), so lookups can bisect.
-constexpr std::array<ArabicUiText::Translation, 72> TranslationTable{{
+constexpr std::array<ArabicUiText::Translation, 75> TranslationTable{{
     {"BALL ACTIVATED", "الكرة مفعّلة"},
     {"BLUE", "الأزرق"},
     {"BLUE BURDEN VIOLATION — BALLS FORFEITED", "تأخر الأزرق في الرمي · نُقلت الكرات"},
@@ -71,6 +71,8 @@ constexpr std::array<ArabicUiText::Translation, 72> TranslationTable{{
     {"CATCH! NO TEAMMATE QUEUED", "مسكة ناجحة · لا زميل في طابور العودة"},
     {"CATCH! TEAMMATE RETURNS", "مسكة ناجحة · يعود زميلك"},
     {"CAUGHT THROW — OUT", "خروج · أمسك الخصم رميتك"},
+    {"CONFIRM MAIN MENU", "نعم، إلى القائمة الرئيسية"},
+    {"CONFIRM RESTART", "نعم، أعد المباراة من البداية"},
     {"CONTINUE", "متابعة"},
     {"CORAL", "المرجاني"},
     {"CORAL BURDEN VIOLATION — BALLS FORFEITED", "تأخر المرجاني في الرمي · نُقلت الكرات"},
@@ -124,6 +126,7 @@ constexpr std::array<ArabicUiText::Translation, 72> TranslationTable{{
     {"TEAM PASS", "تمريرة للفريق"},
     {"TEAM TIMEOUT", "وقت مستقطع"},
     {"TEAM TIMEOUT  ·  1:00", "وقت مستقطع · 1:00"},
+    {"THIS MATCH WILL BE LOST · TAP AGAIN TO CONFIRM", "ستضيع هذه المباراة · اضغط مرة أخرى للتأكيد"},
     {"TIEBREAK", "جولة فاصلة"},
     {"TIEBREAK SET", "جولة فاصلة"},
     {"TIEBREAK — RUSH!", "جولة فاصلة · اندفع"},

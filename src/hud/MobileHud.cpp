@@ -332,7 +332,13 @@ void MobileHud::Build() {
     pauseOverlay = root.Find("Pause overlay");
     UiElement& pauseCard = Builder::RoundedPanel("Pause card", *pauseOverlay, true, Centre, {0, 0}, {770, 880}, Navy);
     b.Label("Pause title", pauseCard, {0, 330}, {650, 90}, "PAUSED", 62);
-    b.MenuButton("Resume", pauseCard, {0, 195}, {610, 92}, Blue, "RESUME", [this] { PausePressed.Invoke(); }, 30);
+    b.MenuButton(
+        "Resume", pauseCard, {0, 195}, {610, 92}, Blue, "RESUME",
+        [this] {
+            CloseQuestion();
+            PausePressed.Invoke();
+        },
+        30);
     {
         auto parts = b.MenuButton("Team timeout", pauseCard, {0, 80}, {610, 82}, {0.39f, 0.31f, 0.11f, 1},
                                   "TEAM TIMEOUT  ·  1:00", [this] { RaiseTimeout(); }, 27);
@@ -340,11 +346,24 @@ void MobileHud::Build() {
         timeoutControl = parts.Button;
         parts.Root->SetActive(false);
     }
-    const glm::vec4 slate{0.2f, 0.29f, 0.43f, 1};
-    b.MenuButton("Restart", pauseCard, {0, -35}, {610, 84}, slate, "RESTART MATCH", [this] { RestartPressed.Invoke(); },
-                 30);
-    b.MenuButton("Pause main menu", pauseCard, {0, -150}, {610, 84}, slate, "القائمة الرئيسية",
-                 [this] { MenuPressed.Invoke(); }, 30);
+    const glm::vec4 slate = LeaveFace;
+    {
+        auto restart = b.MenuButton(
+            "Restart", pauseCard, {0, -35}, {610, 84}, slate, RestartCaption,
+            [this] { LeaveTapped(PauseQuestion::Restart); }, 30);
+        restartText = restart.Caption;
+        restartFace = restart.Face;
+        auto menu = b.MenuButton(
+            "Pause main menu", pauseCard, {0, -150}, {610, 84}, slate, PauseMenuCaption,
+            [this] { LeaveTapped(PauseQuestion::MainMenu); }, 30);
+        pauseMenuText = menu.Caption;
+        pauseMenuFace = menu.Face;
+        // The question sits between the leaving buttons and the preferences, shown only while it is asked.
+        questionText = &b.Label("Pause question", pauseCard, {0, -228}, {690, 56}, LeaveQuestion, 23);
+        questionText->Colour = Gold;
+        questionElement = Builder::Owner(pauseCard, "Pause question");
+        questionElement->SetActive(false);
+    }
     const glm::vec4 preference{0.15f, 0.22f, 0.34f, 1};
     soundPreferenceText = b.MenuButton("Sound preference", pauseCard, {-164, -300}, {286, 76}, preference, "SOUND ON",
                                        [this] { SoundToggled.Invoke(); }, 23)
@@ -520,7 +539,39 @@ void MobileHud::KeySwitch() {
 }
 
 void MobileHud::KeyPause() {
+    if (CloseQuestion()) return;
     if (!sessionBlocked) PausePressed.Invoke();
+}
+
+// --- Leaving a match on purpose ------------------------------------------------------------
+
+bool MobileHud::CloseQuestion() {
+    if (pauseQuestion == PauseQuestion::None) return false;
+    ShowQuestion(PauseQuestion::None);
+    return true;
+}
+
+void MobileHud::LeaveTapped(PauseQuestion question) {
+    if (pauseQuestion != question) {
+        ShowQuestion(question);
+        return;
+    }
+    ShowQuestion(PauseQuestion::None);
+    if (question == PauseQuestion::Restart)
+        RestartPressed.Invoke();
+    else
+        MenuPressed.Invoke();
+}
+
+void MobileHud::ShowQuestion(PauseQuestion question) {
+    pauseQuestion = question;
+    const bool restart = question == PauseQuestion::Restart, menu = question == PauseQuestion::MainMenu;
+    Show(restartText, restart ? ConfirmRestartCaption : RestartCaption);
+    Show(pauseMenuText, menu ? ConfirmMenuCaption : PauseMenuCaption);
+    if (restartFace) restartFace->Colour = restart ? Coral : LeaveFace;
+    if (pauseMenuFace) pauseMenuFace->Colour = menu ? Coral : LeaveFace;
+    const bool asked = restart || menu;
+    if (questionElement && questionElement->ActiveSelf() != asked) questionElement->SetActive(asked);
 }
 
 void MobileHud::SetKeyboardHelp(std::string_view text) {

@@ -112,8 +112,20 @@ public:
     void KeyCatch();
     void KeyDodge(float side);
     void KeySwitch();
-    // Pauses, or resumes from the pause card; nothing on the menu and results screens.
+    // Escape or back: closes the pause card's question when one is open; otherwise pauses, or resumes from the
+    // pause card; nothing on the menu and results screens.
     void KeyPause();
+
+    // --- Leaving a match on purpose ------------------------------------------------------------
+    // "Restart" and "Pause main menu" on the pause card ask first, on the card itself: the first tap turns the
+    // button into its confirmation and shows the question, a second tap on it raises RestartPressed or
+    // MenuPressed. The other of the two asks its own question instead; Resume, Escape or back, and the card
+    // closing (or the application going to the background) drop the question. The confirming tap is the one place
+    // a match is left on purpose.
+    enum class PauseQuestion { None, Restart, MainMenu };
+    PauseQuestion OpenQuestion() const { return pauseQuestion; }
+    // Drops the open question (Escape or back); false when none was open.
+    bool CloseQuestion();
     // A help line for the keyboard shown on the main menu only; empty hides it.
     void SetKeyboardHelp(std::string_view text);
 
@@ -168,6 +180,10 @@ public:
     void OnApplicationFocus(bool focused) override {
         if (!focused) ResetInput();
     }
+    // Back from the background (or from a lost picture) the card asks nothing the player may have forgotten.
+    void OnApplicationPause(bool paused) override {
+        if (paused) CloseQuestion();
+    }
     void Update(float unscaledDeltaSeconds) override;
     void LateUpdate(float unscaledDeltaSeconds) override;
 
@@ -181,6 +197,16 @@ private:
     void RaiseDodge(float side);
     void RaiseTimeout();
     void RaiseContinue();
+    // The pause card's leaving buttons and their question (message keys, or Arabic as shown).
+    static constexpr std::string_view RestartCaption = "RESTART MATCH";
+    static constexpr std::string_view PauseMenuCaption = "القائمة الرئيسية";
+    static constexpr std::string_view ConfirmRestartCaption = "CONFIRM RESTART";
+    static constexpr std::string_view ConfirmMenuCaption = "CONFIRM MAIN MENU";
+    static constexpr std::string_view LeaveQuestion = "THIS MATCH WILL BE LOST · TAP AGAIN TO CONFIRM";
+    static constexpr glm::vec4 LeaveFace{0.2f, 0.29f, 0.43f, 1};
+    // A tap on one of the two leaving buttons: asks, or confirms what was asked.
+    void LeaveTapped(PauseQuestion question);
+    void ShowQuestion(PauseQuestion question);
     bool MatchTimeoutAllowed() const;
     double RealtimeNow() const;
     // Writes through SetLabel and marks the texts for preparation on a change.
@@ -278,6 +304,14 @@ private:
     UiGroupFader* messageGroup = nullptr;
     UiElement* pauseOverlay = nullptr;
     bool paused = false;
+    // The pause card's question and the parts it changes.
+    PauseQuestion pauseQuestion = PauseQuestion::None;
+    UiText* restartText = nullptr;
+    UiImage* restartFace = nullptr;
+    UiText* pauseMenuText = nullptr;
+    UiImage* pauseMenuFace = nullptr;
+    UiText* questionText = nullptr;
+    UiElement* questionElement = nullptr;
     bool messageSuppressed = false;
     int lastBlueScore = -1;
     int lastCoralScore = -1;

@@ -196,6 +196,7 @@ void MobileHud::Refresh(const FrameValues& v) {
     if (v.Paused != paused) {
         paused = v.Paused;
         ResetInput();
+        CloseQuestion(); // a card that closes and opens again asks nothing
         SetActive(pauseOverlay, paused);
         if (paused && messageGroup) messageGroup->Alpha = 0;
         if (paused) SetActive(threatPanel, false);

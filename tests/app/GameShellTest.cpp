@@ -2,11 +2,15 @@
 // own controls and by the application's pause, with the picture read back.
 #include "GameShell.h"
 
+#include "hud/MobileHud.h"
 #include "platform/backend/GlTestContext.h"
 #include "platform/device/DataFolder.h"
 #include "simulation/DodgeballGame.h"
 
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <functional>
@@ -111,6 +115,95 @@ TEST_F(GameShellTest, TutorialButtonOpensTheFirstLesson) {
     ASSERT_TRUE(shell->DriveTo("tutorial"));
     EXPECT_EQ(shell->State().Session, SessionPhase::Tutorial);
     EXPECT_EQ(shell->State().TutorialStep, 0);
+}
+
+// A lost context in the middle of a match: the game pauses, nothing draws while it is gone, and once a new
+// context is made the whole picture (arena, athletes, HUD and its glyphs) is drawn again as it was, from the CPU
+// side; the match goes on from the pause card.
+TEST_F(GameShellTest, LostGraphicsPauseTheMatchAndComeBackWithTheSamePicture) {
+    ASSERT_TRUE(shell->Tap("Start match"));
+    ASSERT_TRUE(FramesUntil(600, [&] { return shell->State().Phase == MatchPhase::Playing; }));
+    Frames(30);
+    ASSERT_TRUE(shell->Tap("Pause"));
+    Frames(2);
+    shell->Render();
+    std::vector<std::uint8_t> before, after;
+    shell->ReadPixels(before);
+    ASSERT_EQ(before.size(), static_cast<std::size_t>(Width) * Height * 4);
+    ASSERT_TRUE(shell->Tap("Resume"));
+    Frames(2);
+    ASSERT_FALSE(shell->State().Paused);
+
+    // Lost during play: the match pauses where it stood.
+    Frames(1);
+    shell->GraphicsLost();
+    EXPECT_FALSE(shell->GraphicsAvailable());
+    Frames(1);
+    EXPECT_TRUE(shell->State().Paused);
+    const float frozen = shell->Game().SimulationTime();
+    Frames(20);
+    shell->Render(); // does nothing: no object of the dead context is used
+    EXPECT_EQ(shell->Game().SimulationTime(), frozen);
+
+    Testing::GlContext().RecreateContext();
+    shell->GraphicsRestored();
+    EXPECT_TRUE(shell->GraphicsAvailable());
+    Frames(2);
+    shell->Render();
+    shell->ReadPixels(after);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ASSERT_EQ(after.size(), before.size());
+    // The same pause card over the same court, but for the few frames played between the two pictures.
+    long total = 0;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        total += std::abs(static_cast<int>(after[i]) - static_cast<int>(before[i]));
+    EXPECT_LE(static_cast<double>(total) / static_cast<double>(after.size()), 2.0);
+    EXPECT_TRUE(shell->State().Paused);
+
+    ASSERT_TRUE(shell->Tap("Resume"));
+    Frames(5);
+    EXPECT_FALSE(shell->State().Paused);
+    EXPECT_GT(shell->Game().SimulationTime(), frozen);
+}
+
+// Leaving a match on purpose from the pause card: one tap on "main menu" or "restart" keeps the match and asks on
+// the card; Escape or back closes the question and the match stays paused; the confirming tap leaves.
+TEST_F(GameShellTest, LeavingTheMatchFromThePauseCardAsksFirst) {
+    struct Case {
+        const char* Button;
+        SessionPhase Session;
+    };
+    for (const Case c : {Case{"Pause main menu", SessionPhase::MainMenu}, Case{"Restart", SessionPhase::Match}}) {
+        SCOPED_TRACE(c.Button);
+        ASSERT_TRUE(shell->Tap("Start match"));
+        ASSERT_TRUE(FramesUntil(600, [&] { return shell->State().Phase == MatchPhase::Playing; }));
+        Frames(20);
+        const int blue = shell->State().BlueScore, coral = shell->State().CoralScore;
+        ASSERT_TRUE(shell->Tap("Pause"));
+        Frames(1);
+        ASSERT_TRUE(shell->State().Paused);
+
+        ASSERT_TRUE(shell->Tap(c.Button));
+        Frames(3);
+        EXPECT_EQ(shell->State().Session, SessionPhase::Match) << "one tap keeps the match";
+        EXPECT_EQ(shell->State().Phase, MatchPhase::Playing);
+        EXPECT_TRUE(shell->State().Paused);
+        shell->Hud().KeyPause(); // Escape or back
+        Frames(3);
+        EXPECT_EQ(shell->Hud().OpenQuestion(), MobileHud::PauseQuestion::None);
+        EXPECT_TRUE(shell->State().Paused) << "closing the question does not resume";
+        EXPECT_EQ(shell->State().Phase, MatchPhase::Playing);
+
+        ASSERT_TRUE(shell->Tap(c.Button));
+        Frames(1);
+        EXPECT_EQ(shell->State().Phase, MatchPhase::Playing);
+        ASSERT_TRUE(shell->Tap(c.Button));
+        Frames(1);
+        EXPECT_EQ(shell->State().Session, c.Session) << "the confirming tap leaves";
+        EXPECT_FALSE(shell->State().Paused);
+        EXPECT_EQ(shell->State().Phase, MatchPhase::Ready) << "a fresh match, or the menu's prepared court";
+        EXPECT_EQ(shell->State().BlueScore + shell->State().CoralScore, 0) << blue << ":" << coral;
+    }
 }
 
 TEST_F(GameShellTest, RendersAPictureOfTheWindowsSizeWithTheArenaInIt) {

@@ -1,6 +1,6 @@
 // The generated character models meet what the athlete build and pose code ask of them.
 #include "athlete/AthleteView.h"
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Scene.h"

@@ -5,7 +5,7 @@
 #include "control/MobileGameHud.h"
 #include "hud/ArabicUiText.h"
 #include "hud/MobileHud.h"
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 #include "platform/device/Preferences.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"

@@ -121,7 +121,7 @@ TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
     Build();
     for (const char* hidden : {"Match flow overlay", "Pause overlay", "Session overlay", "Tutorial lesson",
                                "Incoming ball warning", "Match status", "Results statistics", "Result actions",
-                               "Team timeout", "Gesture hint", "Dodge readiness"})
+                               "Team timeout", "Gesture hint", "Dodge readiness", "Pause question"})
         EXPECT_FALSE(Find(hidden).ActiveSelf()) << hidden;
     EXPECT_EQ(Find("Blue score").Text()->Text(), "0");
     EXPECT_EQ(Find("Coral score").Text()->Text(), "0");
@@ -130,7 +130,7 @@ TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
     EXPECT_FALSE(Find("Context message").GroupFader()->BlocksRaycasts);
     // Texts pass through the Arabic display, e.g. the translated ready title.
     EXPECT_EQ(Find("Match phase title").Text()->Text(), ArabicUiText::Display("GET READY"));
-    EXPECT_EQ(Hud->Labels().size(), 36u); // every label, hidden ones included
+    EXPECT_EQ(Hud->Labels().size(), 37u); // every label, hidden ones included
     for (const UiText* label : Hud->Labels()) {
         EXPECT_TRUE(label->Bold);
         EXPECT_TRUE(label->Shadow);
@@ -284,6 +284,8 @@ TEST_F(HudFixture, PauseCardAndTutorialButtons) {
     Find("Team timeout").SetActive(true);
     Tap("Resume");
     Tap("Restart");
+    Tap("Restart"); // the confirming tap
+    Tap("Pause main menu");
     Tap("Pause main menu");
     Tap("Sound preference");
     Tap("Haptics preference");
@@ -322,6 +324,77 @@ TEST_F(HudFixture, PauseCardAndTutorialButtons) {
     Tap("Leave tutorial");
     EXPECT_EQ(Raised["Next"], 1);
     EXPECT_EQ(Raised["Menu"], 2);
+}
+
+// Leaving a match on purpose takes two taps on the same button; Escape or back, Resume and the card closing drop
+// the question, and the other button asks its own.
+TEST_F(HudFixture, LeavingButtonsAskOnTheCardBeforeTheyLeave) {
+    struct Case {
+        const char* Button;
+        const char* Other;
+        const char* Event;
+        MobileHud::PauseQuestion Question;
+        std::string_view Confirm;
+    };
+    const Case cases[] = {
+        {"Restart", "Pause main menu", "Restart", MobileHud::PauseQuestion::Restart, "نعم، أعد المباراة من البداية"},
+        {"Pause main menu", "Restart", "Menu", MobileHud::PauseQuestion::MainMenu, "نعم، إلى القائمة الرئيسية"},
+    };
+    Build();
+    Access().Paused() = true;
+    Access().PauseOverlay()->SetActive(true);
+    UiElement& question = Find("Pause question");
+    auto caption = [&](const char* button) { return Find(button).FindDescendant("Caption")->Text()->Text(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Button);
+        Raised.clear();
+        const std::string idle = caption(c.Button);
+        Tap(c.Button);
+        EXPECT_EQ(Raised[c.Event], 0) << "one tap keeps the match";
+        EXPECT_EQ(Hud->OpenQuestion(), c.Question);
+        EXPECT_TRUE(question.ActiveInHierarchy());
+        EXPECT_EQ(caption(c.Button), ArabicUiText::Display(c.Confirm));
+        EXPECT_EQ(question.Text()->Text(), ArabicUiText::Display("ستضيع هذه المباراة · اضغط مرة أخرى للتأكيد"));
+
+        Hud->KeyPause(); // Escape or back closes the question, and only that
+        EXPECT_EQ(Hud->OpenQuestion(), MobileHud::PauseQuestion::None);
+        EXPECT_FALSE(question.ActiveInHierarchy());
+        EXPECT_EQ(caption(c.Button), idle);
+        EXPECT_EQ(Raised["Pause"], 0);
+        Tap(c.Button);
+        EXPECT_EQ(Raised[c.Event], 0) << "after Escape a tap asks again";
+
+        Tap(c.Other); // the other button asks its own question
+        EXPECT_NE(Hud->OpenQuestion(), c.Question);
+        EXPECT_EQ(caption(c.Button), idle);
+        Tap(c.Button);
+        EXPECT_EQ(Raised[c.Event], 0);
+        Tap(c.Button);
+        EXPECT_EQ(Raised[c.Event], 1) << "the confirming tap leaves";
+        EXPECT_EQ(Raised["Restart"] + Raised["Menu"], 1);
+        EXPECT_EQ(Hud->OpenQuestion(), MobileHud::PauseQuestion::None);
+        EXPECT_EQ(caption(c.Button), idle);
+
+        Tap(c.Button);
+        Tap("Resume"); // resuming drops the question
+        EXPECT_EQ(Hud->OpenQuestion(), MobileHud::PauseQuestion::None);
+        EXPECT_EQ(Raised["Pause"], 1);
+    }
+    Tap("Restart");
+    MobileHud::FrameValues values;
+    values.Paused = false;
+    Hud->Refresh(values); // the card closes
+    values.Paused = true;
+    Hud->Refresh(values);
+    EXPECT_EQ(Hud->OpenQuestion(), MobileHud::PauseQuestion::None);
+    EXPECT_FALSE(question.ActiveInHierarchy());
+    Raised.clear();
+    Tap("Pause main menu");
+    ASSERT_EQ(Hud->OpenQuestion(), MobileHud::PauseQuestion::MainMenu);
+    Canvas.ApplicationPause(true); // sent to the background, or the picture lost
+    EXPECT_EQ(Hud->OpenQuestion(), MobileHud::PauseQuestion::None);
+    Tap("Pause main menu");
+    EXPECT_EQ(Raised["Menu"], 0) << "coming back, a tap asks again";
 }
 
 TEST_F(HudFixture, ContinueRaisesOnlyInBreaksAndNotWhilePaused) {

@@ -2,7 +2,7 @@
 // A headless seeded game on its own scene, with helpers to put it into play and script situations.
 #include "athlete/AthleteView.h"
 #include "control/BallRetrieverAgent.h"
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"

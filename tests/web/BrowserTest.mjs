@@ -11,6 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { checkContextLoss } from './ContextLossCheck.mjs';
 
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []));
@@ -371,6 +372,9 @@ try {
         report.throwPicture = await shot('04-throw.png');
       }
     }
+
+    if ((await state()).session === 'Match')
+      report.contextLoss = await checkContextLoss({ page, state, element, tapElement, waitFor, check, shot, consoleLines });
 
     if (await tapElement('Pause')) {
       s = await waitFor('the pause button pauses', (st) => st.paused, 3000);

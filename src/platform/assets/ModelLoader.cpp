@@ -1,6 +1,6 @@
 #include "platform/assets/ModelLoader.h"
 
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 
 #include <tiny_gltf.h>
 

@@ -54,6 +54,17 @@ void Mesh::Validate() const {
         if (index >= n) throw ArgumentError("Triangle index out of range", "Triangles");
 }
 
+void Mesh::ReleaseData() {
+    // Swapped with empties so the memory really goes.
+    std::vector<glm::vec3>().swap(Vertices);
+    std::vector<glm::vec3>().swap(Normals);
+    std::vector<glm::vec2>().swap(Uv);
+    std::vector<glm::vec4>().swap(Colors);
+    std::vector<glm::vec2>().swap(Extra0);
+    std::vector<BoneWeight>().swap(BoneWeights);
+    std::vector<std::uint32_t>().swap(Triangles);
+}
+
 std::size_t Mesh::GpuBytes() const {
     std::size_t perVertex = sizeof(glm::vec3) * 2 + sizeof(glm::vec2);
     if (!Colors.empty()) perVertex += sizeof(glm::vec4);

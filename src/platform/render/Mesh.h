@@ -51,6 +51,10 @@ public:
     // Bytes the mesh takes once uploaded (vertex attributes plus indices).
     std::size_t GpuBytes() const;
 
+protected:
+    // The vertex arrays and triangles go; the name, sub-meshes, bind poses and bounds stay.
+    void ReleaseData() override;
+
 private:
     Bounds bounds;
 };

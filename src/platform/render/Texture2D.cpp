@@ -30,6 +30,7 @@ Texture2D::Texture2D(std::string name, int width, int height, const TextureSampl
 }
 
 void Texture2D::SetPixel(int x, int y, glm::u8vec4 rgba) {
+    if (DataDropped()) throw InvalidOperation("The pixels of texture " + Name + " were dropped after upload");
     if (x < 0 || x >= width) throw ArgumentOutOfRange("x");
     if (y < 0 || y >= height) throw ArgumentOutOfRange("y");
     pixels[static_cast<std::size_t>(y) * width + x] = rgba;
@@ -37,15 +38,21 @@ void Texture2D::SetPixel(int x, int y, glm::u8vec4 rgba) {
 }
 
 glm::u8vec4 Texture2D::GetPixel(int x, int y) const {
+    if (DataDropped()) throw InvalidOperation("The pixels of texture " + Name + " were dropped after upload");
     if (x < 0 || x >= width) throw ArgumentOutOfRange("x");
     if (y < 0 || y >= height) throw ArgumentOutOfRange("y");
     return pixels[static_cast<std::size_t>(y) * width + x];
 }
 
 void Texture2D::SetPixels(const std::vector<glm::u8vec4>& rgba) {
-    if (rgba.size() != pixels.size()) throw ArgumentError("Pixel count does not match the texture size", "rgba");
+    if (rgba.size() != static_cast<std::size_t>(width) * height)
+        throw ArgumentError("Pixel count does not match the texture size", "rgba");
     pixels = rgba;
     MarkChanged();
+}
+
+void Texture2D::ReleaseData() {
+    std::vector<glm::u8vec4>().swap(pixels);
 }
 
 std::size_t Texture2D::GpuBytes() const {

@@ -28,12 +28,13 @@ public:
 
     std::string Name;
     TextureSampling Sampling;
-    // After the first upload the pixels are no longer needed by the game; the back end may still re-upload them
-    // after losing its context, so they stay in memory.
+    // After the first upload the pixels are no longer needed by the game. They stay in memory unless dropped with a
+    // regenerator (DropData), which a lost GPU context runs again.
     bool Readable = true;
 
     int Width() const { return width; }
     int Height() const { return height; }
+    // Both throw InvalidOperation while the pixels are dropped.
     void SetPixel(int x, int y, glm::u8vec4 rgba);
     glm::u8vec4 GetPixel(int x, int y) const;
     // Throws ArgumentError when the size does not match.
@@ -42,6 +43,9 @@ public:
     std::vector<glm::u8vec4>& MutablePixels() { return pixels; }
     // GPU bytes including the mip chain when mipmapped.
     std::size_t GpuBytes() const;
+
+protected:
+    void ReleaseData() override;
 
 private:
     int width;

@@ -1,6 +1,6 @@
 #include "platform/text/FontAssets.h"
 
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 
 #include <map>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 #include "platform/assets/ModelLoader.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Scene.h"

@@ -17,6 +17,8 @@ public:
     // Compiles and links; on failure returns false and fills error, leaving the program unusable.
     bool Build(const std::string& vertexSource, const std::string& fragmentSource, std::string& error);
     bool Valid() const { return program != 0; }
+    // The context is gone: drop the handle without a GL call; the program is unusable until built again.
+    void Forget() { program = 0; }
     GLuint Handle() const { return program; }
 
     struct Locations {

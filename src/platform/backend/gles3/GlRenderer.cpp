@@ -74,7 +74,24 @@ GlRenderer::GlRenderer(const Options& opts)
     ribbonMaterial.Queue = RenderQueue::AlphaBlended;
     ribbonMaterial.DoubleSided = true;
     textMaterial.Queue = RenderQueue::AlphaBlended;
+    CreateContextObjects();
 
+    items.reserve(1024);
+    slotColors.reserve(256);
+    slotSurfaces.reserve(256);
+    opaque.reserve(1024);
+    additive.reserve(256);
+    blended.reserve(256);
+    casters.reserve(1024);
+    texts.reserve(64);
+    dynamicPositions.reserve(4096);
+    dynamicUv.reserve(4096);
+    dynamicColors.reserve(4096);
+    dynamicIndices.reserve(8192);
+    glyphPages.reserve(GlyphAtlas::DefaultMaxPages);
+}
+
+void GlRenderer::CreateContextObjects() {
     LoadProgram(lit, "Shaders/Lit");
     LoadProgram(sprite, "Shaders/Sprite");
     LoadProgram(shadow, "Shaders/Shadow");
@@ -106,23 +123,36 @@ GlRenderer::GlRenderer(const Options& opts)
     glGenBuffers(1, &dynamicGpu.Vbo);
     glGenBuffers(1, &dynamicGpu.Ibo);
     dynamicGpu.HasColors = true;
+}
 
-    items.reserve(1024);
-    slotColors.reserve(256);
-    slotSurfaces.reserve(256);
-    opaque.reserve(1024);
-    additive.reserve(256);
-    blended.reserve(256);
-    casters.reserve(1024);
-    texts.reserve(64);
-    dynamicPositions.reserve(4096);
-    dynamicUv.reserve(4096);
-    dynamicColors.reserve(4096);
-    dynamicIndices.reserve(8192);
-    glyphPages.reserve(GlyphAtlas::DefaultMaxPages);
+void GlRenderer::ForgetContext() {
+    contextAlive = false;
+    lit.Forget();
+    sprite.Forget();
+    shadow.Forget();
+    for (auto& [id, program] : custom)
+        program->Forget();
+    custom.clear();
+    resources.Forget();
+    glyphPages.clear();
+    msaaFbo = msaaColor = msaaDepth = resolveFbo = resolveColor = resolveDepth = 0;
+    shadowFbo = shadowMap = 0;
+    whiteTexture = blackCube = boneTexture = 0;
+    width = height = 0;
+    shadowTile = shadowCascades = 0;
+    dynamicGpu = GlResources::GpuMesh{};
+    dynamicVboBytes = dynamicIboBytes = 0;
+    stats = FrameStats{};
+}
+
+void GlRenderer::RebuildContext() {
+    if (contextAlive) ForgetContext();
+    CreateContextObjects();
+    contextAlive = true;
 }
 
 GlRenderer::~GlRenderer() {
+    if (!contextAlive) return;
     GLuint fbos[] = {msaaFbo, resolveFbo, shadowFbo};
     glDeleteFramebuffers(3, fbos);
     GLuint rbs[] = {msaaColor, msaaDepth, resolveDepth};
@@ -357,7 +387,7 @@ void GlRenderer::AddMesh(const Renderer& r, const glm::mat4* model, int boneRow,
         part.Mat = material.get();
         if (mesh->SubMeshes.empty()) {
             part.IndexStart = 0;
-            part.IndexCount = static_cast<std::uint32_t>(mesh->Triangles.size());
+            part.IndexCount = gpu.IndexCount; // the mesh may have dropped its triangles after upload
         } else {
             part.IndexStart = mesh->SubMeshes[s].IndexStart;
             part.IndexCount = mesh->SubMeshes[s].IndexCount;
@@ -731,6 +761,7 @@ void GlRenderer::BindTexture(GLint location, int unit, GLenum target, GLuint tex
 void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
     const auto started = std::chrono::steady_clock::now();
     stats = FrameStats{};
+    if (!contextAlive) return;
     w = std::max(1, w);
     h = std::max(1, h);
     EnsureTargets(w, h);
@@ -1036,7 +1067,7 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
 }
 
 void GlRenderer::PresentToWindow(int windowWidth, int windowHeight) {
-    if (resolveFbo == 0) return;
+    if (!contextAlive || resolveFbo == 0) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);
@@ -1048,7 +1079,7 @@ void GlRenderer::PresentToWindow(int windowWidth, int windowHeight) {
 void GlRenderer::ReadPixels(std::vector<std::uint8_t>& out) const {
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     out.resize(row * height);
-    if (resolveFbo == 0) return;
+    if (!contextAlive || resolveFbo == 0) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());

@@ -82,7 +82,18 @@ public:
     // Releases GPU copies of meshes and textures that no longer exist on the CPU.
     void ReleaseUnused() { resources.Sweep(); }
 
+    // A lost GL context (a browser dropping WebGL, a driver reset, a context destroyed to make a new one):
+    // ForgetContext forgets every GPU object without a GL call, after which Render, PresentToWindow and ReadPixels
+    // do nothing. RebuildContext, with a new context current, makes the programs and built-in objects again at
+    // once; targets, meshes, textures and glyph pages follow from their CPU side on the next Render (data dropped
+    // after upload is regenerated). Throws like the constructor.
+    void ForgetContext();
+    void RebuildContext();
+    bool HasContext() const { return contextAlive; }
+
 private:
+    // The programs, white and black textures, bone texture and dynamic buffers of a fresh context.
+    void CreateContextObjects();
     struct DrawItem {
         const GlResources::GpuMesh* Gpu;
         const Material* Mat;
@@ -155,6 +166,7 @@ private:
     void BindTexture(GLint location, int unit, GLenum target, GLuint texture);
 
     Options options;
+    bool contextAlive = true;
     GlProgram lit, sprite, shadow;
     std::unordered_map<std::uint64_t, std::unique_ptr<GlProgram>> custom;
     GlResources resources;

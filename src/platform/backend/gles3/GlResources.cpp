@@ -1,5 +1,7 @@
 #include "platform/backend/gles3/GlResources.h"
 
+#include "platform/device/Log.h"
+
 #include <GLES2/gl2ext.h>
 #include <cstring>
 #include <unordered_map>
@@ -105,6 +107,16 @@ const T* Expanded(const std::vector<T>& source, const SlotLayout& layout, std::v
     return scratch.data();
 }
 
+// Uploads with the CPU data present: data dropped after an earlier upload is made again for this one (a new
+// context, or a change) and dropped once more. Data that cannot be made again uploads empty, with one warning.
+template <typename Upload> void WithData(const RenderResource& resource, const std::string& name, Upload&& upload) {
+    const bool dropped = resource.DataDropped();
+    if (dropped && !resource.RegenerateData())
+        Log::Warning("The data of " + name + " was dropped with no way to make it again; it draws empty");
+    upload();
+    if (dropped) resource.DropDataAgain();
+}
+
 } // namespace
 
 float GlResources::MaxAnisotropy() {
@@ -129,7 +141,7 @@ const GlResources::GpuMesh& GlResources::Get(const std::shared_ptr<const Mesh>& 
     GpuMesh& gpu = meshes[mesh->Id()];
     if (gpu.Vao == 0 || gpu.Version != mesh->Version()) {
         gpu.Source = mesh;
-        Upload(gpu, *mesh);
+        WithData(*mesh, mesh->Name, [&] { Upload(gpu, *mesh); });
     }
     return gpu;
 }
@@ -200,6 +212,7 @@ void GlResources::Upload(GpuMesh& gpu, const Mesh& mesh) {
                  triangles.empty() ? nullptr : triangles.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     gpu.Version = mesh.Version();
+    gpu.IndexCount = static_cast<std::uint32_t>(triangles.size());
     gpu.Bytes = size + triangles.size() * sizeof(std::uint32_t);
     meshBytes += gpu.Bytes;
 }
@@ -208,7 +221,7 @@ const GlResources::GpuTexture& GlResources::Get(const std::shared_ptr<const Text
     GpuTexture& gpu = textures[texture->Id()];
     if (gpu.Texture == 0 || gpu.Version != texture->Version()) {
         gpu.Source = texture;
-        Upload(gpu, *texture);
+        WithData(*texture, texture->Name, [&] { Upload(gpu, *texture); });
     }
     return gpu;
 }
@@ -253,6 +266,12 @@ void GlResources::Upload(GpuTexture& gpu, const Cubemap& cubemap) {
     gpu.Version = cubemap.Version();
     gpu.Bytes = cubemap.GpuBytes();
     textureBytes += gpu.Bytes;
+}
+
+void GlResources::Forget() {
+    meshes.clear();
+    textures.clear();
+    meshBytes = textureBytes = 0;
 }
 
 void GlResources::Sweep() {

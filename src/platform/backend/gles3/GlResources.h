@@ -24,6 +24,7 @@ public:
         GLuint Vao = 0, Vbo = 0, Ibo = 0;
         std::uint32_t Version = 0;
         std::size_t Bytes = 0;
+        std::uint32_t IndexCount = 0; // of the whole mesh, as uploaded
         bool HasColors = false, HasSurface = false, HasBones = false;
         // Sub-meshes that follow one another in the index buffer: their union, drawable as one range (0 when the
         // mesh has fewer than two sub-meshes or they leave gaps).
@@ -46,6 +47,9 @@ public:
     const GpuTexture& Get(const std::shared_ptr<const Cubemap>& cubemap);
     // Releases GPU copies of resources that no longer exist.
     void Sweep();
+    // The context is gone: forgets every GPU copy without a GL call (deleting objects of a lost context is an error
+    // on the web). The next Get uploads afresh, regenerating data that was dropped after upload.
+    void Forget();
 
     std::size_t MeshBytes() const { return meshBytes; }
     std::size_t TextureBytes() const { return textureBytes; }

@@ -50,6 +50,10 @@ GLuint NewTexture(bool bilinear) {
 } // namespace
 
 UiRenderer::UiRenderer() {
+    CreateContextObjects();
+}
+
+void UiRenderer::CreateContextObjects() {
     std::string error;
     if (!program.Build(VertexSource, FragmentSource, error)) {
         const bool link = error.rfind("link: ", 0) == 0;
@@ -80,7 +84,24 @@ UiRenderer::UiRenderer() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
 }
 
+void UiRenderer::ForgetContext() {
+    contextAlive = false;
+    program.Forget();
+    textures.clear();
+    glyphPages.clear();
+    vao = vbo = ebo = white = 0;
+    vertexCapacity = indexCapacity = 0;
+    drawCalls = 0;
+}
+
+void UiRenderer::RebuildContext() {
+    if (contextAlive) ForgetContext();
+    CreateContextObjects();
+    contextAlive = true;
+}
+
 UiRenderer::~UiRenderer() {
+    if (!contextAlive) return;
     for (auto& [id, t] : textures)
         glDeleteTextures(1, &t.Handle);
     for (auto& [key, t] : glyphPages)
@@ -128,7 +149,7 @@ GLuint UiRenderer::GlyphPageFor(const GlyphAtlas& atlas, int page) {
 
 void UiRenderer::Draw(const UiDrawList& list, int viewportWidth, int viewportHeight) {
     drawCalls = 0;
-    if (list.Indices.empty() || viewportWidth <= 0 || viewportHeight <= 0) return;
+    if (!contextAlive || list.Indices.empty() || viewportWidth <= 0 || viewportHeight <= 0) return;
     glViewport(0, 0, viewportWidth, viewportHeight);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

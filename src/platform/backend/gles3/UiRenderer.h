@@ -28,7 +28,15 @@ public:
 
     int DrawCalls() const { return drawCalls; }
 
+    // A lost GL context: ForgetContext forgets every GPU object without a GL call (Draw then does nothing);
+    // RebuildContext, with a new context current, makes the program and buffers again, and sprite textures and
+    // glyph pages follow from their CPU side on the next Draw.
+    void ForgetContext();
+    void RebuildContext();
+
 private:
+    void CreateContextObjects();
+
     struct GpuTexture {
         GLuint Handle = 0;
         std::uint64_t Version = 0;
@@ -44,6 +52,7 @@ private:
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     std::map<std::pair<const GlyphAtlas*, int>, GpuTexture> glyphPages;
     int drawCalls = 0;
+    bool contextAlive = true;
 };
 
 } // namespace Dodgeball

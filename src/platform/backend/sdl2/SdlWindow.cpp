@@ -49,14 +49,51 @@ SdlWindow::SdlWindow(const Options& options) {
     }
     SDL_Window* sdlWindow = OpenWindow(options);
     if (sdlWindow == nullptr) throw std::runtime_error(std::string("Could not open the window: ") + SDL_GetError());
+    window = sdlWindow;
+    try {
+        CreateContext();
+    } catch (...) {
+        SDL_DestroyWindow(sdlWindow);
+        window = nullptr;
+        throw;
+    }
+}
+
+void SdlWindow::CreateContext() {
+    SDL_Window* sdlWindow = static_cast<SDL_Window*>(window);
+    // Asked to report a reset so a lost context is noticed; drivers that cannot are asked again without.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_LOSE_CONTEXT);
     SDL_GLContext glContext = SDL_GL_CreateContext(sdlWindow);
     if (glContext == nullptr) {
-        SDL_DestroyWindow(sdlWindow);
-        throw std::runtime_error(std::string("Could not create an OpenGL ES 3.0 context: ") + SDL_GetError());
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+        glContext = SDL_GL_CreateContext(sdlWindow);
     }
+    if (glContext == nullptr)
+        throw std::runtime_error(std::string("Could not create an OpenGL ES 3.0 context: ") + SDL_GetError());
     SDL_GL_SetSwapInterval(1);
-    window = sdlWindow;
     context = glContext;
+    resetStatus = nullptr;
+    for (const char* name : {"glGetGraphicsResetStatus", "glGetGraphicsResetStatusKHR", "glGetGraphicsResetStatusEXT"})
+        if (resetStatus == nullptr) resetStatus = SDL_GL_GetProcAddress(name);
+    // A name the library exports does not mean the context offers it.
+    if (!SDL_GL_ExtensionSupported("GL_EXT_robustness") && !SDL_GL_ExtensionSupported("GL_KHR_robustness")) {
+        int major = 0, minor = 0;
+        SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+        SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
+        if (major * 10 + minor < 32) resetStatus = nullptr;
+    }
+}
+
+bool SdlWindow::ContextReset() const {
+    if (resetStatus == nullptr) return false;
+    using ResetStatus = unsigned int (*)();
+    return reinterpret_cast<ResetStatus>(resetStatus)() != 0; // GL_NO_ERROR
+}
+
+void SdlWindow::RecreateContext() {
+    if (context != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    context = nullptr;
+    CreateContext();
 }
 
 SdlWindow::~SdlWindow() {

@@ -27,9 +27,18 @@ public:
     void Present();
     void* NativeWindow() const { return window; }
 
+    // Whether the driver reports that the context was lost or reset. Only drivers with a reset query
+    // (glGetGraphicsResetStatus, GL_EXT_robustness, GL_KHR_robustness) can tell; elsewhere always false.
+    bool ContextReset() const;
+    // Replaces the context with a new, current one: nothing made in the old one survives. Throws
+    // std::runtime_error when no new context can be made.
+    void RecreateContext();
+
 private:
+    void CreateContext();
     void* window = nullptr;
     void* context = nullptr;
+    void* resetStatus = nullptr; // the driver's reset query, when it has one
     bool offscreen = false;
 };
 

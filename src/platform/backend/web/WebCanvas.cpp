@@ -26,6 +26,17 @@ EM_JS(void, dodgeball_read_safe_insets, (float* out), {
     for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = v[i];
 });
 
+// Asks for every extension the context offers (as emscripten does at creation) but the debugging ones and the one
+// that loses the context on purpose.
+EM_JS(void, dodgeball_enable_extensions, (const char* selector), {
+    var canvas = document.querySelector(UTF8ToString(selector));
+    var gl = canvas && canvas.getContext('webgl2');
+    if (!gl || gl.isContextLost()) return;
+    (gl.getSupportedExtensions() || []).forEach(function(name) {
+        if (name.indexOf('lose_context') < 0 && name.indexOf('debug') < 0) gl.getExtension(name);
+    });
+});
+
 } // namespace
 
 WebCanvas::WebCanvas(std::string canvasSelector) : selector(std::move(canvasSelector)) {
@@ -46,10 +57,15 @@ WebCanvas::WebCanvas(std::string canvasSelector) : selector(std::move(canvasSele
     context = static_cast<int>(emscripten_webgl_create_context(selector.c_str(), &attributes));
     if (context <= 0) throw std::runtime_error("WebGL2 is not available on this canvas");
     MakeCurrent();
-    // The renderer reads the extension list, which names every extension the browser offers, but WebGL enables
-    // one only when asked; emscripten does not ask for this one by itself.
-    emscripten_webgl_enable_extension(context, "EXT_texture_filter_anisotropic");
+    EnableExtensions();
     Refresh();
+}
+
+void WebCanvas::EnableExtensions() const {
+    // The renderer reads the extension list, which names every extension the browser offers, but WebGL enables
+    // one only when asked; emscripten asks for most at creation by itself, never again after a restore, and never
+    // for this one.
+    dodgeball_enable_extensions(selector.c_str());
 }
 
 WebCanvas::~WebCanvas() {

@@ -26,6 +26,8 @@ public:
     bool Refresh();
     void MakeCurrent() const;
     bool ContextLost() const;
+    // After the browser restored a lost context: the same context, but every extension must be asked for again.
+    void EnableExtensions() const;
 
     int Width() const { return width; }   // drawable pixels
     int Height() const { return height; }

@@ -1,7 +1,7 @@
 // The capture's pure parts: percentiles, the opt-in value, timestamps, the frame-time window's bookkeeping and
 // the records' JSON (keys, order, no NaN).
-#include "device/capture/DevicePreviewCapture.h"
-#include "device/capture/PerformanceWindow.h"
+#include "capture/DevicePreviewCapture.h"
+#include "capture/PerformanceWindow.h"
 
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Log.h"

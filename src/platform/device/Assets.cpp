@@ -1,4 +1,4 @@
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 
 #include <cstdlib>
 #include <filesystem>

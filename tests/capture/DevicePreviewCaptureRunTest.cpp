@@ -1,9 +1,9 @@
 // Whole runs of the capture on a headless seeded game: the explicit opt-in path to a complete report, a normal
 // launch that never starts a match, a failing screen capture, and one run read back from the GL renderer.
-#include "device/capture/DevicePreviewCapture.h"
+#include "capture/DevicePreviewCapture.h"
 
 #include "athlete/AthleteView.h"
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/device/DataFolder.h"
 #include "platform/device/DeviceInfo.h"

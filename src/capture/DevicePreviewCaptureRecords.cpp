@@ -1,7 +1,7 @@
 // The capture's records and files: the QA, device state and performance records as JSON, the screenshot with its
 // state file, the timestamps and the percentile.
 #include "device/AndroidPhonePerformance.h"
-#include "device/capture/DevicePreviewCapture.h"
+#include "capture/DevicePreviewCapture.h"
 
 #include "athlete/AthleteView.h"
 #include "common/EnumNames.h"

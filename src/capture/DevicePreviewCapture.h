@@ -1,5 +1,5 @@
 #pragma once
-#include "device/capture/PerformanceWindow.h"
+#include "capture/PerformanceWindow.h"
 #include "platform/scene/Behaviour.h"
 
 #include <chrono>

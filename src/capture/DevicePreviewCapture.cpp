@@ -1,6 +1,6 @@
 // The capture's routine: start-up, waiting for the menu and a live match, the explicit opt-in start, the gameplay
 // capture and the measuring window, one step per frame.
-#include "device/capture/DevicePreviewCapture.h"
+#include "capture/DevicePreviewCapture.h"
 
 #include "common/EnumNames.h"
 #include "platform/device/DeviceInfo.h"

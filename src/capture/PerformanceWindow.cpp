@@ -1,5 +1,5 @@
 // The frame-time window of the device capture: frame classification, samples, live-player buckets, native timing.
-#include "device/capture/PerformanceWindow.h"
+#include "capture/PerformanceWindow.h"
 
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Log.h"
