@@ -22,21 +22,21 @@ AthleteMotion::ThrowKey Key(float time, glm::vec3 wrist, glm::vec3 elbow, glm::v
 }
 
 std::array<AthleteMotion::ThrowKey, AthleteMotion::ThrowKeyCount> MakeKeys() {
-    const auto rest = Key(0.0f, {0.39f, 1.23f, 0.34f}, {0.54f, 1.31f, 0.08f}, {-0.39f, 1.21f, 0.31f}, {0, 0, 0}, 0,
-                          0, 0, 0);
+    const auto rest =
+        Key(0.0f, {0.39f, 1.23f, 0.34f}, {0.54f, 1.31f, 0.08f}, {-0.39f, 1.21f, 0.31f}, {0, 0, 0}, 0, 0, 0, 0);
     auto last = rest;
     last.time = 0.48f;
     return {rest,
             Key(0.075f, {0.57f, 1.80f, -0.20f}, {0.64f, 1.58f, -0.10f}, {-0.35f, 1.39f, 0.39f},
                 {0.035f, -0.065f, -0.065f}, -11, -24, -3, 0.12f),
-            Key(0.11f, {0.61f, 1.96f, -0.15f}, {0.67f, 1.74f, -0.06f}, {-0.43f, 1.42f, 0.37f},
-                {0.02f, -0.04f, -0.025f}, -3, -27, -1, 0.14f),
-            Key(0.16f, {0.24f, 1.90f, 0.55f}, {0.43f, 1.66f, 0.34f}, {-0.49f, 1.34f, 0.19f},
-                {-0.035f, -0.025f, 0.08f}, 14, 20, 6, 0.12f),
+            Key(0.11f, {0.61f, 1.96f, -0.15f}, {0.67f, 1.74f, -0.06f}, {-0.43f, 1.42f, 0.37f}, {0.02f, -0.04f, -0.025f},
+                -3, -27, -1, 0.14f),
+            Key(0.16f, {0.24f, 1.90f, 0.55f}, {0.43f, 1.66f, 0.34f}, {-0.49f, 1.34f, 0.19f}, {-0.035f, -0.025f, 0.08f},
+                14, 20, 6, 0.12f),
             Key(0.235f, {0.12f, 1.50f, 0.38f}, {0.62f, 1.55f, 0.34f}, {-0.50f, 1.25f, 0.06f},
                 {-0.055f, -0.055f, 0.115f}, 11, 29, 8, 0.08f),
-            Key(0.34f, {0.24f, 1.26f, 0.30f}, {0.57f, 1.33f, 0.24f}, {-0.43f, 1.19f, 0.23f},
-                {-0.015f, -0.035f, 0.045f}, 4, 11, 3, 0.035f),
+            Key(0.34f, {0.24f, 1.26f, 0.30f}, {0.57f, 1.33f, 0.24f}, {-0.43f, 1.19f, 0.23f}, {-0.015f, -0.035f, 0.045f},
+                4, 11, 3, 0.035f),
             last};
 }
 
@@ -76,7 +76,8 @@ AthleteMotion::ThrowPose AthleteMotion::SampleThrow(float seconds) {
     const auto& keys = ThrowKeys();
     const float t = std::clamp(seconds, 0.0f, ThrowDuration);
     int i = 0;
-    while (i < ThrowKeyCount - 2 && keys[i + 1].time < t) ++i;
+    while (i < ThrowKeyCount - 2 && keys[i + 1].time < t)
+        ++i;
     const int p = std::max(i - 1, 0);
     const int n = std::min(i + 2, ThrowKeyCount - 1);
     const float t0 = keys[i].time;
@@ -97,10 +98,9 @@ AthleteMotion::ThrowPose AthleteMotion::SampleThrow(float seconds) {
                             (np.balanceHand - a.balanceHand) * s1, u);
     out.weightShift = Curve(a.weightShift, b.weightShift, (b.weightShift - pp.weightShift) * s0,
                             (np.weightShift - a.weightShift) * s1, u);
-    out.pelvisYaw = Curve(a.pelvisYaw, b.pelvisYaw, (b.pelvisYaw - pp.pelvisYaw) * s0,
-                          (np.pelvisYaw - a.pelvisYaw) * s1, u);
-    out.chestYaw =
-        Curve(a.chestYaw, b.chestYaw, (b.chestYaw - pp.chestYaw) * s0, (np.chestYaw - a.chestYaw) * s1, u);
+    out.pelvisYaw =
+        Curve(a.pelvisYaw, b.pelvisYaw, (b.pelvisYaw - pp.pelvisYaw) * s0, (np.pelvisYaw - a.pelvisYaw) * s1, u);
+    out.chestYaw = Curve(a.chestYaw, b.chestYaw, (b.chestYaw - pp.chestYaw) * s0, (np.chestYaw - a.chestYaw) * s1, u);
     const float e = std::clamp(Smooth(u), 0.0f, 1.0f);
     out.chestPitch = a.chestPitch + (b.chestPitch - a.chestPitch) * e;
     out.stagger = a.stagger + (b.stagger - a.stagger) * e;

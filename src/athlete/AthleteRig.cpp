@@ -81,6 +81,39 @@ void AthleteRig::MarkPosed(int index) {
     posed.insert(at, index);
 }
 
+void AthleteRig::Save(AthleteRigState& out) const {
+    const std::size_t n = nodes.size();
+    auto put = [](std::vector<glm::vec4>& to, std::size_t size, auto get) {
+        to.resize(size);
+        for (std::size_t i = 0; i < size; ++i)
+            std::memcpy(&to[i], &get(i), sizeof(glm::vec4));
+    };
+    put(out.LocalRotations, n, [this](std::size_t i) -> const F4& { return locals[i].Rotation; });
+    put(out.LocalPositions, n, [this](std::size_t i) -> const F4& { return locals[i].Position; });
+    put(out.FrameRotations, n, [this](std::size_t i) -> const F4& { return frames[i].Rotation; });
+    put(out.FramePositions, n, [this](std::size_t i) -> const F4& { return frames[i].Position; });
+    out.OffBind.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out.OffBind[i] = (flags[i] & OffBind) ? 1 : 0;
+    out.Valid = valid;
+}
+
+bool AthleteRig::Load(const AthleteRigState& state) {
+    const std::size_t n = nodes.size();
+    if (state.LocalRotations.size() != n || state.LocalPositions.size() != n || state.FrameRotations.size() != n ||
+        state.FramePositions.size() != n || state.OffBind.size() != n || state.Valid.size() != valid.size())
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::memcpy(&locals[i].Rotation, &state.LocalRotations[i], sizeof(F4));
+        std::memcpy(&locals[i].Position, &state.LocalPositions[i], sizeof(F4));
+        std::memcpy(&frames[i].Rotation, &state.FrameRotations[i], sizeof(F4));
+        std::memcpy(&frames[i].Position, &state.FramePositions[i], sizeof(F4));
+        flags[i] = static_cast<std::uint8_t>((state.OffBind[i] ? OffBind : 0) | Changed);
+    }
+    valid = state.Valid;
+    return true;
+}
+
 void AthleteRig::ResetToBind() {
     if (posed.size() == nodes.size()) {
         // Every node posed (the usual rig): nodes still at bind hold the bind locals already, so one straight

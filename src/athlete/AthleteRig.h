@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
 
+#include "athlete/AthletePose.h"
 #include "platform/scene/SceneObject.h"
 
 #ifdef GLM_FORCE_QUAT_DATA_WXYZ
@@ -41,6 +42,11 @@ public:
     int IndexOf(const SceneObject* object) const;
     void MarkPosed(int index);
     const Node& At(int index) const { return nodes[index]; }
+
+    // The pose state (locals, which differ from bind, cached transforms) into and out of a plain value. Load
+    // refuses a state of another rig's size; after it every posed node is due to be written to the scene.
+    void Save(AthleteRigState& out) const;
+    bool Load(const AthleteRigState& state);
 
     // Every posed node back to its bind locals.
     void ResetToBind();

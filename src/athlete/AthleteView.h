@@ -1,6 +1,7 @@
 #pragma once
 #include "athlete/AthleteGait.h"
 #include "athlete/AthleteMotion.h"
+#include "athlete/AthletePose.h"
 #include "athlete/AthleteRig.h"
 #include "athlete/CharacterAppearance.h"
 #include "common/TeamSide.h"
@@ -121,6 +122,10 @@ public:
 
     // --- Pose and animation -----------------------------------------------------------------------------------
     void Animate(glm::vec3 velocity, float catchAmount, float dodgeAmount, float throwAmount);
+    // The pose as a value, and back: LoadPose puts the figure into a saved pose (scene nodes included) and
+    // refuses, changing nothing, a pose saved from a figure of another rig.
+    void SavePose(AthletePose& out) const;
+    bool LoadPose(const AthletePose& pose);
     void ResetPose();
     void ApplyPose(glm::vec3 velocity, float speed, float catching, float dodging, float delta);
     std::string_view MotionPhase() const { return motionPhase; }

@@ -112,7 +112,8 @@ void AthleteView::ApplyPose(glm::vec3 velocity, float speed, float catching, flo
     if (lvv > RunSpeed * RunSpeed) lv *= RunSpeed / std::sqrt(lvv);
     const float sphi = Math::Sin(phase);
     const float idle = Math::Sin(2.3f * idleTime + idlePhaseOffset);
-    const float r = catchRecoilAge >= 0.0f ? Math::Sin(Math::Pi * std::clamp(catchRecoilAge / 0.24f, 0.0f, 1.0f)) : 0.0f;
+    const float r =
+        catchRecoilAge >= 0.0f ? Math::Sin(Math::Pi * std::clamp(catchRecoilAge / 0.24f, 0.0f, 1.0f)) : 0.0f;
     const float d = Math::Sin(Math::Pi * std::clamp(dodgeAge / 0.34f, 0.0f, 1.0f)) * dodging;
     const float c = AthleteMotion::Smooth(catchAge / 0.075f) * catching;
     // Out of a throw the sample is always the last key frame: taken once.
@@ -277,6 +278,113 @@ void AthleteView::PoseLegs(const RootFrame& root) {
         const glm::quat bind = i == 0 ? leftFootRootBindRotation : rightFootRootBindRotation;
         rig.SetRotation(side.foot, UnitAxisTurn(foot.swingPitch, RootRight) * bind);
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The pose as a value
+// ---------------------------------------------------------------------------------------------------------------
+
+bool AthletePose::operator==(const AthletePose& o) const {
+    auto sameFoot = [](const AthleteGait::Foot& a, const AthleteGait::Foot& b) {
+        return a.position == b.position && a.liftOff == b.liftOff && a.landing == b.landing && a.age == b.age &&
+               a.duration == b.duration && a.lift == b.lift && a.swingPitch == b.swingPitch && a.planted == b.planted;
+    };
+    const bool gait = sameFoot(Gait.left, o.Gait.left) && sameFoot(Gait.right, o.Gait.right) &&
+                      Gait.initialized == o.Gait.initialized && Gait.wasMoving == o.Gait.wasMoving &&
+                      Gait.nextFoot == o.Gait.nextFoot && Gait.previousRoot == o.Gait.previousRoot &&
+                      Gait.previousRotation == o.Gait.previousRotation;
+    return gait && Rig == o.Rig && Phase == o.Phase && CatchBlend == o.CatchBlend && DodgeBlend == o.DodgeBlend &&
+           ThrowBlend == o.ThrowBlend && SpeedBlend == o.SpeedBlend && IdleTime == o.IdleTime &&
+           CatchAge == o.CatchAge && DodgeAge == o.DodgeAge && CatchRecoilAge == o.CatchRecoilAge &&
+           ThrowElapsed == o.ThrowElapsed && SmoothedLocalVelocity == o.SmoothedLocalVelocity &&
+           PreviousLocalVelocity == o.PreviousLocalVelocity && LocalAcceleration == o.LocalAcceleration &&
+           DodgeDirection == o.DodgeDirection && CatchWasActive == o.CatchWasActive &&
+           DodgeWasActive == o.DodgeWasActive && SmoothingDt == o.SmoothingDt &&
+           SmoothingVelocity == o.SmoothingVelocity && SmoothingAcceleration == o.SmoothingAcceleration &&
+           SmoothingCatching == o.SmoothingCatching && SmoothingDodging == o.SmoothingDodging &&
+           LeftCurl == o.LeftCurl && RightCurl == o.RightCurl && BodyOffset == o.BodyOffset && BodyPose == o.BodyPose &&
+           SimulationDeltaTime == o.SimulationDeltaTime && CapsuleRootStart == o.CapsuleRootStart &&
+           CapsuleRootEnd == o.CapsuleRootEnd && HipsRoot == o.HipsRoot && ChestRoot == o.ChestRoot &&
+           LeftHandRoot == o.LeftHandRoot && RightHandRoot == o.RightHandRoot && SocketRoot == o.SocketRoot;
+}
+
+void AthleteView::SavePose(AthletePose& out) const {
+    rig.Save(out.Rig);
+    out.Phase = phase;
+    out.CatchBlend = catchBlend;
+    out.DodgeBlend = dodgeBlend;
+    out.ThrowBlend = throwBlend;
+    out.SpeedBlend = speedBlend;
+    out.IdleTime = idleTime;
+    out.CatchAge = catchAge;
+    out.DodgeAge = dodgeAge;
+    out.CatchRecoilAge = catchRecoilAge;
+    out.ThrowElapsed = throwElapsed;
+    out.SmoothedLocalVelocity = smoothedLocalVelocity;
+    out.PreviousLocalVelocity = previousLocalVelocity;
+    out.LocalAcceleration = localAcceleration;
+    out.DodgeDirection = dodgeDirection;
+    out.CatchWasActive = catchWasActive;
+    out.DodgeWasActive = dodgeWasActive;
+    out.SmoothingDt = smoothing.dt;
+    out.SmoothingVelocity = smoothing.velocity;
+    out.SmoothingAcceleration = smoothing.acceleration;
+    out.SmoothingCatching = smoothing.catching;
+    out.SmoothingDodging = smoothing.dodging;
+    out.LeftCurl = {leftCurl.degrees, leftCurl.c1, leftCurl.s1, leftCurl.c2, leftCurl.s2};
+    out.RightCurl = {rightCurl.degrees, rightCurl.c1, rightCurl.s1, rightCurl.c2, rightCurl.s2};
+    out.BodyOffset = bodyOffset;
+    out.BodyPose = bodyPose;
+    out.SimulationDeltaTime = SimulationDeltaTime;
+    out.Gait = gait;
+    for (int i = 0; i < AthletePose::MaxCapsules; ++i) {
+        out.CapsuleRootStart[static_cast<std::size_t>(i)] = capsuleRootStart[static_cast<std::size_t>(i)];
+        out.CapsuleRootEnd[static_cast<std::size_t>(i)] = capsuleRootEnd[static_cast<std::size_t>(i)];
+    }
+    out.HipsRoot = hipsRoot;
+    out.ChestRoot = chestRoot;
+    out.LeftHandRoot = leftHandRoot;
+    out.RightHandRoot = rightHandRoot;
+    out.SocketRoot = socketRoot;
+}
+
+bool AthleteView::LoadPose(const AthletePose& p) {
+    if (!rig.Load(p.Rig)) return false;
+    phase = p.Phase;
+    catchBlend = p.CatchBlend;
+    dodgeBlend = p.DodgeBlend;
+    throwBlend = p.ThrowBlend;
+    speedBlend = p.SpeedBlend;
+    idleTime = p.IdleTime;
+    catchAge = p.CatchAge;
+    dodgeAge = p.DodgeAge;
+    catchRecoilAge = p.CatchRecoilAge;
+    throwElapsed = p.ThrowElapsed;
+    smoothedLocalVelocity = p.SmoothedLocalVelocity;
+    previousLocalVelocity = p.PreviousLocalVelocity;
+    localAcceleration = p.LocalAcceleration;
+    dodgeDirection = p.DodgeDirection;
+    catchWasActive = p.CatchWasActive;
+    dodgeWasActive = p.DodgeWasActive;
+    smoothing = {p.SmoothingDt, p.SmoothingVelocity, p.SmoothingAcceleration, p.SmoothingCatching, p.SmoothingDodging};
+    leftCurl = {p.LeftCurl[0], p.LeftCurl[1], p.LeftCurl[2], p.LeftCurl[3], p.LeftCurl[4]};
+    rightCurl = {p.RightCurl[0], p.RightCurl[1], p.RightCurl[2], p.RightCurl[3], p.RightCurl[4]};
+    bodyOffset = p.BodyOffset;
+    bodyPose = p.BodyPose;
+    SimulationDeltaTime = p.SimulationDeltaTime;
+    gait = p.Gait;
+    for (int i = 0; i < AthletePose::MaxCapsules; ++i) {
+        capsuleRootStart[static_cast<std::size_t>(i)] = p.CapsuleRootStart[static_cast<std::size_t>(i)];
+        capsuleRootEnd[static_cast<std::size_t>(i)] = p.CapsuleRootEnd[static_cast<std::size_t>(i)];
+    }
+    hipsRoot = p.HipsRoot;
+    chestRoot = p.ChestRoot;
+    leftHandRoot = p.LeftHandRoot;
+    rightHandRoot = p.RightHandRoot;
+    socketRoot = p.SocketRoot;
+    // The drawn figure follows: its nodes take the loaded locals.
+    rig.WriteBack();
+    return true;
 }
 
 } // namespace Dodgeball

@@ -61,6 +61,11 @@ BallRetrieverAgent& BallRetrieverAgent::Create(Scene& scene, TeamSide team, int 
     return agent;
 }
 
+void BallRetrieverAgent::Place(glm::vec3 point) {
+    position = point;
+    Owner().SetPosition(point);
+}
+
 glm::vec3 BallRetrieverAgent::Position() const {
     return position;
 }

@@ -30,6 +30,8 @@ public:
     bool MoveTo(glm::vec3 target, float dt);
     void ReturnHome(float dt);
     void SetHolding(bool value);
+    // Stands the retriever at a point of its walkways (restoring a captured match).
+    void Place(glm::vec3 point);
 
     glm::vec3 Position() const;
     glm::vec3 HomePosition() const { return home; }

@@ -329,4 +329,18 @@ TeamSide MatchRules::Other(TeamSide team) {
     return TeamIndex(team) == Blue ? TeamSide::Coral : TeamSide::Blue;
 }
 
+bool MatchRules::ConsistentState() const {
+    for (int t = 0; t < 2; ++t) {
+        if (active[t] < 0 || active[t] > (1 << TeamSize) - 1) return false;
+        if (queues[t].Items.size() > static_cast<std::size_t>(TeamSize)) return false;
+        for (int p : queues[t].Items)
+            if (p < 0 || p >= TeamSize || OnCourt(t, p)) return false;
+        if (ownRushActivations[t] < 0 || ownRushActivations[t] > BallCount / 2) return false;
+        if (scores[t] < 0 || falseStarts[t] < 0) return false;
+    }
+    for (int owner : rushOwner)
+        if (owner < -1 || owner > 1) return false;
+    return halfNumber >= 1 && halfNumber <= 2 && setNumber >= 0;
+}
+
 } // namespace Dodgeball

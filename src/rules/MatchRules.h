@@ -125,6 +125,13 @@ public:
     // Compares the whole rule state, private fields included (determinism and no-change checks).
     bool operator==(const MatchRules&) const = default;
 
+    // Every field in one fixed order, for the match state's hash and binary form. The visitor takes scalars,
+    // enums and optionals with v(field), and a queue's items with v.List(items, capacity).
+    template <typename Self, typename Visitor> static void VisitState(Self& rules, Visitor& v);
+    // Whether a state read back from outside could have come from play: players, queues, owners and counts in
+    // their ranges (what the rules index with is never out of bounds).
+    bool ConsistentState() const;
+
 private:
     // A queue that keeps room for a whole team even when the rules are copied, so no later call allocates.
     struct PlayerQueue {
@@ -179,5 +186,43 @@ private:
     OptionalTeam burdenTeam;
     float burdenSecondsRemaining = 0.0f;
 };
+
+template <typename Self, typename Visitor> void MatchRules::VisitState(Self& r, Visitor& v) {
+    v(r.active);
+    for (auto& q : r.queues)
+        v.List(q.Items, TeamSize);
+    v(r.scores);
+    v(r.possession);
+    v(r.falseStarts);
+    v(r.timeoutUsed);
+    v(r.activated);
+    v(r.rushOwner);
+    v(r.ownRushActivations);
+    v(r.setAwarded);
+    v(r.halfHasStarted);
+    v(r.pauseBetweenSets);
+    v(r.nextSetNoBlocking);
+    v(r.setExpiryPending);
+    v(r.halfExpiryPending);
+    v(r.burdenClockStarted);
+    v(r.burdenPaused);
+    v(r.lastThrowTeam);
+    v(r.lastSetWinner);
+    v(r.burdenViolation);
+    v(r.phase);
+    v(r.halfNumber);
+    v(r.setNumber);
+    v(r.halfSecondsRemaining);
+    v(r.setSecondsRemaining);
+    v(r.breakSecondsRemaining);
+    v(r.interSetSecondsRemaining);
+    v(r.noBlocking);
+    v(r.isTieBreak);
+    v(r.openingRush);
+    v(r.matchWinner);
+    v(r.pendingBallReset);
+    v(r.burdenTeam);
+    v(r.burdenSecondsRemaining);
+}
 
 } // namespace Dodgeball

@@ -14,10 +14,12 @@
 #include "rules/MatchRules.h"
 #include "simulation/GameHud.h"
 #include "simulation/MatchEvents.h"
+#include "simulation/MatchState.h"
 
 #include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -49,6 +51,7 @@ public:
         AthleteView* View = nullptr;
         // Where the athlete stands: the match's own record, copied to the figure's root.
         glm::vec3 Root{0.0f};
+        glm::quat Facing{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 Home{0.0f};
         glm::vec3 Velocity{0.0f};
         Ball* Held = nullptr;
@@ -86,6 +89,7 @@ public:
         // The ball's scene object, placed where Centre says.
         SceneObject* View = nullptr;
         glm::vec3 Centre{0.0f};
+        bool Shown = true;
         Athlete* Holder = nullptr;
         Athlete* Thrower = nullptr;
         TeamSide Team = TeamSide::Blue;
@@ -195,7 +199,11 @@ public:
     void Remove(SceneObject& object);
     // What happened since the last step began (presentation reads it after each step).
     const MatchEvents& Events() const { return events; }
-    // A hash of the whole simulated world (positions, velocities, timers, rules), for determinism checks.
+    // The simulated match as a value, and back: Restore puts this game (initialized) into the captured state,
+    // its figures and balls' scene objects included.
+    MatchState Capture() const;
+    void Restore(const MatchState& state);
+    // A hash of the whole simulated match (the captured state) and the figures' hands, for determinism checks.
     std::uint64_t StateHash() const;
 
     // ---- Movement and lines (GameMovement.cpp) --------------------------------------------------------------
@@ -343,6 +351,10 @@ private:
     friend struct DodgeballGameTestAccess;
     friend struct DodgeballGameControlAccess;
 
+    // Elimination reasons as the captured state codes them.
+    static MatchState::OutReason ReasonCode(std::string_view reason);
+    static std::string_view ReasonText(MatchState::OutReason reason);
+
     // Loop helpers.
     void RefreshHud();
     void UpdateSession();
@@ -431,6 +443,8 @@ private:
     bool tacticalAutomatedBlue = false;
     Random random;
     MatchEvents events;
+    // The text of a message restored from a captured state (a said message points at its constant instead).
+    std::array<char, MatchState::MessageCapacity> restoredMessage{};
     // The burden second last recorded, so a tick is recorded only when it moves on.
     int burdenTickRecorded = -1;
     std::unique_ptr<MatchEventPresenter> presenter;

@@ -134,7 +134,8 @@ void DodgeballGame::PrepareCourt(bool resetRules) {
     for (Athlete& a : players) {
         const float d = Direction(a.Team);
         a.Home = CourtFormation::Home(a.Index, d);
-        a.View->Owner().SetRotation(d > 0.0f ? Math::Identity() : Math::AngleAxis(180.0f, Math::Up()));
+        a.Facing = d > 0.0f ? Math::Identity() : Math::AngleAxis(180.0f, Math::Up());
+        a.View->Owner().SetRotation(a.Facing);
         PlaceAthlete(a, {SetUpX[a.Index] * d, 0.0f, -Court::LineUpDepth * d});
         ResetAthleteAction(a);
         a.Visible = true;

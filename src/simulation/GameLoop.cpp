@@ -71,6 +71,7 @@ void DodgeballGame::Initialize() {
             a.Home = CourtFormation::Home(i, team == TeamSide::Blue ? 1.0f : -1.0f);
             a.View = &AthleteView::Create(scene, team, a.Number, a.Home);
             a.Root = a.Home;
+            a.Facing = a.View->Owner().Rotation();
         }
     }
     for (int i = 0; i < 6; ++i)
@@ -326,6 +327,7 @@ void DodgeballGame::RefreshHud() {
 }
 
 void DodgeballGame::ShowBall(Ball& ball, bool shown) {
+    ball.Shown = shown;
     if (ball.View->ActiveSelf() != shown) ball.View->SetActive(shown);
 }
 
@@ -357,67 +359,24 @@ void DodgeballGame::PlaceAthlete(Athlete& athlete, glm::vec3 root) {
 // World hash
 // ---------------------------------------------------------------------------------------------------------------
 
-namespace {
-
-struct Hasher {
-    std::uint64_t h = 1469598103934665603ull;
-    void Bytes(const void* data, std::size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= p[i];
+std::uint64_t DodgeballGame::StateHash() const {
+    // The captured match, then each figure's hand: the poses the hit and catch tests read must agree too.
+    std::uint64_t h = Dodgeball::StateHash(Capture());
+    auto mix = [&h](float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 4; ++i) {
+            h ^= (bits >> (8 * i)) & 0xFFu;
             h *= 1099511628211ull;
         }
-    }
-    void F(float v) { Bytes(&v, sizeof v); }
-    void I(int v) { Bytes(&v, sizeof v); }
-    void V(glm::vec3 v) {
-        F(v.x);
-        F(v.y);
-        F(v.z);
-    }
-};
-
-} // namespace
-
-std::uint64_t DodgeballGame::StateHash() const {
-    Hasher h;
-    h.F(now);
-    h.I(simulationStep);
-    if (!rules) return h.h;
-    for (TeamSide t : {TeamSide::Blue, TeamSide::Coral}) {
-        h.I(rules->Score(t));
-        h.I(rules->ActiveMask(t));
-    }
-    h.I(static_cast<int>(rules->Phase()));
-    h.F(rules->SetSecondsRemaining());
-    h.F(rules->HalfSecondsRemaining());
-    h.F(rules->BurdenSecondsRemaining());
+    };
     for (const Athlete& a : players) {
-        h.V(a.Position());
-        h.V(a.Velocity);
-        h.V(a.View->HandWorldPosition());
-        h.F(a.ThinkAt);
-        h.F(a.CatchUntil);
-        h.F(a.DodgeUntil);
-        h.F(a.ThrowUntil);
-        h.I(a.Held ? a.Held->Id : -1);
+        const glm::vec3 hand = a.View->HandWorldPosition();
+        mix(hand.x);
+        mix(hand.y);
+        mix(hand.z);
     }
-    for (const Ball& b : balls) {
-        h.V(b.Position());
-        h.V(b.Velocity);
-        h.I(b.Live);
-        h.I(b.InFlight);
-        h.I(b.Pending);
-        h.I(b.RetrievalStage);
-    }
-    for (const BallRetrieverAgent* r : retrievers)
-        h.V(r->Position());
-    h.I(ThrowsMade);
-    h.I(CatchesMade);
-    h.I(HitsMade);
-    h.I(DodgesMade);
-    h.I(PassesMade);
-    return h.h;
+    return h;
 }
 
 } // namespace Dodgeball

@@ -12,7 +12,7 @@ namespace Dodgeball::PinnedMatch {
 constexpr std::uint64_t Seed = 7;
 // Two simulated minutes: the entry walk, the rush, volleys, catches, eliminations and returns.
 constexpr int Steps = 90 * 120;
-constexpr std::uint64_t ExpectedHash = 0x86d0e525d09530ddull;
+constexpr std::uint64_t ExpectedHash = 0x75f3747be239c752ull;
 
 // Plays the pinned match headless (the assets' root must be set) and returns the hash after every step's
 // callback; stepped(i, hash) sees step i's hash when given.

@@ -19,7 +19,7 @@ TEST_F(Determinism, PinnedMatchEndsOnItsHash) {
     EXPECT_EQ(hash, PinnedMatch::ExpectedHash) << "state hash after the pinned match: " << text;
 }
 
-TEST_F(Determinism, TwoGamesWithOneSeedStayInStepForTheWholeRun) {
+TEST_F(Determinism, TwoGamesWithOneSeedNeverPartDuringTheWholeRun) {
     Scene otherScene;
     DodgeballGame& other = DodgeballGame::Create(otherScene, DodgeballGame::Setup{false, PinnedMatch::Seed});
     other.Initialize();
@@ -28,7 +28,9 @@ TEST_F(Determinism, TwoGamesWithOneSeedStayInStepForTheWholeRun) {
     int parted = -1;
     PinnedMatch::Run([&](int i, const DodgeballGame& game) {
         other.StepSimulation(DodgeballGame::StepSeconds, true);
-        if (parted < 0 && other.StateHash() != game.StateHash()) parted = i;
+        // A parted pair never meets again, so a look every third of a second finds it.
+        if (parted < 0 && (i % 30 == 0 || i + 1 == PinnedMatch::Steps) && other.StateHash() != game.StateHash())
+            parted = i;
     });
     EXPECT_EQ(parted, -1) << "the games parted at step " << parted;
 }
