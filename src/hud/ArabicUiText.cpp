@@ -59,7 +59,7 @@ constexpr std::array<ArabicUiText::LetterForms, 40> FormsTable{{
 }};
 
 // Sorted by key (ordinal), so lookups can bisect.
-constexpr std::array<ArabicUiText::Translation, 75> TranslationTable{{
+constexpr std::array<ArabicUiText::Translation, 78> TranslationTable{{
     {"BALL ACTIVATED", "الكرة مفعّلة"},
     {"BLUE", "الأزرق"},
     {"BLUE BURDEN VIOLATION — BALLS FORFEITED", "تأخر الأزرق في الرمي · نُقلت الكرات"},
@@ -107,9 +107,11 @@ constexpr std::array<ArabicUiText::Translation, 75> TranslationTable{{
     {"PLAY", "العب"},
     {"PLAY AGAIN", "العب مجددًا"},
     {"REGULATION FOAM MATCH", "مباراة دودج بول"},
+    {"REPLAY", "إعادة المباراة المسجلة"},
     {"RESTART MATCH", "إعادة المباراة"},
     {"RESUME", "متابعة اللعب"},
     {"RESUME PLAY", "متابعة اللعب"},
+    {"RESUME THE MATCH", "استأنف المباراة"},
     {"RUSH! RIGHT THREE BALLS", "اندفع نحو الكرات الثلاث اليمنى"},
     {"SOUND OFF", "الصوت مغلق"},
     {"SOUND ON", "الصوت يعمل"},
@@ -136,6 +138,7 @@ constexpr std::array<ArabicUiText::Translation, 75> TranslationTable{{
     {"TRAINING COMPLETE", "انتهى التدريب"},
     {"Take a breather.\nPlay resumes from your baseline.", "خذ استراحة قصيرة\nاستأنف من خط النهاية"},
     {"WASH — SAME SET CONTINUES", "إقصاء متزامن · تستمر الجولة"},
+    {"WATCH THE REPLAY", "شاهد إعادة المباراة"},
 }};
 
 constexpr std::array<std::string_view, 11> InstructionMessages{
