@@ -1,5 +1,7 @@
 #include "session/MatchSave.h"
 
+#include "session/Replay.h"
+
 namespace Dodgeball {
 
 namespace {
@@ -97,6 +99,11 @@ MatchSave::Decoded MatchSave::Decode(std::span<const std::uint8_t> bytes, std::u
     save.SessionCatches = counters[1];
     save.SessionDodges = counters[2];
     save.SessionPasses = counters[3];
+    if (!replay.empty()) {
+        Dodgeball::Replay recorded;
+        if (const Dodgeball::Replay::Decoded r = Dodgeball::Replay::Decode(replay, build, recorded); !r.Ok)
+            return {false, "the save's replay: " + r.Error};
+    }
     save.Replay.assign(replay.begin(), replay.end());
     out = std::move(save);
     return {true, {}};

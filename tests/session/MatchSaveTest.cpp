@@ -6,6 +6,7 @@
 #include "platform/device/Log.h"
 #include "session/MatchSave.h"
 #include "session/MatchSaveStore.h"
+#include "session/Replay.h"
 #include "session/SaveFuzzer.h"
 #include "session/SimulationBuild.h"
 
@@ -97,7 +98,11 @@ TEST_F(MatchSaveTest, SaveCarriesTheSessionBesideTheState) {
     g->SetDifficulty(GameDifficulty::Hard);
     IntoOpenPlay(g);
     MatchSave save = MatchSave::Of(g->Capture());
-    save.Replay = {1, 2, 3};
+    ReplayWriter recorded;
+    recorded.Begin(5, save.State.Write());
+    recorded.Tick({3, 4});
+    recorded.Command({ReplayCommand::Kind::Catch});
+    save.Replay = recorded.Snapshot().Encode(SimulationBuildId());
     ASSERT_TRUE(Store().Write(save));
     const MatchSaveStore::Loaded loaded = Store().Load();
     ASSERT_TRUE(loaded.Save) << loaded.Error;
@@ -173,6 +178,13 @@ TEST_F(MatchSaveTest, BadSavesAreRefusedWholeReportedOnceAndMovedAside) {
              return odd.Encode(SimulationBuildId());
          },
          "disagree"},
+        {"damaged replay inside",
+         [&] {
+             MatchSave odd = good;
+             odd.Replay = {'D', 'B', 'R', 'P', 1, 0, 0, 0};
+             return odd.Encode(SimulationBuildId());
+         },
+         "replay"},
         {"not a match in play",
          [&] {
              MatchSave odd = good;
