@@ -16,6 +16,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
+#include "session/GameSession.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>
@@ -34,11 +35,10 @@ GameShell::GameShell(const Options& options)
     setup.Presentation = true;
     setup.Seed = options.Seed;
     setup.Mixer = mixer.get();
-    game = &DodgeballGame::Create(*scene, setup);
-    gameHud = std::make_unique<MobileGameHud>(*hud, *game);
     // Built now rather than on the first frame, so the camera exists before anything is drawn.
-    game->Initialize();
-    camera = game->GameCamera();
+    session = std::make_unique<GameSession>(*scene, setup);
+    gameHud = std::make_unique<MobileGameHud>(*hud, session->Game());
+    camera = session->Game().GameCamera();
     renderer->SetOverlay([this](int w, int h) { uiRenderer->Draw(canvas->BuildDrawList(), w, h); });
     // The development capture observes every launch; it reads back the last frame Render drew, HUD included.
     DeviceInfo::SetScreen(width, height);
@@ -52,6 +52,10 @@ GameShell::GameShell(const Options& options)
 }
 
 GameShell::~GameShell() = default;
+
+DodgeballGame& GameShell::Game() {
+    return session->Game();
+}
 
 void GameShell::Resize(int w, int h) {
     Resize(w, h, 0.0f, 0.0f, static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1)));
@@ -140,13 +144,14 @@ void GameShell::GraphicsRestored() {
 
 GameShell::ShellState GameShell::State() const {
     ShellState s;
-    s.Session = game->Session;
-    s.Phase = game->Rules().Phase();
-    s.Paused = game->Paused;
-    s.TutorialStep = game->TutorialStep();
-    s.ThrowsMade = game->ThrowsMade;
-    s.BlueScore = game->Rules().Score(TeamSide::Blue);
-    s.CoralScore = game->Rules().Score(TeamSide::Coral);
+    const GameSession::Counters counters = session->SessionCounters();
+    s.Session = session->Phase();
+    s.Phase = session->PlayPhase();
+    s.Paused = session->Paused();
+    s.TutorialStep = session->TutorialStep();
+    s.ThrowsMade = session->ThrowsMade();
+    s.BlueScore = counters.BlueScore;
+    s.CoralScore = counters.CoralScore;
     return s;
 }
 

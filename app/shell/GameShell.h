@@ -14,6 +14,7 @@ namespace Dodgeball {
 class AudioMixer;
 class Camera;
 class DodgeballGame;
+class GameSession;
 class GlRenderer;
 class MobileGameHud;
 class MobileHud;
@@ -94,7 +95,9 @@ public:
     UiCanvas& Canvas() { return *canvas; }
     MobileHud& Hud() { return *hud; }
     Camera& GameCamera() { return *camera; }
-    DodgeballGame& Game() { return *game; }
+    // The session the shell drives, and the game it runs (for what reads the match: the HUD, the web page).
+    GameSession& Session() { return *session; }
+    DodgeballGame& Game();
     GlRenderer& Renderer() { return *renderer; }
     int Width() const { return width; }
     int Height() const { return height; }
@@ -106,7 +109,7 @@ private:
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<UiRenderer> uiRenderer;
     MobileHud* hud = nullptr;
-    DodgeballGame* game = nullptr;
+    std::unique_ptr<GameSession> session;
     Camera* camera = nullptr;
     // Last: it unbinds from the HUD and unplugs from the game before either goes.
     std::unique_ptr<MobileGameHud> gameHud;

@@ -3,6 +3,7 @@
 #include "GameShell.h"
 
 #include "rules/MatchRules.h"
+#include "session/GameSession.h"
 #include "simulation/DodgeballGame.h"
 
 namespace Dodgeball {
@@ -22,7 +23,7 @@ template <class Done> bool RunFrames(GameShell& shell, int most, Done done) {
 } // namespace
 
 bool GameShell::DriveTo(std::string_view state) {
-    const auto phase = [this] { return game->Rules().Phase(); };
+    const auto phase = [this] { return session->PlayPhase(); };
     if (state == "menu") {
         RunFrames(*this, 3, [] { return false; });
         return true;
@@ -30,7 +31,7 @@ bool GameShell::DriveTo(std::string_view state) {
     if (state == "tutorial") {
         Tap("Start tutorial");
         RunFrames(*this, 30, [] { return false; });
-        return game->Session == SessionPhase::Tutorial;
+        return session->Phase() == SessionPhase::Tutorial;
     }
     if (state != "match" && state != "pause" && state != "results") return false;
 
@@ -38,16 +39,17 @@ bool GameShell::DriveTo(std::string_view state) {
     Tap("Start match");
     RunFrames(*this, 600, [&] { return phase() == MatchPhase::Playing; });
     RunFrames(*this, 150, [] { return false; });
-    if (state == "match") return game->Session == SessionPhase::Match;
+    if (state == "match") return session->Phase() == SessionPhase::Match;
     if (state == "pause") {
         Tap("Pause");
         RunFrames(*this, 2, [] { return false; });
-        return game->Paused;
+        return session->Paused();
     }
 
     // Results: Blue takes a set, then both halves are run out on the rules' clocks (a whole match of real play
     // would take forty minutes of frames).
-    MatchRules& rules = game->Rules();
+    // The rules' own clocks and eliminations stand in for forty minutes of play.
+    MatchRules& rules = session->Game().Rules();
     for (int i = 0; i < MatchRules::TeamSize; ++i)
         rules.Eliminate(TeamSide::Coral, i);
     RunFrames(*this, 600, [&] { return phase() == MatchPhase::BetweenSets; });
@@ -57,7 +59,7 @@ bool GameShell::DriveTo(std::string_view state) {
     RunFrames(*this, 600, [&] { return phase() == MatchPhase::Playing; });
     rules.FinishHalf();
     RunFrames(*this, 30, [] { return false; });
-    return game->Session == SessionPhase::Results;
+    return session->Phase() == SessionPhase::Results;
 }
 
 } // namespace Dodgeball

@@ -1,6 +1,7 @@
 // dodgeball-sim: whole matches headless, the computer on both sides, one JSON line per match and a summary.
 // Every match runs on its own scene and game; --jobs spreads them over threads.
 #include "athlete/AthleteView.h"
+#include "control/TacticalController.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
@@ -89,6 +90,11 @@ MatchResult RunMatch(int index, const Options& o) {
     Scene scene;
     DodgeballGame& game = DodgeballGame::Create(scene, DodgeballGame::Setup{false, r.Seed});
     game.Initialize();
+    // The computer on both sides: one tactical controller per team, and the player's athlete follows its team's.
+    TacticalController blueTactics, coralTactics;
+    game.SetTeamController(TeamSide::Blue, &blueTactics);
+    game.SetTeamController(TeamSide::Coral, &coralTactics);
+    game.SetPlayerController(nullptr);
     game.SetDifficulty(o.Difficulty);
     game.SetTeamDifficulty(TeamSide::Blue, blue);
     game.SetTeamDifficulty(TeamSide::Coral, coral);
@@ -97,7 +103,7 @@ MatchResult RunMatch(int index, const Options& o) {
     // lob (stage 2), and the lob ends (stage 0) in an athlete's hands or on the floor.
     std::array<int, 6> stage{};
     while (game.Session == SessionPhase::Match && game.SimulationTime() < o.MaxSeconds) {
-        game.StepSimulation(DodgeballGame::StepSeconds, true);
+        game.StepSimulation(DodgeballGame::StepSeconds);
         for (const DodgeballGame::Ball& b : game.Balls()) {
             const int now = b.RetrievalStage;
             int& before = stage[static_cast<std::size_t>(b.Id)];
@@ -329,8 +335,7 @@ int main(int argc, char** argv) {
     s["retrieverReturns"] = returns;
     s["retrieverHandOvers"] = handOvers;
     auto share = [](long part, long whole) {
-        return whole > 0 ? std::round(1000.0 * static_cast<double>(part) / static_cast<double>(whole)) / 1000.0
-                         : 0.0;
+        return whole > 0 ? std::round(1000.0 * static_cast<double>(part) / static_cast<double>(whole)) / 1000.0 : 0.0;
     };
     for (int l = 0; l < 3; ++l) {
         const GameDifficulty d = static_cast<GameDifficulty>(l);

@@ -23,8 +23,9 @@ glm::vec3 NormalizeOrZero(glm::vec3 v) {
 // AngleAxis for an axis known to be unit length.
 glm::quat UnitAxisTurn(float degrees, glm::vec3 unitAxis) {
     const float half = 0.5f * Math::Deg2Rad * degrees;
-    const float s = Math::Sin(half);
-    return {Math::Cos(half), unitAxis.x * s, unitAxis.y * s, unitAxis.z * s};
+    float s = 0.0f, c = 1.0f;
+    Math::SinCos(half, s, c);
+    return {c, unitAxis.x * s, unitAxis.y * s, unitAxis.z * s};
 }
 
 } // namespace
@@ -159,7 +160,10 @@ void AthleteView::CurlFingers(const Side& side, glm::vec3 axis, float kappa) {
     CurlTurn& turn = &side == &leftSide ? leftCurl : rightCurl;
     if (kappa != turn.degrees) {
         const float half = 0.5f * Math::Deg2Rad * kappa;
-        turn = {kappa, Math::Cos(half), Math::Sin(half), Math::Cos(0.75f * half), Math::Sin(0.75f * half)};
+        float s1 = 0.0f, c1 = 1.0f, s2 = 0.0f, c2 = 1.0f;
+        Math::SinCos(half, s1, c1);
+        Math::SinCos(0.75f * half, s2, c2);
+        turn = {kappa, c1, s1, c2, s2};
     }
     rig.CurlChildren(side.hand, side.fingers.data(), side.tips.data(), 4, axis, turn.c1, turn.s1, turn.c2, turn.s2);
 }

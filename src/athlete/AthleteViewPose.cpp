@@ -20,8 +20,9 @@ constexpr glm::vec3 RootForward{0.0f, 0.0f, 1.0f};
 // AngleAxis about a unit axis.
 glm::quat UnitAxisTurn(float degrees, glm::vec3 unitAxis) {
     const float half = 0.5f * Math::Deg2Rad * degrees;
-    const float s = Math::Sin(half);
-    return {Math::Cos(half), unitAxis.x * s, unitAxis.y * s, unitAxis.z * s};
+    float s = 0.0f, c = 1.0f;
+    Math::SinCos(half, s, c);
+    return {c, unitAxis.x * s, unitAxis.y * s, unitAxis.z * s};
 }
 
 float Approach(float k) {

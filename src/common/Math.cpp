@@ -62,11 +62,11 @@ double ReduceQuarterTurns(double x, int& quadrant) {
         return x;
     }
     if (std::abs(x) > 1048576.0) x = std::fmod(x, 2.0 * PiD);
-    const double k = std::nearbyint(x * (2.0 / PiD));
-    // fmod is exact, and unlike a cast to an integer defined for every k a float can give.
-    double m = std::fmod(k, 4.0);
-    if (m < 0.0) m += 4.0;
-    quadrant = static_cast<int>(m);
+    // Round to the nearest quarter turn; |x| < 2^21 here, so the integer conversion is exact and cheap.
+    const double t = x * (2.0 / PiD);
+    const long long n = static_cast<long long>(t + (t < 0.0 ? -0.5 : 0.5));
+    quadrant = static_cast<int>(n & 3);
+    const double k = static_cast<double>(n);
     return (x - k * PiOver2High) - k * PiOver2Low;
 }
 
@@ -106,9 +106,16 @@ double AtanUnit(double t) {
     double u = t / (1.0 + std::sqrt(1.0 + t * t));
     u = u / (1.0 + std::sqrt(1.0 + u * u));
     const double u2 = u * u;
-    double sum = 1.0 / 21.0;
-    for (int n = 9; n >= 0; --n)
-        sum = 1.0 / static_cast<double>(2 * n + 1) - u2 * sum;
+    const double sum =
+        1.0 -
+        u2 * (1.0 / 3.0 -
+              u2 * (1.0 / 5.0 -
+                    u2 * (1.0 / 7.0 -
+                          u2 * (1.0 / 9.0 -
+                                u2 * (1.0 / 11.0 -
+                                      u2 * (1.0 / 13.0 -
+                                            u2 * (1.0 / 15.0 -
+                                                  u2 * (1.0 / 17.0 - u2 * (1.0 / 19.0 - u2 * (1.0 / 21.0))))))))));
     return 4.0 * u * sum;
 }
 
@@ -131,13 +138,26 @@ double ExpD(double x) {
     if (std::isnan(x)) return x;
     if (x > 709.0) return std::numeric_limits<double>::infinity();
     if (x < -745.0) return 0.0;
-    const double k = std::nearbyint(x / Ln2);
+    const double t = x * (1.0 / Ln2);
+    const long long n = static_cast<long long>(t + (t < 0.0 ? -0.5 : 0.5));
+    const double k = static_cast<double>(n);
     const double r = (x - k * Ln2High) - k * Ln2Low;
-    // |r| <= ln 2 / 2: thirteen terms of the series.
-    double sum = 1.0;
-    for (int n = 13; n >= 1; --n)
-        sum = 1.0 + sum * r / static_cast<double>(n);
-    return std::ldexp(sum, static_cast<int>(k));
+    // |r| <= ln 2 / 2: the series to r^13 / 13!.
+    const double sum =
+        1.0 +
+        r * (1.0 +
+             r * (1.0 / 2.0 +
+                  r * (1.0 / 6.0 +
+                       r * (1.0 / 24.0 +
+                            r * (1.0 / 120.0 +
+                                 r * (1.0 / 720.0 +
+                                      r * (1.0 / 5040.0 + r * (1.0 / 40320.0 +
+                                                               r * (1.0 / 362880.0 +
+                                                                    r * (1.0 / 3628800.0 +
+                                                                         r * (1.0 / 39916800.0 +
+                                                                              r * (1.0 / 479001600.0 +
+                                                                                   r * (1.0 / 6227020800.0)))))))))))));
+    return std::ldexp(sum, static_cast<int>(n));
 }
 
 // log of a positive, finite x.
@@ -162,6 +182,30 @@ double LogD(double x) {
 float Math::Sin(float radians) {
     if (!std::isfinite(radians)) return std::numeric_limits<float>::quiet_NaN();
     return static_cast<float>(SinD(radians));
+}
+
+void Math::SinCos(float radians, float& sine, float& cosine) {
+    if (!std::isfinite(radians)) {
+        sine = cosine = std::numeric_limits<float>::quiet_NaN();
+        return;
+    }
+    int q = 0;
+    const double r = ReduceQuarterTurns(radians, q);
+    const double s = SinSeries(r), c = CosSeries(r);
+    switch (q) {
+    case 0:
+        sine = static_cast<float>(s), cosine = static_cast<float>(c);
+        break;
+    case 1:
+        sine = static_cast<float>(c), cosine = static_cast<float>(-s);
+        break;
+    case 2:
+        sine = static_cast<float>(-s), cosine = static_cast<float>(-c);
+        break;
+    default:
+        sine = static_cast<float>(-c), cosine = static_cast<float>(s);
+        break;
+    }
 }
 
 float Math::Cos(float radians) {
@@ -203,8 +247,9 @@ glm::quat Math::AngleAxis(float degrees, glm::vec3 axis) {
     if (!(len > Epsilon)) return Identity();
     const glm::vec3 unit = axis / len;
     const float half = degrees * Deg2Rad * 0.5f;
-    const float s = Sin(half);
-    return {Cos(half), unit.x * s, unit.y * s, unit.z * s};
+    float s = 0.0f, c = 1.0f;
+    SinCos(half, s, c);
+    return {c, unit.x * s, unit.y * s, unit.z * s};
 }
 
 glm::quat Math::Euler(float x, float y, float z) {

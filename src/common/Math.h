@@ -30,6 +30,8 @@ struct Math {
     // Angles in radians.
     static float Sin(float radians);
     static float Cos(float radians);
+    // Both at once, from one range reduction (the same bits as Sin and Cos).
+    static void SinCos(float radians, float& sine, float& cosine);
     static float Atan2(float y, float x);
     // Arguments outside [-1, 1] are clamped.
     static float Acos(float x);

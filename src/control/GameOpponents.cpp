@@ -162,7 +162,8 @@ void DodgeballGame::ReactToObservedThreat(Athlete& player) {
 
 bool DodgeballGame::TacticalAIEligible(const Athlete& player) const {
     if (!Alive(player) || player.Held) return false;
-    if (&player == controlled && !tacticalAutomatedBlue) return false;
+    // The player's own controller decides for the player's athlete.
+    if (&player == controlled && playerController) return false;
     return !HasPendingHit(player);
 }
 

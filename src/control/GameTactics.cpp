@@ -34,26 +34,26 @@ glm::vec3 DodgeballGame::RecoveryDestination(const Athlete& athlete, glm::vec3 b
     return dest;
 }
 
-void DodgeballGame::UpdateTeamTactics(bool automatedBlue) {
-    tacticalAutomatedBlue = automatedBlue;
+void DodgeballGame::VoidStalePassOrders() {
     for (std::optional<PassOrder>& order : passOrders) {
         if (!order) continue;
         Athlete& from = *order->From;
         if (!Alive(from) || from.QueuedBall != order->PassBall || from.Held != order->PassBall) order.reset();
     }
-    for (TeamSide team : {TeamSide::Blue, TeamSide::Coral}) {
-        TeamIntent& intent = teamIntents[ToIndex(team)];
-        if (now >= intent.WaveAt + 0.95f) {
-            intent.Target = nullptr;
-            intent.Wave += 1;
-            intent.FiredMask = 0;
-            intent.WaveAt = now + (TacticalVolleyInterval(team) - 0.95f);
-        }
-        if (!intent.Target || !Alive(*intent.Target)) intent.Target = ChooseTeamTarget(team, intent.Wave);
-        if (now >= intent.NextAssignment) {
-            intent.NextAssignment = now + 0.18f;
-            AssignRecovery(team);
-        }
+}
+
+void DodgeballGame::PlanTeam(TeamSide team) {
+    TeamIntent& intent = teamIntents[ToIndex(team)];
+    if (now >= intent.WaveAt + 0.95f) {
+        intent.Target = nullptr;
+        intent.Wave += 1;
+        intent.FiredMask = 0;
+        intent.WaveAt = now + (TacticalVolleyInterval(team) - 0.95f);
+    }
+    if (!intent.Target || !Alive(*intent.Target)) intent.Target = ChooseTeamTarget(team, intent.Wave);
+    if (now >= intent.NextAssignment) {
+        intent.NextAssignment = now + 0.18f;
+        AssignRecovery(team);
     }
 }
 

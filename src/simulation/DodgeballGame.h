@@ -27,6 +27,7 @@
 
 namespace Dodgeball {
 
+class AthleteController;
 class AthleteView;
 class AudioMixer;
 class BallRetrieverAgent;
@@ -35,8 +36,11 @@ class LineLoop;
 class MatchEventPresenter;
 class MatchFeedback;
 class Preferences;
+class HumanController;
 class Scene;
 class SceneObject;
+class TacticalController;
+class TutorialController;
 
 class DodgeballGame : public Behaviour {
 public:
@@ -186,7 +190,17 @@ public:
     void OnApplicationPause(bool paused) override;
     // One rendered frame: steps of at most 1/90 s over at most 0.1 s of frame time.
     void FrameTick(float frameDeltaSeconds);
-    void StepSimulation(float delta, bool automatedBlue);
+    void StepSimulation(float delta);
+    // Who decides. Each team has a controller (the computer's tactics unless set; null restores it); the player's
+    // athlete has its own (the touch HUD unless set; null hands it to its team's controller, as the simulation
+    // tool does to let the computer play both sides). The game does not own controllers it is given.
+    void SetTeamController(TeamSide team, AthleteController* controller);
+    void SetPlayerController(AthleteController* controller) { playerController = controller; }
+    AthleteController* PlayerController() const { return playerController; }
+    AthleteController& TeamController(TeamSide team) const {
+        return *teamControllers[static_cast<std::size_t>(ToIndex(team))];
+    }
+    HumanController& Human() const { return *human; }
     bool AdvanceMatchFlow(float delta);
     void FinishMatchStep();
     void SynchronizeRoster();
@@ -355,6 +369,7 @@ private:
     friend class BallRetrieverAgent;
     friend struct DodgeballGameTestAccess;
     friend struct DodgeballGameControlAccess;
+    friend class TacticalController;
 
     // Elimination reasons as the captured state codes them.
     static MatchState::OutReason ReasonCode(std::string_view reason);
@@ -386,7 +401,10 @@ private:
     void ThinkTactically(Athlete& player, float dt);
     void ReactToObservedThreat(Athlete& player);
     bool TacticalAIEligible(const Athlete& player) const;
-    void UpdateTeamTactics(bool automatedBlue);
+    // Pass orders whose passer no longer winds up with the ordered ball are void.
+    void VoidStalePassOrders();
+    void PlanTeam(TeamSide team);
+    AthleteController& ControllerOf(const Athlete& athlete) const;
     void ResetTeamTactics();
     Athlete* ChooseTeamTarget(TeamSide team, int wave);
     void AssignRecovery(TeamSide team);
@@ -445,7 +463,6 @@ private:
     // Pass orders by the passer's roster slot; flights by ball id.
     std::array<std::optional<PassOrder>, 12> passOrders{};
     std::array<std::optional<PassFlight>, 6> teamPassFlights{};
-    bool tacticalAutomatedBlue = false;
     Random random;
     MatchEvents events;
     // The text of a message restored from a captured state (a said message points at its constant instead).
@@ -453,6 +470,12 @@ private:
     // The burden second last recorded, so a tick is recorded only when it moves on.
     int burdenTickRecorded = -1;
     std::unique_ptr<MatchEventPresenter> presenter;
+    // The controllers the game starts with, and the ones in charge.
+    std::array<std::unique_ptr<TacticalController>, 2> tactics;
+    std::unique_ptr<HumanController> human;
+    std::unique_ptr<TutorialController> tutorialController;
+    std::array<AthleteController*, 2> teamControllers{};
+    AthleteController* playerController = nullptr;
 };
 
 } // namespace Dodgeball

@@ -5,7 +5,11 @@
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
 #include "common/Math.h"
+#include "control/AthleteController.h"
 #include "control/BallRetrieverAgent.h"
+#include "control/HumanController.h"
+#include "control/TacticalController.h"
+#include "control/TutorialController.h"
 #include "feedback/MatchFeedback.h"
 #include "platform/device/Preferences.h"
 #include "platform/render/Camera.h"
@@ -27,7 +31,13 @@ namespace Dodgeball {
 
 DodgeballGame::DodgeballGame() : DodgeballGame(Setup{}) {}
 
-DodgeballGame::DodgeballGame(Setup value) : setup(value), random(value.Seed ? Random(*value.Seed) : Random()) {
+DodgeballGame::DodgeballGame(Setup value)
+    : setup(value),
+      random(value.Seed ? Random(*value.Seed) : Random()), tactics{std::make_unique<TacticalController>(),
+                                                                   std::make_unique<TacticalController>()},
+      human(std::make_unique<HumanController>()),
+      tutorialController(std::make_unique<TutorialController>()), teamControllers{tactics[0].get(), tactics[1].get()},
+      playerController(human.get()) {
     retrievers.reserve(4);
     pendingCatches.reserve(6);
 }
@@ -130,7 +140,7 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
     float remaining = std::min(frameDeltaSeconds, MaxFrameSeconds);
     while (remaining > 0.0f) {
         const float step = std::min(remaining, StepSeconds);
-        StepSimulation(step, false);
+        StepSimulation(step);
         PresentEvents();
         remaining -= step;
     }
@@ -142,26 +152,32 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
     }
 }
 
-void DodgeballGame::StepSimulation(float delta, bool automatedBlue) {
+void DodgeballGame::SetTeamController(TeamSide team, AthleteController* controller) {
+    const auto t = static_cast<std::size_t>(ToIndex(team));
+    teamControllers[t] = controller ? controller : tactics[t].get();
+}
+
+AthleteController& DodgeballGame::ControllerOf(const Athlete& athlete) const {
+    if (&athlete == controlled && playerController) return *playerController;
+    // In a lesson the others stand where it put them.
+    if (Session == SessionPhase::Tutorial) return *tutorialController;
+    return TeamController(athlete.Team);
+}
+
+void DodgeballGame::StepSimulation(float delta) {
     if (!initialized || !(delta > 0.0f) || Paused) return;
     if (Session == SessionPhase::MainMenu || Session == SessionPhase::Results) return;
     events.Clear();
     now += delta;
     if (!AdvanceMatchFlow(delta)) {
         SynchronizeRoster();
-        UpdateTeamTactics(automatedBlue);
+        VoidStalePassOrders();
+        for (TeamSide team : {TeamSide::Blue, TeamSide::Coral})
+            TeamController(team).PlanStep(*this, team);
         for (Athlete& a : players) {
             if (!Alive(a)) continue;
             const glm::vec3 p0 = a.Position();
-            if (&a == controlled && !automatedBlue) {
-                const glm::vec2 m = hud->Movement();
-                const float len = std::sqrt(m.x * m.x + m.y * m.y);
-                glm::vec3 dir = len > 0.00001f ? glm::vec3(m.x / len, 0.0f, m.y / len) : glm::vec3(0.0f);
-                dir *= std::min(len, 1.0f) * Direction(TeamSide::Blue);
-                Move(a, dir, delta);
-            } else if (Session != SessionPhase::Tutorial) {
-                ThinkTactically(a, delta);
-            }
+            ControllerOf(a).Act(*this, a, delta);
             if (now < ingressUntil) Move(a, {0.0f, 0.0f, Direction(a.Team)}, delta);
             if (now < a.DodgeUntil) Move(a, a.DodgeDirection * 2.1f, delta);
             a.Velocity = (a.Position() - p0) / delta;

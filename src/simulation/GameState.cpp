@@ -156,7 +156,6 @@ MatchState DodgeballGame::Capture() const {
     s.LastNoBlocking = lastNoBlocking;
     s.LastOutReason = ReasonCode(lastOutReason);
     s.BurdenTickRecorded = burdenTickRecorded;
-    s.AutomatedBlue = tacticalAutomatedBlue;
     s.Controlled = SlotOf(controlled);
     s.Target = SlotOf(target);
     s.MessageUntil = messageUntil;
@@ -311,7 +310,6 @@ void DodgeballGame::Restore(const MatchState& s) {
     lastNoBlocking = s.LastNoBlocking;
     lastOutReason = ReasonText(s.LastOutReason);
     burdenTickRecorded = s.BurdenTickRecorded;
-    tacticalAutomatedBlue = s.AutomatedBlue;
     Control(athlete(s.Controlled));
     target = athlete(s.Target);
     messageUntil = s.MessageUntil;

@@ -191,7 +191,6 @@ template <typename Self, typename Visitor> void MatchState::Visit(Self& s, Visit
     v(s.LastNoBlocking);
     v(s.LastOutReason);
     v(s.BurdenTickRecorded);
-    v(s.AutomatedBlue);
     v(s.Controlled);
     v(s.Target);
     v(s.MessageUntil);

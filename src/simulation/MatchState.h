@@ -151,7 +151,6 @@ struct MatchState {
     bool TimeoutRequested = false, LastNoBlocking = false;
     OutReason LastOutReason = OutReason::None;
     int BurdenTickRecorded = -1;
-    bool AutomatedBlue = false;
 
     // The player's side: who is controlled and aimed at, the message on show.
     std::int8_t Controlled = -1, Target = -1;

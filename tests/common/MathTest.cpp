@@ -278,6 +278,16 @@ TEST(MathFunctions, Atan2AndPowAgreeOverTheirPlanes) {
     EXPECT_LE(worst, 1) << "pow";
 }
 
+TEST(MathFunctions, SinCosGivesTheBitsOfSinAndCos) {
+    for (int i = -5000; i <= 5000; ++i) {
+        const float x = 0.0173f * static_cast<float>(i);
+        float s = 0.0f, c = 0.0f;
+        Math::SinCos(x, s, c);
+        ASSERT_EQ(s, Math::Sin(x)) << x;
+        ASSERT_EQ(c, Math::Cos(x)) << x;
+    }
+}
+
 TEST(MathFunctions, EdgesOfTheirDomains) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();

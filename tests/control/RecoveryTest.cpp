@@ -58,7 +58,7 @@ TEST_P(RecoveryCollects, BallRestingHereIsPickedUp) {
     b.Team = TeamSide::Coral;
     PlaceBall(b, GetParam());
     for (int i = 0; i < 20 * 90 && !b.Holder; ++i)
-        game->StepSimulation(Dt, true);
+        game->StepSimulation(Dt);
     ASSERT_NE(b.Holder, nullptr) << "ball left at " << b.Position().x << ", " << b.Position().z;
     EXPECT_EQ(b.Holder->Team, TeamSide::Blue);
 }
@@ -106,7 +106,7 @@ TEST_F(Recovery, LobGoesToTheNearestFreeTeammate) {
     PlaceBall(b, {5.5f, 0.18f, -4.0f});
     bool retrieved = false;
     for (int i = 0; i < 20 * 90 && !b.Holder; ++i) {
-        game->StepSimulation(Dt, true);
+        game->StepSimulation(Dt);
         retrieved = retrieved || b.RetrievalStage == 1;
         for (const auto* r : game->Retrievers())
             ASSERT_TRUE(r->IsOutsideCourt());

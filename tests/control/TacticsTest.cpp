@@ -88,7 +88,7 @@ TEST_F(Tactics, PassGoesForwardToAFreeTeammateAndIsCaught) {
     ASSERT_TRUE(game->Give(from, BallAt(3)));
     ASSERT_TRUE(game->TryTeamPass(&from, &to));
     for (int i = 0; i < 120 && !to.Held; ++i)
-        game->StepSimulation(Dt, true);
+        game->StepSimulation(Dt);
     EXPECT_EQ(to.Held, &BallAt(3));
     EXPECT_EQ(game->PassesMade, 1);
     EXPECT_EQ(game->PassesCompleted, 1);

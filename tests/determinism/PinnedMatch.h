@@ -12,7 +12,7 @@ namespace Dodgeball::PinnedMatch {
 constexpr std::uint64_t Seed = 7;
 // Two simulated minutes: the entry walk, the rush, volleys, catches, eliminations and returns.
 constexpr int Steps = 90 * 120;
-constexpr std::uint64_t ExpectedHash = 0x75f3747be239c752ull;
+constexpr std::uint64_t ExpectedHash = 0x52d925392233c73full;
 
 // Plays the pinned match headless (the assets' root must be set) and returns the hash after every step's
 // callback; stepped(i, hash) sees step i's hash when given.
@@ -20,10 +20,11 @@ template <typename Stepped> std::uint64_t Run(Stepped stepped) {
     Scene scene;
     DodgeballGame& game = DodgeballGame::Create(scene, DodgeballGame::Setup{false, Seed});
     game.Initialize();
+    game.SetPlayerController(nullptr);
     game.SetDifficulty(GameDifficulty::Normal);
     game.StartMatch();
     for (int i = 0; i < Steps; ++i) {
-        game.StepSimulation(DodgeballGame::StepSeconds, true);
+        game.StepSimulation(DodgeballGame::StepSeconds);
         stepped(i, game);
     }
     return game.StateHash();

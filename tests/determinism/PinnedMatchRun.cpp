@@ -2,7 +2,7 @@
 // build of the simulation is held to the same number as the native ones.
 #include "PinnedMatch.h"
 
-#include "platform/assets/Assets.h"
+#include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 
 #include <cinttypes>

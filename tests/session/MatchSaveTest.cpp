@@ -84,8 +84,8 @@ TEST_F(MatchSaveTest, ResumedMatchStepsOnLikeTheUninterruptedOne) {
                 original->ContinueMatch();
                 resumed->ContinueMatch();
             }
-            original->StepSimulation(Dt, true);
-            resumed->StepSimulation(Dt, true);
+            original->StepSimulation(Dt);
+            resumed->StepSimulation(Dt);
             ASSERT_EQ(resumed->StateHash(), original->StateHash()) << "at step " << step;
         }
         EXPECT_GT(original->SimulationStepCount(), loaded.Save->State.Step);

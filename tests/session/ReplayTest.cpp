@@ -190,7 +190,7 @@ TEST_F(RecordedMatchTest, PlaysBackToTheSameStateAtEveryTick) {
     // Another game, seeded otherwise and with no camera at all, plays it back from the file's bytes.
     Replay replay;
     ASSERT_TRUE(Replay::Decode(recorded.Encode(SimulationBuildId()), SimulationBuildId(), replay).Ok);
-    HeadlessGame other(777);
+    HeadlessGame other(777, false);
     ReplayPlayer player(*other.game, replay);
     for (int t = 0; t < Ticks; ++t) {
         ASSERT_TRUE(player.BeforeTick()) << player.Error();

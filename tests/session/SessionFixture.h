@@ -20,12 +20,14 @@ struct HeadlessGame {
     std::unique_ptr<Scene> scene = std::make_unique<Scene>();
     DodgeballGame* game = nullptr;
 
-    explicit HeadlessGame(std::uint64_t seed) {
+    // The computer plays both sides unless the player's controller is kept (a recorded match).
+    explicit HeadlessGame(std::uint64_t seed, bool computerPlaysBlue = true) {
         Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
         Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
         AthleteView::SetModelInstantiator({});
         game = &DodgeballGame::Create(*scene, DodgeballGame::Setup{false, seed});
         game->Initialize();
+        if (computerPlaysBlue) game->SetPlayerController(nullptr);
     }
     DodgeballGame* operator->() const { return game; }
 };
@@ -46,14 +48,14 @@ protected:
     template <class Done> static bool StepUntil(HeadlessGame& g, int most, Done done) {
         for (int i = 0; i < most; ++i) {
             if (done()) return true;
-            g->StepSimulation(Dt, true);
+            g->StepSimulation(Dt);
         }
         return done();
     }
 
     static void Steps(HeadlessGame& g, int n) {
         for (int i = 0; i < n; ++i)
-            g->StepSimulation(Dt, true);
+            g->StepSimulation(Dt);
     }
 
     // A match in open play: past the whistle and the opening rush.

@@ -23,11 +23,12 @@ TEST_F(Determinism, TwoGamesWithOneSeedNeverPartDuringTheWholeRun) {
     Scene otherScene;
     DodgeballGame& other = DodgeballGame::Create(otherScene, DodgeballGame::Setup{false, PinnedMatch::Seed});
     other.Initialize();
+    other.SetPlayerController(nullptr);
     other.SetDifficulty(GameDifficulty::Normal);
     other.StartMatch();
     int parted = -1;
     PinnedMatch::Run([&](int i, const DodgeballGame& game) {
-        other.StepSimulation(DodgeballGame::StepSeconds, true);
+        other.StepSimulation(DodgeballGame::StepSeconds);
         // A parted pair never meets again, so a look every third of a second finds it.
         if (parted < 0 && (i % 30 == 0 || i + 1 == PinnedMatch::Steps) && other.StateHash() != game.StateHash())
             parted = i;

@@ -44,6 +44,8 @@ protected:
         scene = std::make_unique<Scene>();
         game = &DodgeballGame::Create(*scene, DodgeballGame::Setup{false, 1234});
         game->Initialize();
+        // The computer plays both sides, the player's athlete included.
+        game->SetPlayerController(nullptr);
     }
 
     MatchRules& Rules() { return game->Rules(); }
@@ -54,10 +56,10 @@ protected:
     void StartPlay() {
         game->StartMatch();
         for (int i = 0; i < 400 && Rules().Phase() != MatchPhase::Playing; ++i)
-            game->StepSimulation(Dt, true);
+            game->StepSimulation(Dt);
         ASSERT_EQ(Rules().Phase(), MatchPhase::Playing);
         for (int i = 0; i < 40; ++i)
-            game->StepSimulation(Dt, true);
+            game->StepSimulation(Dt);
     }
 
     // Puts an athlete at a floor point with a fresh pose, and makes it his home so he stays there.

@@ -34,7 +34,7 @@ TEST_F(Loop, ClockStandsStillInTheMenuAndWhilePaused) {
     ASSERT_TRUE(game->Paused);
     const float t = game->SimulationTime();
     game->FrameTick(0.05f);
-    game->StepSimulation(0.01f, true);
+    game->StepSimulation(0.01f);
     EXPECT_EQ(game->SimulationTime(), t);
     // Coming back from the background does not resume.
     game->TogglePause();
@@ -92,9 +92,10 @@ std::uint64_t RunSeeded(std::uint64_t seed, int steps) {
     Scene scene;
     DodgeballGame& g = DodgeballGame::Create(scene, DodgeballGame::Setup{false, seed});
     g.Initialize();
+    g.SetPlayerController(nullptr);
     g.StartMatch();
     for (int i = 0; i < steps; ++i)
-        g.StepSimulation(DodgeballGame::StepSeconds, true);
+        g.StepSimulation(DodgeballGame::StepSeconds);
     EXPECT_GT(g.ThrowsMade, 0);
     return g.StateHash();
 }

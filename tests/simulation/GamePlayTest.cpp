@@ -2,6 +2,8 @@
 // catches that bring a teammate back, washes and the ball reset after a burden violation.
 #include "GameFixture.h"
 
+#include "control/HumanController.h"
+
 namespace Dodgeball {
 namespace {
 
@@ -28,7 +30,7 @@ protected:
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i)
-            game->StepSimulation(Dt, true);
+            game->StepSimulation(Dt);
     }
 };
 
@@ -75,7 +77,9 @@ TEST_F(Play, SideLineContactPutsTheControlledAthleteOut) {
     auto& a = Player(TeamSide::Blue, 4);
     ASSERT_EQ(game->ControlledAthlete(), &a);
     Place(a, {4.5f, 0, -5});
-    game->StepSimulation(Dt, false);
+    // The player's own controller, standing still on the line.
+    game->SetPlayerController(&game->Human());
+    game->StepSimulation(Dt);
     EXPECT_FALSE(game->Alive(a));
     EXPECT_EQ(game->LastOutReason(), DodgeballGame::LineContactOut);
     EXPECT_EQ(game->LineFaults, 1);
@@ -106,7 +110,7 @@ TEST_F(Play, ThrowWindsUpThenReleasesAndIsRefusedDuringItsMotion) {
     const float start = game->SimulationTime();
     int steps = 0;
     while (!BallAt(0).InFlight && steps < 60) {
-        game->StepSimulation(Dt, true);
+        game->StepSimulation(Dt);
         ++steps;
         if (!BallAt(0).InFlight) EXPECT_EQ(game->ThrowsMade, 0);
     }
@@ -143,7 +147,7 @@ TEST_F(Play, BodyHitEliminatesOnlyWhenTheBallLands) {
     ASSERT_TRUE(game->Throw(a, t.View->BodyWorldPosition()));
     bool sawPending = false;
     for (int i = 0; i < 200 && game->Alive(t); ++i) {
-        game->StepSimulation(Dt, true);
+        game->StepSimulation(Dt);
         if (BallAt(0).IsPending(t)) {
             sawPending = true;
             EXPECT_TRUE(game->Alive(t)) << "out before the ball landed";

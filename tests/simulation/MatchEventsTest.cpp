@@ -42,7 +42,7 @@ protected:
     template <typename Done> std::vector<MatchEvent> StepUntil(Done done, int limit) {
         std::vector<MatchEvent> seen;
         for (int i = 0; i < limit && !done(); ++i) {
-            game->StepSimulation(Dt, true);
+            game->StepSimulation(Dt);
             EXPECT_EQ(game->Events().Dropped(), 0);
             for (const MatchEvent& e : game->Events().Items())
                 seen.push_back(e);
@@ -111,7 +111,7 @@ TEST_F(StepEvents, EachStepStartsAFreshRecordAndMessagesCarryTheirDuration) {
     EXPECT_EQ(said.Text, "GET READY");
     EXPECT_FLOAT_EQ(said.Seconds, 0.8f);
     EXPECT_EQ(game->Message(), "GET READY");
-    game->StepSimulation(Dt, true);
+    game->StepSimulation(Dt);
     for (const MatchEvent& e : game->Events().Items())
         EXPECT_NE(e.Text, "GET READY") << "an event of an earlier step was kept";
 }

@@ -13,7 +13,7 @@ void Soak(DodgeballGame* game, float bound) {
     std::array<float, 6> restingSince{};
     int steps = 0;
     while (game->Session == SessionPhase::Match && game->SimulationTime() < bound) {
-        game->StepSimulation(DodgeballGame::StepSeconds, true);
+        game->StepSimulation(DodgeballGame::StepSeconds);
         ++steps;
         if (steps % 9 != 0) continue;
         for (const auto& a : game->Players()) {

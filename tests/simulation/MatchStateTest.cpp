@@ -18,7 +18,7 @@ protected:
         game->StartMatch();
         // Into open play: the rush is over, balls are held and flying, the computer has plans.
         for (int i = 0; i < 30 * 90; ++i)
-            game->StepSimulation(Dt, true);
+            game->StepSimulation(Dt);
         state = game->Capture();
     }
 
@@ -35,7 +35,7 @@ TEST_F(MatchStateTest, CapturedStateIsAValue) {
     EXPECT_NE(StateHash(moved), StateHash(state));
     // Capturing again without a step changes nothing.
     EXPECT_EQ(game->Capture(), state);
-    game->StepSimulation(Dt, true);
+    game->StepSimulation(Dt);
     EXPECT_NE(game->Capture(), state);
 }
 
@@ -164,13 +164,14 @@ TEST_F(MatchStateTest, ACopySteppedWithTheSameCommandsStaysEqualStepForStep) {
     Scene otherScene;
     DodgeballGame& other = DodgeballGame::Create(otherScene, DodgeballGame::Setup{false, 99});
     other.Initialize();
+    other.SetPlayerController(nullptr);
     const MatchState copy = state;
     other.Restore(copy);
     ASSERT_EQ(other.Capture(), state);
     const int throwsBefore = game->ThrowsMade;
     for (int i = 0; i < 20 * 90; ++i) {
-        game->StepSimulation(Dt, true);
-        other.StepSimulation(Dt, true);
+        game->StepSimulation(Dt);
+        other.StepSimulation(Dt);
         ASSERT_EQ(other.StateHash(), game->StateHash()) << "the copy parted at step " << i;
     }
     EXPECT_EQ(other.Capture(), game->Capture());

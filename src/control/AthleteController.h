@@ -1,0 +1,20 @@
+#pragma once
+// AthleteController: the one interface for every source of decisions. Each step the match asks the controller of
+// each team to plan, then the controller of each athlete on court to act for it: the touch HUD for the player's
+// athlete (HumanController), the computer for a team (TacticalController), the tutorial's script
+// (TutorialController).
+#include "common/TeamSide.h"
+#include "simulation/DodgeballGame.h"
+
+namespace Dodgeball {
+
+class AthleteController {
+public:
+    virtual ~AthleteController() = default;
+    // Once per step, before any athlete acts: what spans the team (targets, volleys, who recovers which ball).
+    virtual void PlanStep(DodgeballGame& game, TeamSide team) {}
+    // What the athlete does this step: moves, throws, passes, catches, dodges.
+    virtual void Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) = 0;
+};
+
+} // namespace Dodgeball

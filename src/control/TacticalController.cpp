@@ -1,0 +1,13 @@
+#include "control/TacticalController.h"
+
+namespace Dodgeball {
+
+void TacticalController::PlanStep(DodgeballGame& game, TeamSide team) {
+    game.PlanTeam(team);
+}
+
+void TacticalController::Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) {
+    game.ThinkTactically(athlete, dt);
+}
+
+} // namespace Dodgeball

@@ -1,0 +1,14 @@
+#pragma once
+#include "control/AthleteController.h"
+
+namespace Dodgeball {
+
+// The computer for one team at the team's difficulty: plans its volleys, targets and recoveries, and moves,
+// throws, passes, catches and dodges for each of its athletes.
+class TacticalController : public AthleteController {
+public:
+    void PlanStep(DodgeballGame& game, TeamSide team) override;
+    void Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) override;
+};
+
+} // namespace Dodgeball

@@ -1,0 +1,141 @@
+// DodgeballGame court set-ups: the line-up before a set, the physical ball reset, clearing a ball and an
+// athlete's action.
+#include "arena/ArenaView.h"
+#include "athlete/AthleteView.h"
+#include "common/Court.h"
+#include "common/Math.h"
+#include "control/BallRetrieverAgent.h"
+#include "feedback/MatchFeedback.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/SceneObject.h"
+#include "simulation/CourtFormation.h"
+#include "simulation/DodgeballGame.h"
+
+#include <cmath>
+
+namespace Dodgeball {
+
+void DodgeballGame::PrepareCourt(bool resetRules) {
+    swipeShots.fill(std::nullopt);
+    ResetTeamTactics();
+    eliminationReasons.fill({});
+    if (resetRules) rules->ResetSet();
+    pendingBlueOut = pendingCoralOut = boundaryBlueOut = boundaryCoralOut = 0;
+    physicalReset = BallResetReason::None;
+    timeoutRequested = lastNoBlocking = false;
+    pendingCatches.clear();
+    const bool quick =
+        rules->SetNumber() > 0 && rules->HalfSecondsRemaining() > 0.0f && rules->HalfSecondsRemaining() <= 5.0f;
+    readyWhistleAt = now + (quick ? 0.0f : 3.0f);
+    for (Ball& b : balls)
+        ClearBall(b);
+    static constexpr float SetUpX[6] = {-3.5f, -2.1f, 2.1f, -0.7f, 0.7f, 3.5f};
+    for (Athlete& a : players) {
+        const float d = Direction(a.Team);
+        a.Home = CourtFormation::Home(a.Index, d);
+        a.Facing = d > 0.0f ? Math::Identity() : Math::AngleAxis(180.0f, Math::Up());
+        a.View->Owner().SetRotation(a.Facing);
+        PlaceAthlete(a, {SetUpX[a.Index] * d, 0.0f, -Court::LineUpDepth * d});
+        ResetAthleteAction(a);
+        a.Visible = true;
+        a.View->SetAlive(true);
+    }
+    for (Ball& b : balls) {
+        const TeamSide team = MatchRules::DesignatedTeam(b.Id);
+        const float d = Direction(team);
+        b.Team = team;
+        SetBallPosition(b, {(0.5f + 0.5f * static_cast<float>(b.Id % 3)) * d, RestingBallHeight, 0.0f});
+        b.PreviousPosition = b.Position();
+    }
+    Control(&players[4]);
+    target = &players[7];
+    if (preparedHalf != rules->HalfNumber() || retrievers.empty()) {
+        CreateRetrievers();
+        if (camera) {
+            ArenaView::FrameCamera(camera);
+            if (rules->TeamsSwapped()) {
+                SceneObject& c = camera->Owner();
+                const glm::vec3 p = c.Position();
+                c.SetPositionAndRotation({-p.x, p.y, -p.z}, Math::AngleAxis(180.0f, Math::Up()) * c.Rotation());
+            }
+        }
+        if (feedback) feedback->ResetCameraPose();
+    }
+    preparedHalf = rules->HalfNumber();
+    RefreshHud();
+}
+
+void DodgeballGame::PrepareBallReset(BallResetReason reason) {
+    physicalReset = reason;
+    resetWhistleAt = now + 2.0f;
+    BallResets += 1;
+    const OptionalTeam v = rules->ConsumeBurdenViolation();
+    if (reason == BallResetReason::BurdenViolation && v) {
+        BurdenViolations += 1;
+        int k = 0;
+        for (Ball& b : balls) {
+            Athlete* holder = b.Holder;
+            if (!holder || holder->Team != *v || !Alive(*holder)) continue;
+            holder->QueuedBall = nullptr;
+            holder->Held = nullptr;
+            holder->View->SetHolding(false);
+            ClearBall(b);
+            const TeamSide receiver = OtherTeam(*v);
+            b.Team = receiver;
+            SetBallPosition(b, {static_cast<float>(k % 3 - 1) * 2.5f, RestingBallHeight, -6.8f * Direction(receiver)});
+            b.PreviousPosition = b.Position();
+            ++k;
+        }
+        Say(*v == TeamSide::Blue ? "BLUE BURDEN VIOLATION — BALLS FORFEITED"
+                                 : "CORAL BURDEN VIOLATION — BALLS FORFEITED",
+            3.0f);
+    } else if (reason == BallResetReason::HalfExpired) {
+        for (Athlete& a : players) {
+            a.QueuedBall = nullptr;
+            if (a.Held) a.View->SetHolding(false);
+            a.Held = nullptr;
+        }
+        for (Ball& b : balls) {
+            ClearBall(b);
+            const TeamSide team = MatchRules::DesignatedTeam(b.Id);
+            b.Team = team;
+            SetBallPosition(b, {static_cast<float>(b.Id % 3 - 1) * 2.5f, RestingBallHeight, -6.8f * Direction(team)});
+            b.PreviousPosition = b.Position();
+        }
+        Say("HALF CLOCK ENDED — FINISH SET, NO BLOCKING", 3.0f);
+    }
+    for (Athlete& a : players) {
+        if (!Alive(a)) continue;
+        a.QueuedBall = nullptr;
+        a.DodgeUntil = a.CatchUntil = a.ThrowUntil = 0.0f;
+        PlaceAthlete(a, {a.Home.x, 0.0f, -Court::LineUpDepth * Direction(a.Team)});
+        a.View->ResetPose();
+    }
+}
+
+void DodgeballGame::ClearBall(Ball& ball) {
+    if (ball.Retriever) ball.Retriever->SetHolding(false);
+    ball.DisarmedPlayer = ball.Thrower = ball.Holder = nullptr;
+    ball.DisarmSource = nullptr;
+    ball.Retriever = nullptr;
+    ball.PassRecipient = nullptr;
+    ball.IsDisarmedFlight = ball.InFlight = ball.Live = false;
+    ball.DisarmBirthStep = -1;
+    ball.RetrievalStage = 0;
+    ball.Pending = 0;
+    ball.Velocity = glm::vec3(0.0f);
+    StopTrail(ball, true);
+    ShowBall(ball, true);
+}
+
+void DodgeballGame::ResetAthleteAction(Athlete& athlete) {
+    athlete.QueuedBall = athlete.Held = nullptr;
+    athlete.CatchUntil = athlete.CatchReadyAt = athlete.DodgeUntil = athlete.DodgeReadyAt = 0.0f;
+    athlete.ThrowUntil = athlete.ReleaseAt = 0.0f;
+    athlete.ThinkAt = now + random.Range(0.8f, 2.0f);
+    athlete.Velocity = glm::vec3(0.0f);
+    athlete.View->SetHolding(false);
+    athlete.View->ResetPose();
+}
+
+} // namespace Dodgeball

@@ -1,0 +1,107 @@
+// One interface for every source of decisions: each step asks each team's controller to plan and the controller
+// of each athlete on court to act; the player's athlete has its own (the HUD's stick unless another is given), a
+// lesson's other athletes stand, and the simulation tool's set-up lets the computer play both sides.
+#include "../simulation/GameFixture.h"
+
+#include "control/AthleteController.h"
+#include "control/HumanController.h"
+#include "control/TacticalController.h"
+
+#include <vector>
+
+namespace Dodgeball {
+namespace {
+
+// Counts what it is asked, and does nothing.
+class RecordingController : public AthleteController {
+public:
+    void PlanStep(DodgeballGame& game, TeamSide team) override { plans.push_back(team); }
+    void Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) override {
+        acted.push_back(athlete.Slot());
+    }
+    std::vector<TeamSide> plans;
+    std::vector<int> acted;
+};
+
+class StickHud : public GameHud {
+public:
+    glm::vec2 Movement() const override { return stick; }
+    glm::vec2 stick{0.0f};
+};
+
+class Controllers : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        StartPlay();
+        for (auto& a : game->Players())
+            a.ThinkAt = 1e9f;
+    }
+    int OnCourt(TeamSide team) const {
+        int n = 0;
+        for (const auto& a : game->Players())
+            n += a.Team == team && game->Alive(a) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(Controllers, EachStepEveryTeamPlansOnceAndEveryAthleteOnCourtActsOnce) {
+    RecordingController blue, coral;
+    game->SetTeamController(TeamSide::Blue, &blue);
+    game->SetTeamController(TeamSide::Coral, &coral);
+    game->SetPlayerController(nullptr);
+    game->StepSimulation(Dt);
+    EXPECT_EQ(blue.plans, std::vector<TeamSide>{TeamSide::Blue});
+    EXPECT_EQ(coral.plans, std::vector<TeamSide>{TeamSide::Coral});
+    EXPECT_EQ(static_cast<int>(blue.acted.size()), OnCourt(TeamSide::Blue));
+    EXPECT_EQ(static_cast<int>(coral.acted.size()), OnCourt(TeamSide::Coral));
+    for (int slot : blue.acted)
+        EXPECT_LT(slot, 6);
+    for (int slot : coral.acted)
+        EXPECT_GE(slot, 6);
+    // With a controller of its own the player's athlete is no longer its team's to move.
+    RecordingController player;
+    game->SetPlayerController(&player);
+    blue.acted.clear();
+    game->StepSimulation(Dt);
+    EXPECT_EQ(player.acted, std::vector<int>{game->ControlledAthlete()->Slot()});
+    EXPECT_EQ(static_cast<int>(blue.acted.size()), OnCourt(TeamSide::Blue) - 1);
+    // Null gives a team its tactics back.
+    game->SetTeamController(TeamSide::Blue, nullptr);
+    EXPECT_NE(&game->TeamController(TeamSide::Blue), static_cast<AthleteController*>(&blue));
+    EXPECT_NE(dynamic_cast<TacticalController*>(&game->TeamController(TeamSide::Blue)), nullptr);
+}
+
+TEST_F(Controllers, TheHumanControllerWalksThePlayersAthleteWithTheStick) {
+    StickHud hud;
+    game->SetHud(&hud);
+    game->SetPlayerController(&game->Human());
+    auto& me = *game->ControlledAthlete();
+    Place(me, {0.0f, 0.0f, -5.0f * game->Direction(TeamSide::Blue)});
+    hud.stick = {1.0f, 0.0f};
+    game->StepSimulation(Dt);
+    EXPECT_NEAR(me.Position().x, 3.4f * Dt * game->Direction(TeamSide::Blue), 1e-4f);
+    // A still stick leaves the athlete where it is (the computer would walk it home).
+    hud.stick = {0.0f, 0.0f};
+    const glm::vec3 p = me.Position();
+    game->StepSimulation(Dt);
+    EXPECT_EQ(me.Position(), p);
+    game->SetHud(nullptr);
+}
+
+TEST_F(Controllers, ALessonsOtherAthletesStandWhileThePlayersActs) {
+    RecordingController blue, coral, player;
+    game->StartTutorial();
+    game->SetTeamController(TeamSide::Blue, &blue);
+    game->SetTeamController(TeamSide::Coral, &coral);
+    game->SetPlayerController(&player);
+    ASSERT_EQ(game->Session, SessionPhase::Tutorial);
+    game->StepSimulation(Dt);
+    EXPECT_TRUE(blue.acted.empty());
+    EXPECT_TRUE(coral.acted.empty());
+    EXPECT_EQ(player.acted.size(), 1u);
+    EXPECT_EQ(blue.plans.size(), 1u) << "teams still plan in a lesson";
+}
+
+} // namespace
+} // namespace Dodgeball
