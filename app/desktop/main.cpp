@@ -1,7 +1,8 @@
 // The desktop entry point: the game in a portrait window until it is closed, the mouse as a finger and the keyboard
 // as extra controls; --screenshot FILE.png [--size WxH] [--screenshot-state menu|match|pause|results|tutorial]
 // renders one frame headless (after driving the game into that state) and writes it as a PNG; --seed N fixes the
-// random source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h).
+// random source; --pose-sheet FILE.png renders every athlete look in every pose headless (PoseSheet.h); --replay FILE
+// plays a recorded match at real time (P or Space pauses, F runs it four times as fast).
 #include "GameShell.h"
 #include "PoseSheet.h"
 #include "hud/MobileHud.h"
@@ -10,6 +11,8 @@
 #include "platform/backend/sdl2/SdlWindow.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/render/Shader.h"
+#include "session/Replay.h"
+#include "session/SimulationBuild.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -44,6 +47,7 @@ struct Arguments {
     int Height = 1280;
     bool HasSeed = false;
     std::uint64_t Seed = 0;
+    std::string Replay;
 };
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -73,6 +77,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
                 std::fprintf(stderr, "dodgeball: --size wants WxH, for example 720x1280\n");
                 return false;
             }
+        } else if (a == "--replay" && hasValue) {
+            args.Replay = argv[++i];
         } else if (a == "--seed" && hasValue) {
             try {
                 args.Seed = std::stoull(argv[++i]);
@@ -83,7 +89,7 @@ bool Parse(int argc, char** argv, Arguments& args) {
             }
         } else {
             std::fprintf(stderr, "usage: dodgeball [--screenshot FILE.png [--size WxH] [--screenshot-state STATE]] "
-                                 "[--pose-sheet FILE.png] [--seed N]\n"
+                                 "[--pose-sheet FILE.png] [--seed N] [--replay FILE]\n"
                                  "       STATE: menu, match, pause, results or tutorial\n");
             return false;
         }
@@ -109,6 +115,19 @@ GameShell::Options ShellOptions(const Arguments& args) {
     GameShell::Options options;
     if (args.HasSeed) options.Seed = args.Seed;
     return options;
+}
+
+// A replay named on the command line, refused with its reason when it is damaged or from another build.
+bool LoadReplay(const std::string& file, Replay& out) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (SaveFile::ReadAll(file, bytes, error)) {
+        const Replay::Decoded decoded = Replay::Decode(bytes, SimulationBuildId(), out);
+        if (decoded.Ok) return true;
+        error = decoded.Error;
+    }
+    std::fprintf(stderr, "dodgeball: cannot play the replay %s: %s\n", file.c_str(), error.c_str());
+    return false;
 }
 
 int Screenshot(const Arguments& args) {
@@ -149,6 +168,13 @@ int Screenshot(const Arguments& args) {
 // resumes, or closes the pause card's question; closing the window quits.
 void HandleKey(GameShell& shell, const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return;
+    // Watching a replay: P or Space pauses it, F runs it four times as fast (again: real time).
+    if (shell.ReplayPlaying()) {
+        const SDL_Keycode key = event.key.keysym.sym;
+        if (key == SDLK_p || key == SDLK_SPACE) shell.ToggleReplayPause();
+        if (key == SDLK_f) shell.SetReplaySpeed(shell.ReplaySpeed() > 1.0f ? 1.0f : 4.0f);
+        return;
+    }
     MobileHud& hud = shell.Hud();
     switch (event.key.keysym.sym) {
     case SDLK_ESCAPE:
@@ -232,8 +258,14 @@ int Run(const Arguments& args) {
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(native), &mode) == 0)
         DeviceInfo::SetRefreshRate(static_cast<std::uint32_t>(std::max(mode.refresh_rate, 0)), 1);
     FindAssets();
-    GameShell shell(ShellOptions(args));
+    Replay replay;
+    if (!args.Replay.empty() && !LoadReplay(args.Replay, replay)) return 1;
+    GameShell::Options options = ShellOptions(args);
+    // Playing keeps the match across launches; watching a replay leaves the saved match alone.
+    options.KeepMatch = args.Replay.empty();
+    GameShell shell(options);
     shell.Hud().SetKeyboardHelp(KeyboardHelp);
+    if (!args.Replay.empty()) shell.StartReplay(replay);
     SdlAudioDevice audio(shell.Mixer());
     bool running = true, minimised = false, contextReplaced = false;
     int frames = 0;
@@ -242,6 +274,9 @@ int Run(const Arguments& args) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) running = false;
+            // A phone sends the application away (and may end it there without a word): the match is saved.
+            if (event.type == SDL_APP_WILLENTERBACKGROUND) shell.ApplicationPause(true);
+            if (event.type == SDL_APP_TERMINATING) shell.ApplicationClosing();
             // Android's SDL posts this once it has replaced a context lost in the background with a new one.
             if (event.type == SDL_RENDER_DEVICE_RESET) contextReplaced = true;
             HandleKey(shell, event);
@@ -302,6 +337,7 @@ int Run(const Arguments& args) {
         window.Present();
         if (window.Offscreen() && ++frames >= OffscreenFrames) running = false;
     }
+    shell.ApplicationClosing();
     return 0;
 }
 

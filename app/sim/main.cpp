@@ -5,6 +5,7 @@
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
+#include "session/ReplayCheck.h"
 #include "simulation/DodgeballGame.h"
 
 #include <nlohmann/json.hpp>
@@ -74,8 +75,10 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: dodgeball-sim [--matches N] [--seed N] [--difficulty easy|normal|hard]\n"
                  "                     [--blue LEVEL] [--coral LEVEL] [--alternate] [--jobs N] [--max-seconds S]\n"
+                 "       dodgeball-sim --replay FILE\n"
                  "Runs whole matches with the computer on both sides; --blue/--coral override one team's level,\n"
-                 "--alternate exchanges them every other match.\n");
+                 "--alternate exchanges them every other match. --replay plays a recorded match headless and prints\n"
+                 "its final state hash and score (exit 1 when they differ from the recording's).\n");
 }
 
 MatchResult RunMatch(int index, const Options& o) {
@@ -178,7 +181,23 @@ void Progress(int done, int total) {
 
 } // namespace
 
+// --replay FILE: the recorded match played headless; its ending printed as one JSON line.
+int CheckReplay(const char* file) {
+    Shader::SetAssetRoot(Assets::Root());
+    const ReplayCheck::Result r = ReplayCheck::Run(file);
+    if (!r.Ok) {
+        std::fprintf(stderr, "dodgeball-sim: replay %s refused: %s\n", file, r.Error.c_str());
+        return 2;
+    }
+    std::printf("{\"replay\":\"%s\",\"ticks\":%lld,\"hash\":\"%016llx\",\"blue\":%d,\"coral\":%d,\"recorded_end\":%s,"
+                "\"matches_recording\":%s}\n",
+                file, static_cast<long long>(r.Ticks), static_cast<unsigned long long>(r.Hash), r.BlueScore,
+                r.CoralScore, r.Recorded ? "true" : "false", r.MatchesRecording ? "true" : "false");
+    return !r.Recorded || r.MatchesRecording ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && !std::strcmp(argv[1], "--replay")) return CheckReplay(argv[2]);
     Options o;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
