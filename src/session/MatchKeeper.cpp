@@ -105,15 +105,25 @@ void MatchKeeper::BeginRecording() {
     writer.Begin(seed, game.Capture().Write());
 }
 
+glm::vec2 MatchKeeper::Movement() const {
+    if (!inTick && Recording()) return Replay::StickValue(writer.LastStick());
+    stickRead = true;
+    return tickStick;
+}
+
 void MatchKeeper::BeforeTick() {
     if (game.Session == SessionPhase::Match && (lastSession != SessionPhase::Match || newMatch)) BeginRecording();
     newMatch = false;
-    const glm::ivec2 stick = Replay::QuantizeStick(inner ? inner->Movement() : glm::vec2(0.0f));
-    tickStick = Replay::StickValue(stick);
-    if (Recording()) writer.Tick(stick);
+    tickStick = Replay::StickValue(Replay::QuantizeStick(inner ? inner->Movement() : glm::vec2(0.0f)));
+    tickRecorded = Recording();
+    stickRead = false;
+    inTick = true;
 }
 
 void MatchKeeper::AfterTick() {
+    inTick = false;
+    if (tickRecorded) writer.Tick(stickRead ? Replay::QuantizeStick(tickStick) : writer.LastStick());
+    tickRecorded = false;
     const SessionPhase now = game.Session;
     if (lastSession == SessionPhase::Match && now == SessionPhase::Results)
         MatchFinished();

@@ -21,7 +21,8 @@ class MobileHud;
 // purpose or starting another removes the save; a finished match leaves its replay beside it.
 //
 // It stands in the game's HUD seam for the stick: each tick the game reads the stick as it was when the tick
-// began, on the grid a replay stores, so live play and its replay are given exactly the same values.
+// began, on the grid a replay stores, so live play and its replay are given exactly the same values. Between ticks
+// (commands) the game reads the stick the replay stored last, as the replay's own reader will.
 class MatchKeeper final : public GameHud {
 public:
     struct Options {
@@ -67,7 +68,7 @@ public:
     // Seconds one save took last (for the log and the benchmark's sanity).
     double LastSaveSeconds() const { return lastSaveSeconds; }
 
-    glm::vec2 Movement() const override { return tickStick; }
+    glm::vec2 Movement() const override;
     void SetFeedbackPreferences(bool sound, bool haptics) override;
     void Refresh(const DodgeballGame& game) override;
 
@@ -91,6 +92,11 @@ private:
     ReplayWriter writer;
     std::optional<Replay> lastReplay;
     glm::vec2 tickStick{0.0f};
+    // Inside a tick (between BeforeTick and AfterTick), whether the game read the stick: a stick nobody read
+    // changed nothing and is not stored, so a replay repeats the one before.
+    bool inTick = false;
+    bool tickRecorded = false;
+    mutable bool stickRead = false;
     SessionPhase lastSession = SessionPhase::MainMenu;
     // A match started (or restarted) since the last tick: its recording begins at the next tick.
     bool newMatch = false;

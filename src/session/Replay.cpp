@@ -19,7 +19,7 @@ namespace Dodgeball {
 
 namespace {
 
-constexpr std::uint8_t RunOp = 0x00, RunLong = 0x3F, MoveOp = 0x40, StickOp = 0x80, CommandOp = 0xC0;
+constexpr std::uint8_t RunOp = 0x00, RunLong = 0x3F, MoveOp = 0x40, WideMoveOp = 0x80, CommandOp = 0xC0, StickOp = 0xFF;
 constexpr std::int64_t MaxTicks = std::int64_t{1} << 40;
 
 void PutLittle(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes) {
@@ -78,6 +78,52 @@ struct Cursor {
     }
 };
 
+// The starting state is mostly small fields and zeros: runs of zeros are a varint (n << 1), other bytes a varint
+// ((n << 1) | 1) and the n bytes themselves.
+constexpr std::size_t MaxStateBytes = 4u << 20;
+
+void PackZeros(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
+    std::size_t i = 0, literalStart = 0;
+    const auto flushLiterals = [&](std::size_t end) {
+        if (end == literalStart) return;
+        PutVarint(out, ((end - literalStart) << 1) | 1);
+        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(literalStart),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+    while (i < bytes.size()) {
+        std::size_t j = i;
+        while (j < bytes.size() && bytes[j] == 0)
+            ++j;
+        if (j - i >= 3) {
+            flushLiterals(i);
+            PutVarint(out, (j - i) << 1);
+            literalStart = i = j;
+        } else {
+            i = std::max(j, i + 1);
+        }
+    }
+    flushLiterals(bytes.size());
+}
+
+bool UnpackZeros(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>& out) {
+    out.clear();
+    Cursor in{packed};
+    while (in.Has(1)) {
+        const std::uint64_t token = in.Varint();
+        const std::uint64_t n = token >> 1;
+        if (in.failed || n == 0 || out.size() + n > MaxStateBytes) return false;
+        if (token & 1) {
+            if (!in.Has(static_cast<std::size_t>(n))) return false;
+            out.insert(out.end(), packed.begin() + static_cast<std::ptrdiff_t>(in.at),
+                       packed.begin() + static_cast<std::ptrdiff_t>(in.at + n));
+            in.at += static_cast<std::size_t>(n);
+        } else {
+            out.insert(out.end(), static_cast<std::size_t>(n), 0);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 glm::ivec2 Replay::QuantizeStick(glm::vec2 stick) {
@@ -100,8 +146,11 @@ std::vector<std::uint8_t> Replay::Encode(std::uint64_t build) const {
     std::vector<std::uint8_t> payload;
     payload.reserve(StartState.size() + Stream.size() + 64);
     PutLittle(payload, Seed, 8);
-    PutLittle(payload, StartState.size(), 4);
-    payload.insert(payload.end(), StartState.begin(), StartState.end());
+    std::vector<std::uint8_t> packed;
+    packed.reserve(StartState.size());
+    PackZeros(packed, StartState);
+    PutLittle(payload, packed.size(), 4);
+    payload.insert(payload.end(), packed.begin(), packed.end());
     PutLittle(payload, static_cast<std::uint64_t>(Ticks), 8);
     PutLittle(payload, Stream.size(), 4);
     payload.insert(payload.end(), Stream.begin(), Stream.end());
@@ -137,10 +186,10 @@ Replay::Decoded Replay::Decode(std::span<const std::uint8_t> bytes, std::uint64_
     if (r.Ticks < 0 || r.Ticks > MaxTicks) return {false, "the replay's tick count is out of range"};
     if (r.End && (r.End->BlueScore < 0 || r.End->CoralScore < 0 || r.End->BlueScore > 1000 || r.End->CoralScore > 1000))
         return {false, "the replay's final score is out of range"};
+    if (!UnpackZeros(state, r.StartState)) return {false, "the replay's starting state is not packed as it should"};
     MatchState start;
-    if (const MatchState::ReadResult read = MatchState::Read(state, start); !read.Ok)
+    if (const MatchState::ReadResult read = MatchState::Read(r.StartState, start); !read.Ok)
         return {false, "the replay's starting state: " + read.Error};
-    r.StartState.assign(state.begin(), state.end());
     r.Stream.assign(stream.begin(), stream.end());
     // Every tick must read back, and exactly as many as the header says.
     ReplayReader reader(r);
@@ -215,6 +264,9 @@ void ReplayWriter::Tick(glm::ivec2 stick) {
     const glm::ivec2 d = stick - lastStick;
     if (d.x >= -4 && d.x <= 3 && d.y >= -4 && d.y <= 3) {
         replay.Stream.push_back(static_cast<std::uint8_t>(MoveOp | ((d.x + 4) << 3) | (d.y + 4)));
+    } else if (d.x >= -32 && d.x <= 31 && d.y >= -128 && d.y <= 127) {
+        replay.Stream.push_back(static_cast<std::uint8_t>(WideMoveOp | (d.x + 32)));
+        replay.Stream.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(d.y)));
     } else {
         replay.Stream.push_back(StickOp);
         replay.Stream.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(stick.x)));
@@ -256,7 +308,7 @@ bool ReplayReader::Next(Tick& out) {
     Cursor in{replay.Stream, at};
     while (in.Has(1)) {
         const auto op = static_cast<std::uint8_t>(in.Take(1));
-        if ((op & 0xC0) == CommandOp) {
+        if (op != StickOp && (op & 0xC0) == CommandOp) {
             const int kind = op & 0x3F;
             if (kind >= ReplayCommand::KindCount) return Fail("a command of an unknown kind");
             if (out.CommandCount >= Replay::MaxCommandsPerTick) return Fail("too many commands before one tick");
@@ -283,13 +335,15 @@ bool ReplayReader::Next(Tick& out) {
             pendingRun = count - 1;
         } else if ((op & 0xC0) == MoveOp) {
             stick += glm::ivec2(((op >> 3) & 7) - 4, (op & 7) - 4);
+        } else if ((op & 0xC0) == WideMoveOp) {
+            const auto y = static_cast<std::int8_t>(static_cast<std::uint8_t>(in.Take(1)));
+            if (in.failed) return Fail("a stick move cut short");
+            stick += glm::ivec2((op & 0x3F) - 32, y);
         } else if (op == StickOp) {
             const auto x = static_cast<std::int8_t>(static_cast<std::uint8_t>(in.Take(1)));
             const auto y = static_cast<std::int8_t>(static_cast<std::uint8_t>(in.Take(1)));
             if (in.failed) return Fail("a stick cut short");
             stick = {x, y};
-        } else {
-            return Fail("an op of an unknown kind");
         }
         if (std::abs(stick.x) > Replay::StickSteps || std::abs(stick.y) > Replay::StickSteps)
             return Fail("the stick leaves its range");

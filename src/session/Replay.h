@@ -41,7 +41,7 @@ struct Replay {
     static constexpr SaveFile::Kind FileKind{'D', 'B', 'R', 'P'};
     static constexpr std::uint32_t FormatVersion = 1;
     static constexpr const char* FileName = "dodgeball-last-match.replay";
-    static constexpr int StickSteps = 64;
+    static constexpr int StickSteps = 32;
     // Ticks with more commands than this are refused (a player gives one or two).
     static constexpr int MaxCommandsPerTick = 16;
 
@@ -86,6 +86,7 @@ public:
     // The replay so far, whole (a run still open is closed in the copy, not here).
     Replay Snapshot() const;
     std::int64_t Ticks() const { return replay.Ticks; }
+    glm::ivec2 LastStick() const { return lastStick; }
 
 private:
     void CloseRun(std::vector<std::uint8_t>& stream) const;

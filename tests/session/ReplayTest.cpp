@@ -32,17 +32,21 @@ TEST(ReplayStreamTest, ReadsBackEveryTickAndCommand) {
         std::vector<ReplayCommand> Commands;
     };
     std::vector<Written> ticks;
+    constexpr int S = Replay::StickSteps;
     // Still, long still, small moves, big jumps, the rim, and commands of every kind in between.
     for (int i = 0; i < 70; ++i)
         ticks.push_back({{0, 0}, {}});
     for (int i = 0; i < 5000; ++i)
-        ticks.push_back({{64, -64}, {}});
+        ticks.push_back({{S, -S}, {}});
     for (int i = 0; i < 200; ++i)
-        ticks.push_back({{static_cast<int>(std::lround(40 * std::sin(i * 0.05))), (i % 9) - 4}, {}});
-    ticks.push_back({{-64, 64}, {{Kind::ThrowAt, {1.5f, 0.9f, 4.25f}}, {Kind::Catch}}});
-    ticks.push_back({{-64, 64}, {{Kind::Dodge, {-1, 0, 0}}, {Kind::Switch}, {Kind::ThrowAtTarget}}});
-    ticks.push_back({{-60, 61}, {{Kind::ThrowSwipe}, {Kind::Pause}, {Kind::Pause}, {Kind::Continue}, {Kind::Timeout}}});
-    ticks.push_back({{-60, 61}, {}});
+        ticks.push_back({{static_cast<int>(std::lround(0.6 * S * std::sin(i * 0.05))), (i % 9) - 4}, {}});
+    ticks.push_back({{-S, S}, {{Kind::ThrowAt, {1.5f, 0.9f, 4.25f}}, {Kind::Catch}}});
+    ticks.push_back({{-S, S}, {{Kind::Dodge, {-1, 0, 0}}, {Kind::Switch}, {Kind::ThrowAtTarget}}});
+    ticks.push_back(
+        {{-S + 4, S - 3}, {{Kind::ThrowSwipe}, {Kind::Pause}, {Kind::Pause}, {Kind::Continue}, {Kind::Timeout}}});
+    ticks.push_back({{-S + 4, S - 3}, {}});
+    ticks.push_back({{-S + 20, S - 30}, {}});
+    ticks.push_back({{S, -S}, {}});
 
     ReplayWriter writer;
     writer.Begin(42, SomeState());
@@ -74,8 +78,9 @@ TEST(ReplayStreamTest, ReadsBackEveryTickAndCommand) {
 }
 
 TEST(ReplayStreamTest, StickIsOnTheReplaysGrid) {
-    EXPECT_EQ(Replay::QuantizeStick({1.0f, -1.0f}), glm::ivec2(64, -64));
-    EXPECT_EQ(Replay::QuantizeStick({3.0f, NAN}), glm::ivec2(64, 0));
+    constexpr int S = Replay::StickSteps;
+    EXPECT_EQ(Replay::QuantizeStick({1.0f, -1.0f}), glm::ivec2(S, -S));
+    EXPECT_EQ(Replay::QuantizeStick({3.0f, NAN}), glm::ivec2(S, 0));
     const glm::ivec2 q = Replay::QuantizeStick({0.3f, -0.71f});
     EXPECT_EQ(Replay::QuantizeStick(Replay::StickValue(q)), q);
 }
@@ -117,7 +122,7 @@ TEST(ReplayStreamTest, DamagedOrForeignReplaysAreRefused) {
         {"unknown op",
          [&] {
              Replay odd = good;
-             odd.Stream.push_back(0x81);
+             odd.Stream.push_back(0xD0);
              odd.Ticks += 1;
              return odd.Encode(SimulationBuildId());
          },
