@@ -23,8 +23,8 @@ void BM_AthleteAnimateStep(benchmark::State& state) {
     const int numbers[] = {3, 8, 2, 4, 7, 6};
     for (TeamSide team : {TeamSide::Blue, TeamSide::Coral})
         for (int i = 0; i < 6; ++i)
-            figures.push_back(&AthleteView::Create(scene, team, numbers[i], {-3.75f + 1.5f * i, 0.0f,
-                                                                             team == TeamSide::Blue ? -5.0f : 5.0f}));
+            figures.push_back(&AthleteView::Create(scene, team, numbers[i],
+                                                   {-3.75f + 1.5f * i, 0.0f, team == TeamSide::Blue ? -5.0f : 5.0f}));
     for (int i = 0; i < 4; ++i) {
         AthleteView& r = AthleteView::Create(scene, i < 2 ? TeamSide::Blue : TeamSide::Coral, 31 + i % 2,
                                              {i % 2 ? 5.2f : -5.2f, 0.0f, i < 2 ? -7.0f : 7.0f});

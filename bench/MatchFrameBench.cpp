@@ -3,6 +3,7 @@
 #include "AllocationCounter.h"
 #include "BenchSetup.h"
 #include "common/MatchPhase.h"
+#include "control/MatchControllers.h"
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/backend/sdl2/SdlWindow.h"
 #include "platform/render/Camera.h"
@@ -47,6 +48,8 @@ void MatchFrame720x1280(benchmark::State& state) {
         setup.Presentation = true;
         setup.Seed = 7;
         DodgeballGame& game = DodgeballGame::Create(scene, setup);
+        MatchControllers controllers;
+        controllers.InstallOn(game);
         game.Initialize();
         game.StartMatch();
         // Past the whistle and a few seconds into the opening rush, as the match screenshot shows it.

@@ -2,6 +2,7 @@
 // computer on both sides, with no heap allocation once running; and a stretch of play fast-forwarded headless.
 #include "AllocationCounter.h"
 #include "athlete/AthleteView.h"
+#include "control/MatchControllers.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
@@ -18,7 +19,8 @@ void BM_SimulationStep(benchmark::State& state) {
     Scene scene;
     DodgeballGame& game = DodgeballGame::Create(scene, DodgeballGame::Setup{false, 99});
     game.Initialize();
-    game.SetPlayerController(nullptr);
+    MatchControllers controllers(MatchControllers::Player::Computer);
+    controllers.InstallOn(game);
     game.StartMatch();
     // Into open play: past the whistle and the rush, balls flying.
     for (int i = 0; i < 30 * 90; ++i)
@@ -53,7 +55,8 @@ void BM_OpenPlayStepAllFigures(benchmark::State& state) {
     Scene scene;
     DodgeballGame& game = DodgeballGame::Create(scene, DodgeballGame::Setup{false, 99});
     game.Initialize();
-    game.SetPlayerController(nullptr);
+    MatchControllers controllers(MatchControllers::Player::Computer);
+    controllers.InstallOn(game);
     game.StartMatch();
     // Past the whistle to the end of the rush: open play, balls flying, nobody out yet as a rule.
     for (int i = 0; i < 60 * 90 && (game.Rules().Phase() != MatchPhase::Playing || game.Rules().OpeningRush()); ++i)
@@ -87,7 +90,8 @@ void BM_SimulationFastForward(benchmark::State& state) {
         Scene scene;
         DodgeballGame& game = DodgeballGame::Create(scene, DodgeballGame::Setup{false, 7});
         game.Initialize();
-        game.SetPlayerController(nullptr);
+        MatchControllers controllers(MatchControllers::Player::Computer);
+        controllers.InstallOn(game);
         game.StartMatch();
         while (game.SimulationTime() < 600.0f && game.Session == SessionPhase::Match)
             game.StepSimulation(DodgeballGame::StepSeconds);

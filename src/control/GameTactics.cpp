@@ -1,5 +1,5 @@
 // DodgeballGame team tactics: the volley clock and planned target of each team, recovery assignments of free
-// balls, and team passes from their order through the wind-up and flight to the catch or the drop.
+// balls, and the team pass orders and their receivers.
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
 #include "common/Math.h"
@@ -16,10 +16,6 @@ namespace {
 constexpr float CollectorStandOff = 0.55f;
 } // namespace
 
-bool DodgeballGame::InRecoveryArea(glm::vec3 p) {
-    return std::abs(p.x) <= Court::InnerHalfWidth && std::abs(p.z) <= Court::InnerHalfLength;
-}
-
 glm::vec3 DodgeballGame::RecoveryDestination(const Athlete& athlete, glm::vec3 ball) const {
     const float d = Direction(athlete.Team);
     const float x = std::clamp(ball.x, -3.85f, 3.85f);
@@ -32,14 +28,6 @@ glm::vec3 DodgeballGame::RecoveryDestination(const Athlete& athlete, glm::vec3 b
         dest.z = ball.z + off.y / len * CollectorStandOff;
     }
     return dest;
-}
-
-void DodgeballGame::VoidStalePassOrders() {
-    for (std::optional<PassOrder>& order : passOrders) {
-        if (!order) continue;
-        Athlete& from = *order->From;
-        if (!Alive(from) || from.QueuedBall != order->PassBall || from.Held != order->PassBall) order.reset();
-    }
 }
 
 void DodgeballGame::PlanTeam(TeamSide team) {
@@ -55,20 +43,6 @@ void DodgeballGame::PlanTeam(TeamSide team) {
         intent.NextAssignment = now + 0.18f;
         AssignRecovery(team);
     }
-}
-
-void DodgeballGame::ResetTeamTactics() {
-    passOrders.fill(std::nullopt);
-    teamPassFlights.fill(std::nullopt);
-    tacticalThreats.fill(std::nullopt);
-    recoveryAssignments.fill(nullptr);
-    recoveryAssigned.fill(false);
-    // Each set's volleys are numbered on from a point its set and half give, not from 0: restarting every set
-    // replayed the same deterministic aim errors against the same formation, so at equal levels one colour took
-    // most sets. The count still restarts identically for a given set, so a seeded match replays exactly.
-    const int firstWave = 7 * rules->SetNumber() + 3 * (rules->HalfNumber() - 1);
-    for (TeamIntent& intent : teamIntents)
-        intent = TeamIntent{nullptr, 0.0f, now + 1.2f, -100.0f, now + 0.8f, firstWave, 0};
 }
 
 DodgeballGame::Athlete* DodgeballGame::ChooseTeamTarget(TeamSide team, int wave) {
@@ -182,84 +156,6 @@ bool DodgeballGame::TryTeamPass(Athlete* from, Athlete* to) {
     from->ThrowUntil = now + ThrowDuration;
     passOrders[from->Slot()] = PassOrder{from, to, from->Held, tp};
     return true;
-}
-
-bool DodgeballGame::TryReleaseTeamPass(Athlete& from) {
-    std::optional<PassOrder>& slot = passOrders[from.Slot()];
-    if (!slot) return false;
-    const PassOrder order = *slot;
-    slot.reset();
-    Ball* ball = from.QueuedBall;
-    from.QueuedBall = nullptr;
-    if (!Alive(from) || !ball || ball != order.PassBall || from.Held != ball || ball->Holder != &from) return true;
-    Athlete& to = *order.To;
-    if (!rules->ThrowingAllowed() || !Alive(to) || to.Held) {
-        from.ThinkAt = now + 0.5f;
-        return true;
-    }
-    from.Held = nullptr;
-    from.View->SetHolding(false);
-    ball->DisarmedPlayer = nullptr;
-    ball->IsDisarmedFlight = false;
-    ball->DisarmSource = nullptr;
-    ball->DisarmBirthStep = -1;
-    ball->Thrower = ball->Holder = nullptr;
-    ball->Retriever = nullptr;
-    ball->RetrievalStage = 0;
-    ball->Pending = 0;
-    ball->Live = false;
-    ball->InFlight = true;
-    ball->Team = from.Team;
-    ball->AirTime = 0.0f;
-    const glm::vec3 a = Hand(from);
-    const glm::vec3 b = Hand(to);
-    const float c = std::clamp(glm::length(b - a) / 6.5f, 0.22f, 0.9f);
-    SetBallPosition(*ball, a);
-    ball->PreviousPosition = a;
-    ball->Velocity = (b - a) / c + glm::vec3(0.0f, 0.5f * Gravity * c, 0.0f);
-    ShowBall(*ball, true);
-    StopTrail(*ball, true);
-    teamPassFlights[ball->Id] = PassFlight{&to, order.ReceiverRoot, now + c + 0.24f};
-    from.ThinkAt = now + 1.2f;
-    PassesMade += 1;
-    to.ThinkAt = std::max(to.ThinkAt, now + c + 0.35f);
-    Record(MatchEvent::Kind::ThrowReleased, a, &from, ball);
-    if (from.Team == TeamSide::Blue) Say("TEAM PASS", 0.9f);
-    return true;
-}
-
-bool DodgeballGame::UpdateTeamPass(Ball& ball, float dt) {
-    std::optional<PassFlight>& flight = teamPassFlights[ball.Id];
-    if (!flight) return false;
-    if (ball.Holder || !ball.InFlight || ball.Live || rules->BallResetPending()) {
-        flight.reset();
-        return false;
-    }
-    const glm::vec3 p = ball.Position();
-    ball.AirTime += dt;
-    ball.Velocity.y -= Gravity * dt;
-    const glm::vec3 n = p + ball.Velocity * dt;
-    Athlete* r = flight->Recipient;
-    if (r && Alive(*r) && r->Team == ball.Team && !r->Held && !HasBoundaryFault(*r) &&
-        (r->View->CanCatchBallSweep(p, n, BallRadius) || DistanceToSegment(Hand(*r), p, n) < 0.38f)) {
-        flight.reset();
-        if (Give(*r, ball)) {
-            PassesCompleted += 1;
-            if (r->Team == TeamSide::Blue) Say("PASS RECEIVED", 0.7f);
-            return true;
-        }
-    }
-    SetBallPosition(ball, n);
-    if (n.y <= RestingBallHeight || now >= (flight ? flight->ExpiresAt : now) || std::abs(n.x) > 4.1f ||
-        !OnSide(n, ball.Team)) {
-        flight.reset();
-        if (n.y <= RestingBallHeight) Land(ball);
-    }
-    return true;
-}
-
-bool DodgeballGame::IsTeamPassInProgress(const Ball* ball) const {
-    return ball && teamPassFlights[ball->Id].has_value();
 }
 
 } // namespace Dodgeball

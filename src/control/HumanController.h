@@ -1,5 +1,5 @@
 #pragma once
-#include "control/AthleteController.h"
+#include "simulation/AthleteController.h"
 
 namespace Dodgeball {
 

@@ -5,6 +5,7 @@
 namespace Dodgeball {
 
 GameSession::GameSession(Scene& scene, const DodgeballGame::Setup& setup) : game(&DodgeballGame::Create(scene, setup)) {
+    controllers.InstallOn(*game);
     game->Initialize();
 }
 

@@ -5,6 +5,7 @@
 #include "common/GameDifficulty.h"
 #include "common/MatchPhase.h"
 #include "common/SessionPhase.h"
+#include "control/MatchControllers.h"
 #include "simulation/DodgeballGame.h"
 #include "simulation/MatchState.h"
 
@@ -62,7 +63,11 @@ public:
     // reader's message, and the session goes on as it was.
     MatchState::ReadResult Resume(std::span<const std::uint8_t> bytes);
 
+    // The controllers the session plays with: the computer for both teams, the HUD for the player's athlete.
+    MatchControllers& Controllers() { return controllers; }
+
 private:
+    MatchControllers controllers;
     DodgeballGame* game = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "session/ReplayCheck.h"
 
+#include "control/MatchControllers.h"
 #include "platform/scene/Scene.h"
 #include "rules/MatchRules.h"
 #include "session/ReplayPlayer.h"
@@ -28,6 +29,9 @@ ReplayCheck::Result ReplayCheck::Run(const Replay& replay) {
     // The seed does not matter: the starting state brings its random source along.
     DodgeballGame& game = DodgeballGame::Create(scene, DodgeballGame::Setup{false, replay.Seed});
     game.Initialize();
+    // The player's athlete walks by the recorded stick, through the same controller as in play.
+    MatchControllers controllers;
+    controllers.InstallOn(game);
     ReplayPlayer player(game, replay);
     while (player.BeforeTick())
         scene.Update(DodgeballGame::StepSeconds);

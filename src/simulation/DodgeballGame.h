@@ -36,11 +36,8 @@ class LineLoop;
 class MatchEventPresenter;
 class MatchFeedback;
 class Preferences;
-class HumanController;
 class Scene;
 class SceneObject;
-class TacticalController;
-class TutorialController;
 
 class DodgeballGame : public Behaviour {
 public:
@@ -191,16 +188,20 @@ public:
     // One rendered frame: steps of at most 1/90 s over at most 0.1 s of frame time.
     void FrameTick(float frameDeltaSeconds);
     void StepSimulation(float delta);
-    // Who decides. Each team has a controller (the computer's tactics unless set; null restores it); the player's
-    // athlete has its own (the touch HUD unless set; null hands it to its team's controller, as the simulation
-    // tool does to let the computer play both sides). The game does not own controllers it is given.
-    void SetTeamController(TeamSide team, AthleteController* controller);
-    void SetPlayerController(AthleteController* controller) { playerController = controller; }
-    AthleteController* PlayerController() const { return playerController; }
-    AthleteController& TeamController(TeamSide team) const {
-        return *teamControllers[static_cast<std::size_t>(ToIndex(team))];
+    // Who decides; the game owns none of them. Each team's athletes follow their team's controller (none: they
+    // stand); the player's athlete follows the player's controller, or its team's when there is none (the
+    // simulation tool lets the computer play both sides so); in a lesson the other athletes follow the lesson's
+    // controller (none: they stand).
+    void SetTeamController(TeamSide team, AthleteController* controller) {
+        teamControllers[static_cast<std::size_t>(ToIndex(team))] = controller;
     }
-    HumanController& Human() const { return *human; }
+    void SetPlayerController(AthleteController* controller) { playerController = controller; }
+    void SetLessonController(AthleteController* controller) { lessonController = controller; }
+    AthleteController* TeamController(TeamSide team) const {
+        return teamControllers[static_cast<std::size_t>(ToIndex(team))];
+    }
+    AthleteController* PlayerController() const { return playerController; }
+    AthleteController* LessonController() const { return lessonController; }
     bool AdvanceMatchFlow(float delta);
     void FinishMatchStep();
     void SynchronizeRoster();
@@ -404,7 +405,7 @@ private:
     // Pass orders whose passer no longer winds up with the ordered ball are void.
     void VoidStalePassOrders();
     void PlanTeam(TeamSide team);
-    AthleteController& ControllerOf(const Athlete& athlete) const;
+    AthleteController* ControllerOf(const Athlete& athlete) const;
     void ResetTeamTactics();
     Athlete* ChooseTeamTarget(TeamSide team, int wave);
     void AssignRecovery(TeamSide team);
@@ -470,12 +471,9 @@ private:
     // The burden second last recorded, so a tick is recorded only when it moves on.
     int burdenTickRecorded = -1;
     std::unique_ptr<MatchEventPresenter> presenter;
-    // The controllers the game starts with, and the ones in charge.
-    std::array<std::unique_ptr<TacticalController>, 2> tactics;
-    std::unique_ptr<HumanController> human;
-    std::unique_ptr<TutorialController> tutorialController;
     std::array<AthleteController*, 2> teamControllers{};
     AthleteController* playerController = nullptr;
+    AthleteController* lessonController = nullptr;
 };
 
 } // namespace Dodgeball

@@ -1,8 +1,8 @@
 // DodgeballGame actions: starting and releasing throws, catch windows and catches, dodges, taking hold of a ball
 // and letting it go.
 #include "athlete/AthleteView.h"
-#include "control/BallRetrieverAgent.h"
 #include "platform/scene/SceneObject.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>

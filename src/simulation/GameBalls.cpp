@@ -2,8 +2,8 @@
 // catch bars, held balls, bodies and retrievers, landings that settle pending hits, disarms, ball against ball.
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
-#include "control/BallRetrieverAgent.h"
 #include "platform/scene/SceneObject.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>

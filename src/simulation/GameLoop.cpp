@@ -5,11 +5,6 @@
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
 #include "common/Math.h"
-#include "control/AthleteController.h"
-#include "control/BallRetrieverAgent.h"
-#include "control/HumanController.h"
-#include "control/TacticalController.h"
-#include "control/TutorialController.h"
 #include "feedback/MatchFeedback.h"
 #include "platform/device/Preferences.h"
 #include "platform/render/Camera.h"
@@ -19,6 +14,8 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "present/MatchEventPresenter.h"
+#include "simulation/AthleteController.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/CourtFormation.h"
 #include "simulation/DodgeballGame.h"
 
@@ -31,13 +28,7 @@ namespace Dodgeball {
 
 DodgeballGame::DodgeballGame() : DodgeballGame(Setup{}) {}
 
-DodgeballGame::DodgeballGame(Setup value)
-    : setup(value),
-      random(value.Seed ? Random(*value.Seed) : Random()), tactics{std::make_unique<TacticalController>(),
-                                                                   std::make_unique<TacticalController>()},
-      human(std::make_unique<HumanController>()),
-      tutorialController(std::make_unique<TutorialController>()), teamControllers{tactics[0].get(), tactics[1].get()},
-      playerController(human.get()) {
+DodgeballGame::DodgeballGame(Setup value) : setup(value), random(value.Seed ? Random(*value.Seed) : Random()) {
     retrievers.reserve(4);
     pendingCatches.reserve(6);
 }
@@ -152,15 +143,9 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
     }
 }
 
-void DodgeballGame::SetTeamController(TeamSide team, AthleteController* controller) {
-    const auto t = static_cast<std::size_t>(ToIndex(team));
-    teamControllers[t] = controller ? controller : tactics[t].get();
-}
-
-AthleteController& DodgeballGame::ControllerOf(const Athlete& athlete) const {
-    if (&athlete == controlled && playerController) return *playerController;
-    // In a lesson the others stand where it put them.
-    if (Session == SessionPhase::Tutorial) return *tutorialController;
+AthleteController* DodgeballGame::ControllerOf(const Athlete& athlete) const {
+    if (&athlete == controlled && playerController) return playerController;
+    if (Session == SessionPhase::Tutorial) return lessonController;
     return TeamController(athlete.Team);
 }
 
@@ -173,11 +158,11 @@ void DodgeballGame::StepSimulation(float delta) {
         SynchronizeRoster();
         VoidStalePassOrders();
         for (TeamSide team : {TeamSide::Blue, TeamSide::Coral})
-            TeamController(team).PlanStep(*this, team);
+            if (AthleteController* c = TeamController(team)) c->PlanStep(*this, team);
         for (Athlete& a : players) {
             if (!Alive(a)) continue;
             const glm::vec3 p0 = a.Position();
-            ControllerOf(a).Act(*this, a, delta);
+            if (AthleteController* c = ControllerOf(a)) c->Act(*this, a, delta);
             if (now < ingressUntil) Move(a, {0.0f, 0.0f, Direction(a.Team)}, delta);
             if (now < a.DodgeUntil) Move(a, a.DodgeDirection * 2.1f, delta);
             a.Velocity = (a.Position() - p0) / delta;

@@ -1,7 +1,7 @@
 // DodgeballGame possession: which half holds how many balls (the burden rule), whether a play is still
 // unresolved, and ball activation behind the attack line.
 #include "common/Court.h"
-#include "control/BallRetrieverAgent.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 
 #include <cmath>

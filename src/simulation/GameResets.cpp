@@ -4,10 +4,10 @@
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
 #include "common/Math.h"
-#include "control/BallRetrieverAgent.h"
 #include "feedback/MatchFeedback.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/CourtFormation.h"
 #include "simulation/DodgeballGame.h"
 

@@ -1,8 +1,8 @@
 // DodgeballGame and its value: Capture copies the simulated match into a MatchState (references as indices),
 // Restore puts a game back into one, figures and scene objects included.
 #include "athlete/AthleteView.h"
-#include "control/BallRetrieverAgent.h"
 #include "platform/scene/SceneObject.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 
 #include <cstring>

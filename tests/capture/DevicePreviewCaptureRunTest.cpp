@@ -1,6 +1,7 @@
 // Whole runs of the capture on a headless seeded game: the explicit opt-in path to a complete report, a normal
 // launch that never starts a match, a failing screen capture, and one run read back from the GL renderer.
 #include "capture/DevicePreviewCapture.h"
+#include "control/MatchControllers.h"
 
 #include "athlete/AthleteView.h"
 #include "platform/device/Assets.h"
@@ -108,6 +109,7 @@ protected:
         dataFolder = std::make_unique<DataFolder::ScopedOverride>(folder);
         scene = std::make_unique<Scene>();
         game = &DodgeballGame::Create(*scene, DodgeballGame::Setup{false, 4321});
+        controllers.InstallOn(*game);
     }
 
     void TearDown() override {
@@ -160,6 +162,7 @@ protected:
     fs::path folder;
     std::unique_ptr<DataFolder::ScopedOverride> dataFolder;
     std::unique_ptr<Scene> scene;
+    MatchControllers controllers;
     DodgeballGame* game = nullptr;
 };
 

@@ -3,9 +3,9 @@
 // lesson's other athletes stand, and the simulation tool's set-up lets the computer play both sides.
 #include "../simulation/GameFixture.h"
 
-#include "control/AthleteController.h"
 #include "control/HumanController.h"
 #include "control/TacticalController.h"
+#include "simulation/AthleteController.h"
 
 #include <vector>
 
@@ -66,16 +66,26 @@ TEST_F(Controllers, EachStepEveryTeamPlansOnceAndEveryAthleteOnCourtActsOnce) {
     game->StepSimulation(Dt);
     EXPECT_EQ(player.acted, std::vector<int>{game->ControlledAthlete()->Slot()});
     EXPECT_EQ(static_cast<int>(blue.acted.size()), OnCourt(TeamSide::Blue) - 1);
-    // Null gives a team its tactics back.
+    // A team without a controller stands: its athletes keep their places.
     game->SetTeamController(TeamSide::Blue, nullptr);
-    EXPECT_NE(&game->TeamController(TeamSide::Blue), static_cast<AthleteController*>(&blue));
-    EXPECT_NE(dynamic_cast<TacticalController*>(&game->TeamController(TeamSide::Blue)), nullptr);
+    game->SetPlayerController(nullptr);
+    EXPECT_EQ(game->TeamController(TeamSide::Blue), nullptr);
+    std::vector<glm::vec3> before;
+    for (const auto& a : game->Players())
+        if (a.Team == TeamSide::Blue) before.push_back(a.Position());
+    game->StepSimulation(Dt);
+    std::size_t k = 0;
+    for (const auto& a : game->Players())
+        if (a.Team == TeamSide::Blue && game->Alive(a))
+            EXPECT_EQ(a.Position(), before[k++]) << a.Slot();
+        else if (a.Team == TeamSide::Blue)
+            ++k;
 }
 
 TEST_F(Controllers, TheHumanControllerWalksThePlayersAthleteWithTheStick) {
     StickHud hud;
     game->SetHud(&hud);
-    game->SetPlayerController(&game->Human());
+    game->SetPlayerController(&controllers.Human);
     auto& me = *game->ControlledAthlete();
     Place(me, {0.0f, 0.0f, -5.0f * game->Direction(TeamSide::Blue)});
     hud.stick = {1.0f, 0.0f};

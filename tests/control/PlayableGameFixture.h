@@ -2,6 +2,7 @@
 // A headless game with the game camera and the real phone HUD behind it, driven by pointers on the HUD's own
 // rectangles and by frames of an injected real-time clock, with its own preference store.
 #include "athlete/AthleteView.h"
+#include "control/MatchControllers.h"
 #include "control/MobileGameHud.h"
 #include "hud/ArabicUiText.h"
 #include "hud/MobileHud.h"
@@ -66,6 +67,7 @@ protected:
         setup.Store = store.get();
         setup.HeadlessCamera = true;
         game = &DodgeballGame::Create(*scene, setup);
+        controllers.InstallOn(*game);
         gameHud = std::make_unique<MobileGameHud>(*hud, *game);
         game->Initialize();
         Frames(1);
@@ -162,6 +164,7 @@ protected:
     std::unique_ptr<UiCanvas> canvas;
     std::unique_ptr<Scene> scene;
     MobileHud* hud = nullptr;
+    MatchControllers controllers;
     DodgeballGame* game = nullptr;
     std::unique_ptr<MobileGameHud> gameHud;
 };

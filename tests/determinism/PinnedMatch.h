@@ -2,6 +2,7 @@
 // The pinned match: a seeded whole match, the computer on both sides, stepped a fixed number of steps. Every build
 // (release, sanitizer, WebAssembly) must end it in the same state, so its hash is written down once, here.
 #include "common/GameDifficulty.h"
+#include "control/MatchControllers.h"
 #include "platform/scene/Scene.h"
 #include "simulation/DodgeballGame.h"
 
@@ -20,7 +21,8 @@ template <typename Stepped> std::uint64_t Run(Stepped stepped) {
     Scene scene;
     DodgeballGame& game = DodgeballGame::Create(scene, DodgeballGame::Setup{false, Seed});
     game.Initialize();
-    game.SetPlayerController(nullptr);
+    MatchControllers controllers(MatchControllers::Player::Computer);
+    controllers.InstallOn(game);
     game.SetDifficulty(GameDifficulty::Normal);
     game.StartMatch();
     for (int i = 0; i < Steps; ++i) {

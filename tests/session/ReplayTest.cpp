@@ -166,6 +166,8 @@ TEST_F(RecordedMatchTest, PlaysBackToTheSameStateAtEveryTick) {
     setup.HeadlessCamera = true; // the swipes are aimed through the camera, as on the phone
     DodgeballGame& game = DodgeballGame::Create(*scene, setup);
     game.Initialize();
+    MatchControllers controllers;
+    controllers.InstallOn(game);
     MatchKeeper keeper(game, hud, {folder, 0, 5.0f, 31});
     MobileGameHud binding(hud, game);
     keeper.WrapHud();

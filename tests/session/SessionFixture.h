@@ -2,6 +2,7 @@
 // Headless seeded games for the session's files, a data folder of the test's own, and the situations a match is
 // saved in: open play, a ball in flight, a timeout, halftime.
 #include "athlete/AthleteView.h"
+#include "control/MatchControllers.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
@@ -19,6 +20,7 @@ namespace Dodgeball {
 struct HeadlessGame {
     std::unique_ptr<Scene> scene = std::make_unique<Scene>();
     DodgeballGame* game = nullptr;
+    std::unique_ptr<MatchControllers> controllers;
 
     // The computer plays both sides unless the player's controller is kept (a recorded match).
     explicit HeadlessGame(std::uint64_t seed, bool computerPlaysBlue = true) {
@@ -27,7 +29,9 @@ struct HeadlessGame {
         AthleteView::SetModelInstantiator({});
         game = &DodgeballGame::Create(*scene, DodgeballGame::Setup{false, seed});
         game->Initialize();
-        if (computerPlaysBlue) game->SetPlayerController(nullptr);
+        controllers = std::make_unique<MatchControllers>(computerPlaysBlue ? MatchControllers::Player::Computer
+                                                                           : MatchControllers::Player::Human);
+        controllers->InstallOn(*game);
     }
     DodgeballGame* operator->() const { return game; }
 };

@@ -23,7 +23,8 @@ TEST_F(Determinism, TwoGamesWithOneSeedNeverPartDuringTheWholeRun) {
     Scene otherScene;
     DodgeballGame& other = DodgeballGame::Create(otherScene, DodgeballGame::Setup{false, PinnedMatch::Seed});
     other.Initialize();
-    other.SetPlayerController(nullptr);
+    MatchControllers otherControllers(MatchControllers::Player::Computer);
+    otherControllers.InstallOn(other);
     other.SetDifficulty(GameDifficulty::Normal);
     other.StartMatch();
     int parted = -1;

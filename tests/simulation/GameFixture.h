@@ -1,11 +1,12 @@
 #pragma once
 // A headless seeded game on its own scene, with helpers to put it into play and script situations.
 #include "athlete/AthleteView.h"
-#include "control/BallRetrieverAgent.h"
+#include "control/MatchControllers.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ protected:
         game = &DodgeballGame::Create(*scene, DodgeballGame::Setup{false, 1234});
         game->Initialize();
         // The computer plays both sides, the player's athlete included.
-        game->SetPlayerController(nullptr);
+        controllers.InstallOn(*game);
     }
 
     MatchRules& Rules() { return game->Rules(); }
@@ -86,6 +87,7 @@ protected:
         }
     }
 
+    MatchControllers controllers{MatchControllers::Player::Computer};
     std::unique_ptr<Scene> scene;
     DodgeballGame* game = nullptr;
 };

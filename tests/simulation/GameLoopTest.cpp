@@ -92,7 +92,8 @@ std::uint64_t RunSeeded(std::uint64_t seed, int steps) {
     Scene scene;
     DodgeballGame& g = DodgeballGame::Create(scene, DodgeballGame::Setup{false, seed});
     g.Initialize();
-    g.SetPlayerController(nullptr);
+    MatchControllers gControllers(MatchControllers::Player::Computer);
+    gControllers.InstallOn(g);
     g.StartMatch();
     for (int i = 0; i < steps; ++i)
         g.StepSimulation(DodgeballGame::StepSeconds);

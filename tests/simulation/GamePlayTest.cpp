@@ -2,8 +2,6 @@
 // catches that bring a teammate back, washes and the ball reset after a burden violation.
 #include "GameFixture.h"
 
-#include "control/HumanController.h"
-
 namespace Dodgeball {
 namespace {
 
@@ -78,7 +76,7 @@ TEST_F(Play, SideLineContactPutsTheControlledAthleteOut) {
     ASSERT_EQ(game->ControlledAthlete(), &a);
     Place(a, {4.5f, 0, -5});
     // The player's own controller, standing still on the line.
-    game->SetPlayerController(&game->Human());
+    game->SetPlayerController(&controllers.Human);
     game->StepSimulation(Dt);
     EXPECT_FALSE(game->Alive(a));
     EXPECT_EQ(game->LastOutReason(), DodgeballGame::LineContactOut);

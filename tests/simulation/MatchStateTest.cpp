@@ -164,7 +164,8 @@ TEST_F(MatchStateTest, ACopySteppedWithTheSameCommandsStaysEqualStepForStep) {
     Scene otherScene;
     DodgeballGame& other = DodgeballGame::Create(otherScene, DodgeballGame::Setup{false, 99});
     other.Initialize();
-    other.SetPlayerController(nullptr);
+    MatchControllers otherControllers(MatchControllers::Player::Computer);
+    otherControllers.InstallOn(other);
     const MatchState copy = state;
     other.Restore(copy);
     ASSERT_EQ(other.Capture(), state);

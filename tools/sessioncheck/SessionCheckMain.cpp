@@ -5,6 +5,7 @@
 // stick that never keeps still, or one that glides between held directions; swipes,
 // catches, dodges, switches) plays a whole match through the HUD's events while it is recorded; the replay is
 // written to FILE, its size reported, and it is played back headless to check it ends on the same hash and score.
+#include "control/MatchControllers.h"
 #include "control/MobileGameHud.h"
 #include "hud/MobileHud.h"
 #include "platform/device/Assets.h"
@@ -43,7 +44,8 @@ std::vector<std::uint8_t> RealSave(std::uint64_t seed, std::vector<std::uint8_t>
     Scene scene;
     DodgeballGame& game = DodgeballGame::Create(scene, DodgeballGame::Setup{false, seed});
     game.Initialize();
-    game.SetPlayerController(nullptr);
+    MatchControllers controllers(MatchControllers::Player::Computer);
+    controllers.InstallOn(game);
     game.StartMatch();
     ReplayWriter writer;
     writer.Begin(seed, game.Capture().Write());
@@ -101,6 +103,8 @@ int RecordMatch(const std::string& file, std::uint64_t seed, bool restless) {
     setup.HeadlessCamera = true;
     DodgeballGame& game = DodgeballGame::Create(scene, setup);
     game.Initialize();
+    MatchControllers controllers;
+    controllers.InstallOn(game);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "dodgeball-session-check";
     std::filesystem::create_directories(folder);
     MatchKeeper keeper(game, hud, {folder, 0, 1e9f, seed});

@@ -1,6 +1,6 @@
 // BallRetrieverAgent: a court-side retriever's figure, its walkways outside the court and its walk to a ball
 // and back home. The game drives the fetch and the lob (GameRetrievers.cpp).
-#include "control/BallRetrieverAgent.h"
+#include "simulation/BallRetrieverAgent.h"
 
 #include "arena/ArenaView.h"
 #include "athlete/AthleteView.h"

@@ -3,9 +3,9 @@
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
 #include "common/Math.h"
-#include "control/BallRetrieverAgent.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #pragma once
 // AthleteController: the one interface for every source of decisions. Each step the match asks the controller of
-// each team to plan, then the controller of each athlete on court to act for it: the touch HUD for the player's
-// athlete (HumanController), the computer for a team (TacticalController), the tutorial's script
+// each team to plan, then the controller of each athlete on court to act for it. The step calls it, so it is
+// declared here; the controllers themselves live above the simulation (src/control): the touch HUD for the
+// player's athlete (HumanController), the computer for a team (TacticalController), the tutorial's script
 // (TutorialController).
 #include "common/TeamSide.h"
 #include "simulation/DodgeballGame.h"

@@ -1,0 +1,34 @@
+#pragma once
+// MatchControllers: the set of controllers a game normally plays with — the computer for each team, the HUD's
+// stick for the player's athlete (or the computer, when it plays both sides), and the tutorial's script for a
+// lesson's other athletes. Owned beside the game by whoever runs it; InstallOn points the game at them.
+#include "control/HumanController.h"
+#include "control/TacticalController.h"
+#include "control/TutorialController.h"
+
+namespace Dodgeball {
+
+class MatchControllers {
+public:
+    enum class Player { Human, Computer };
+
+    explicit MatchControllers(Player playerValue = Player::Human) : player(playerValue) {}
+    MatchControllers(const MatchControllers&) = delete;
+    MatchControllers& operator=(const MatchControllers&) = delete;
+
+    void InstallOn(DodgeballGame& game) {
+        game.SetTeamController(TeamSide::Blue, &Blue);
+        game.SetTeamController(TeamSide::Coral, &Coral);
+        game.SetPlayerController(player == Player::Human ? &Human : nullptr);
+        game.SetLessonController(&Lesson);
+    }
+
+    TacticalController Blue, Coral;
+    HumanController Human;
+    TutorialController Lesson;
+
+private:
+    Player player;
+};
+
+} // namespace Dodgeball
