@@ -59,7 +59,7 @@ constexpr std::array<ArabicUiText::LetterForms, 40> FormsTable{{
 }};
 
 // Sorted by key (ordinal), so lookups can bisect.
-constexpr std::array<ArabicUiText::Translation, 78> TranslationTable{{
+constexpr std::array<ArabicUiText::Translation, 77> TranslationTable{{
     {"BALL ACTIVATED", "الكرة مفعّلة"},
     {"BLUE", "الأزرق"},
     {"BLUE BURDEN VIOLATION — BALLS FORFEITED", "تأخر الأزرق في الرمي · نُقلت الكرات"},
@@ -107,7 +107,6 @@ constexpr std::array<ArabicUiText::Translation, 78> TranslationTable{{
     {"PLAY", "العب"},
     {"PLAY AGAIN", "العب مجددًا"},
     {"REGULATION FOAM MATCH", "مباراة دودج بول"},
-    {"REPLAY", "إعادة المباراة المسجلة"},
     {"RESTART MATCH", "إعادة المباراة"},
     {"RESUME", "متابعة اللعب"},
     {"RESUME PLAY", "متابعة اللعب"},

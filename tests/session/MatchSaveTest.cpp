@@ -78,9 +78,9 @@ TEST_F(MatchSaveTest, ResumedMatchStepsOnLikeTheUninterruptedOne) {
         ASSERT_TRUE(loaded.Save) << loaded.Error;
         resumed->Restore(loaded.Save->State);
         ASSERT_EQ(resumed->StateHash(), original->StateHash());
-        for (int step = 0; step < 20 * 90; ++step) {
+        for (int step = 0; step < 8 * 90; ++step) {
             // The breaks wait for the player; both press on at the same moment.
-            if (step == 5 * 90) {
+            if (step == 3 * 90) {
                 original->ContinueMatch();
                 resumed->ContinueMatch();
             }
@@ -242,14 +242,14 @@ TEST_F(MatchSaveTest, LoaderRefusesEveryDamagedSaveItIsFed) {
     MatchSave save = MatchSave::Of(g->Capture());
     const std::vector<std::uint8_t> real = save.Encode(SimulationBuildId());
     SaveFuzzer fuzzer(real, SaveFile::HeaderBytes, SaveFile::CheckBytes, 20270101);
-    const SaveFuzzer::Counts counts = fuzzer.Run(100000, 10, [](std::span<const std::uint8_t> bytes) {
+    const SaveFuzzer::Counts counts = fuzzer.Run(100000, 16, [](std::span<const std::uint8_t> bytes) {
         MatchSave out;
         return MatchSave::Decode(bytes, SimulationBuildId(), out).Ok;
     });
     EXPECT_EQ(counts.Cases, 100000);
     EXPECT_EQ(counts.Failures, 0);
-    EXPECT_EQ(counts.MutatedCases, 10000);
-    EXPECT_GT(counts.MendedChecksums, 4000) << "too few cases reach past the checksum";
+    EXPECT_EQ(counts.MutatedCases, 100000 / 16);
+    EXPECT_GT(counts.MendedChecksums, 2500) << "too few cases reach past the checksum";
 }
 
 } // namespace

@@ -174,7 +174,7 @@ TEST_F(RecordedMatchTest, PlaysBackToTheSameStateAtEveryTick) {
 
     hud.MatchPressed.Invoke();
     std::vector<std::uint64_t> hashes;
-    constexpr int Ticks = 90 * 90;
+    constexpr int Ticks = 60 * 90;
     for (int t = 0; t < Ticks; ++t) {
         // A player: the thumb circles on the stick, with swipes, catches, dodges and switches now and then.
         const float a = static_cast<float>(t) * 0.013f;

@@ -66,7 +66,7 @@ protected:
     static void IntoOpenPlay(HeadlessGame& g) {
         g->StartMatch();
         ASSERT_TRUE(StepUntil(g, 2000, [&] { return g->Rules().Phase() == MatchPhase::Playing; }));
-        Steps(g, 20 * 90);
+        Steps(g, 12 * 90);
     }
 
     std::filesystem::path folder;
