@@ -7,8 +7,9 @@
 namespace Dodgeball {
 
 SaveFuzzer::SaveFuzzer(std::vector<std::uint8_t> realFile, std::size_t headerBytes, std::size_t checkBytes,
-                       std::uint64_t seed)
-    : real(std::move(realFile)), header(headerBytes), check(checkBytes), state(seed ^ 0x9E3779B97F4A7C15ull) {}
+                       std::uint64_t seed, bool strictFile)
+    : real(std::move(realFile)), header(headerBytes), check(checkBytes), state(seed ^ 0x9E3779B97F4A7C15ull),
+      strict(strictFile) {}
 
 // splitmix64: small, fast and the same everywhere, so a failing case can be found again from its seed.
 std::uint64_t SaveFuzzer::Next() {
@@ -98,10 +99,10 @@ SaveFuzzer::Counts SaveFuzzer::Run(std::int64_t cases, int mutatedEvery, const L
             ++counts.MutatedCases;
         }
         ++counts.Cases;
-        if (load(bytes)) {
-            ++counts.Accepted;
-            if (bytes != real) ++counts.Failures;
-        }
+        const Verdict verdict = load(bytes);
+        if (verdict == Verdict::Refused) continue;
+        ++counts.Accepted;
+        if (verdict == Verdict::AcceptedInconsistently || (strict && bytes != real)) ++counts.Failures;
     }
     return counts;
 }

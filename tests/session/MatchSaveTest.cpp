@@ -244,7 +244,8 @@ TEST_F(MatchSaveTest, LoaderRefusesEveryDamagedSaveItIsFed) {
     SaveFuzzer fuzzer(real, SaveFile::HeaderBytes, SaveFile::CheckBytes, 20270101);
     const SaveFuzzer::Counts counts = fuzzer.Run(100000, 16, [](std::span<const std::uint8_t> bytes) {
         MatchSave out;
-        return MatchSave::Decode(bytes, SimulationBuildId(), out).Ok;
+        return MatchSave::Decode(bytes, SimulationBuildId(), out).Ok ? SaveFuzzer::Verdict::Accepted
+                                                                     : SaveFuzzer::Verdict::Refused;
     });
     EXPECT_EQ(counts.Cases, 100000);
     EXPECT_EQ(counts.Failures, 0);

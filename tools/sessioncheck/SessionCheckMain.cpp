@@ -1,6 +1,6 @@
 // dodgeball-session-check --fuzz-saves N [--seed S]: feeds the saved-match and replay loaders N damaged files each
-// (random bytes and mutated real ones, half with their checksum mended) and reports how they fared; exit 1 when a
-// loader accepted anything but the real file.
+// (random bytes and mutated real ones, half with their checksum mended) and reports how they fared; exit 1 when the
+// save loader accepted anything but the real file, or the replay loader accepted a file it cannot read back whole.
 // dodgeball-session-check --record-match FILE [--seed S] [--thumb restless|steady]: a scripted player (a thumb on the
 // stick that never keeps still, or one that glides between held directions; swipes,
 // catches, dodges, switches) plays a whole match through the HUD's events while it is recorded; the replay is
@@ -78,16 +78,23 @@ int FuzzSaves(std::int64_t cases, std::uint64_t seed) {
         const auto started = std::chrono::steady_clock::now();
         const auto counts = fuzzer.Run(cases, 2, [&](std::span<const std::uint8_t> bytes) {
             MatchSave out;
-            return MatchSave::Decode(bytes, build, out).Ok;
+            return MatchSave::Decode(bytes, build, out).Ok ? SaveFuzzer::Verdict::Accepted
+                                                           : SaveFuzzer::Verdict::Refused;
         });
         report("saved match", save.size(), counts, Seconds(started));
     }
     {
-        SaveFuzzer fuzzer(replayFile, SaveFile::HeaderBytes, SaveFile::CheckBytes, seed + 1);
+        // A replay's tick stream carries no check of its own beyond the file's: a mutation with its checksum
+        // mended can be another sound replay. Accepted, it must read back whole: written again, the same replay.
+        SaveFuzzer fuzzer(replayFile, SaveFile::HeaderBytes, SaveFile::CheckBytes, seed + 1, false);
         const auto started = std::chrono::steady_clock::now();
         const auto counts = fuzzer.Run(cases, 2, [&](std::span<const std::uint8_t> bytes) {
-            Replay out;
-            return Replay::Decode(bytes, build, out).Ok;
+            Replay out, again;
+            if (!Replay::Decode(bytes, build, out).Ok) return SaveFuzzer::Verdict::Refused;
+            const bool same = Replay::Decode(out.Encode(build), build, again).Ok && again.Seed == out.Seed &&
+                              again.Ticks == out.Ticks && again.Stream == out.Stream &&
+                              again.StartState == out.StartState && again.End == out.End;
+            return same ? SaveFuzzer::Verdict::Accepted : SaveFuzzer::Verdict::AcceptedInconsistently;
         });
         report("replay", replayFile.size(), counts, Seconds(started));
     }
