@@ -2,9 +2,9 @@
 // and feedback, the phone HUD behind it, the renderer with the HUD drawn over the scene, and the sound mixer.
 #include "GameShell.h"
 
+#include "capture/DevicePreviewCapture.h"
 #include "control/MobileGameHud.h"
 #include "device/AndroidPhonePerformance.h"
-#include "capture/DevicePreviewCapture.h"
 #include "hud/MobileHud.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/backend/gles3/GlRenderer.h"

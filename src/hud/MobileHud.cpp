@@ -393,11 +393,12 @@ void MobileHud::Build() {
         difficultyFaces[i] = parts.Face;
     }
     menuActions = &Builder::RectAt("Main menu actions", card, Centre, Centre, {0, -180}, {760, 300});
-    sessionResumeControl = b.MenuButton("Resume match", *menuActions, {0, 105}, {690, 96}, Gold, "RESUME THE MATCH",
-                                        [this] {
-                                            if (sessionBlocked && !sessionResults && resumeOffered)
-                                                ResumePressed.Invoke();
-                                        }, 38)
+    sessionResumeControl = b.MenuButton(
+                                "Resume match", *menuActions, {0, 105}, {690, 96}, Gold, "RESUME THE MATCH",
+                                [this] {
+                                    if (sessionBlocked && !sessionResults && resumeOffered) ResumePressed.Invoke();
+                                },
+                                38)
                                .Button;
     sessionResumeControl->Element()->SetActive(false);
     sessionStartControl = b.MenuButton("Start match", *menuActions, {0, 65}, {690, 110}, Coral, "ابدأ المباراة",
@@ -420,12 +421,14 @@ void MobileHud::Build() {
                                             if (sessionResults) MatchPressed.Invoke();
                                         }, 37)
                                .Button;
-    sessionWatchReplayControl = b.MenuButton("Watch replay", *resultActions, {0, -22}, {690, 84},
-                                             {0.16f, 0.36f, 0.62f, 1}, "WATCH THE REPLAY",
-                                             [this] {
-                                                 if (sessionResults && replayOffered) WatchReplayPressed.Invoke();
-                                             }, 32)
-                                    .Button;
+    sessionWatchReplayControl =
+        b.MenuButton(
+             "Watch replay", *resultActions, {0, -22}, {690, 84}, {0.16f, 0.36f, 0.62f, 1}, "WATCH THE REPLAY",
+             [this] {
+                 if (sessionResults && replayOffered) WatchReplayPressed.Invoke();
+             },
+             32)
+            .Button;
     sessionWatchReplayControl->Element()->SetActive(false);
     sessionMenuControl = b.MenuButton("Results main menu", *resultActions, {0, -65}, {690, 90}, {0.16f, 0.29f, 0.47f, 1},
                                       "القائمة الرئيسية",
