@@ -100,7 +100,7 @@ private:
 // Walks a replay's ticks in order.
 class ReplayReader {
 public:
-    explicit ReplayReader(const Replay& replay) : replay(replay) {}
+    explicit ReplayReader(const Replay& source) : replay(source) {}
 
     struct Tick {
         glm::ivec2 Stick{0, 0};
