@@ -18,6 +18,7 @@
 #include "platform/render/Shader.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
+#include "session/MatchSave.h"
 #include "simulation/DodgeballGame.h"
 
 #include <emscripten/emscripten.h>
@@ -39,6 +40,7 @@ constexpr const char* CanvasSelector = "#canvas";
 constexpr const char* AssetFolder = "/assets";
 constexpr const char* DataFolderPath = "/data";
 constexpr const char* PreferencesStorageKey = "dodgeball.preferences";
+constexpr const char* SavedMatchStorageKey = "dodgeball.saved-match";
 
 EM_JS(void, dodgeball_page_first_frame, (), {
     if (Module['onFirstFrame']) Module['onFirstFrame']();
@@ -94,6 +96,8 @@ public:
     WebApp() : canvas(CanvasSelector) {
         GameShell::Options options;
         options.MixerRateHz = audio.SampleRate();
+        // The match survives the tab: saved when the page hides (and every few seconds), offered on the next visit.
+        options.KeepMatch = true;
         shell = std::make_unique<GameShell>(options);
         audio.Attach(shell->Mixer());
         input = std::make_unique<WebInput>(canvas, *this);
@@ -352,6 +356,7 @@ int main() {
     setenv("DODGEBALL_DATA_DIR", DataFolderPath, 1);
     Shader::SetAssetRoot(AssetFolder);
     WebStorage::MirrorFile(std::string(DataFolderPath) + "/" + Preferences::FileName, PreferencesStorageKey);
+    WebStorage::MirrorBinaryFile(std::string(DataFolderPath) + "/" + MatchSave::FileName, SavedMatchStorageKey);
     try {
         app = new WebApp();
     } catch (const std::exception& error) {

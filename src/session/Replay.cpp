@@ -3,7 +3,6 @@
 #include "simulation/MatchState.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -26,8 +25,11 @@ void PutLittle(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
+// Float bits through memcpy (the browser build's library has no bit_cast).
 void PutFloat(std::vector<std::uint8_t>& out, float f) {
-    PutLittle(out, std::bit_cast<std::uint32_t>(f), 4);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    PutLittle(out, bits, 4);
 }
 void PutVarint(std::vector<std::uint8_t>& out, std::uint64_t v) {
     while (v >= 0x80) {
@@ -54,7 +56,12 @@ struct Cursor {
         at += static_cast<std::size_t>(n);
         return v;
     }
-    float Float() { return std::bit_cast<float>(static_cast<std::uint32_t>(Take(4))); }
+    float Float() {
+        const auto bits = static_cast<std::uint32_t>(Take(4));
+        float f = 0.0f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
     std::uint64_t Varint() {
         std::uint64_t v = 0;
         for (int shift = 0; shift < 63; shift += 7) {
