@@ -54,7 +54,7 @@ public:
 
     static constexpr int GroundContactPointCapacity = 80;
     static constexpr int SolePointCount = 40;
-    static constexpr int MaxHitCapsules = 16;
+    static constexpr int MaxHitCapsules = AthletePose::MaxCapsules;
     static constexpr int MinimumRigBones = 35;
     static const std::array<const char*, 4> FingerNames;
 
@@ -184,8 +184,6 @@ public:
     float PalmSign(std::string_view side) const;
 
 private:
-    friend struct AthleteViewTestAccess;
-
     // Rig indexes of the bones the pose code names, resolved once so a pose never looks names up.
     struct Side {
         int upperArm = -1, forearm = -1, hand = -1, middleTip = -1;

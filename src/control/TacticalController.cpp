@@ -10,4 +10,8 @@ void TacticalController::Act(DodgeballGame& game, DodgeballGame::Athlete& athlet
     game.ThinkTactically(athlete, dt);
 }
 
+void TacticalController::React(DodgeballGame& game, DodgeballGame::Athlete& athlete) {
+    game.ReactToObservedThreat(athlete);
+}
+
 } // namespace Dodgeball

@@ -9,6 +9,9 @@ class TacticalController : public AthleteController {
 public:
     void PlanStep(DodgeballGame& game, TeamSide team) override;
     void Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) override;
+    // The part of Act that watches the live ball coming at the athlete and, after the team's reaction delay,
+    // decides once whether to catch or dodge it.
+    void React(DodgeballGame& game, DodgeballGame::Athlete& athlete);
 };
 
 } // namespace Dodgeball

@@ -9,10 +9,9 @@ namespace Dodgeball {
 class CatchObservation {
 public:
     constexpr CatchObservation() = default;
-    constexpr CatchObservation(int ballId, TeamSide catcherTeam, int catcherIndex, TeamSide throwerTeam,
-                               int throwerIndex)
-        : ballId(ballId), catcherTeam(catcherTeam), catcherIndex(catcherIndex), throwerTeam(throwerTeam),
-          throwerIndex(throwerIndex) {}
+    constexpr CatchObservation(int ball, TeamSide catcherSide, int catcher, TeamSide throwerSide, int thrower)
+        : ballId(ball), catcherTeam(catcherSide), catcherIndex(catcher), throwerTeam(throwerSide),
+          throwerIndex(thrower) {}
 
     constexpr int BallId() const { return ballId; }
     constexpr TeamSide CatcherTeam() const { return catcherTeam; }

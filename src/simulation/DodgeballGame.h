@@ -302,6 +302,8 @@ public:
     void SetTeamDifficulty(TeamSide team, std::optional<GameDifficulty> difficulty);
     GameDifficulty DifficultyOf(TeamSide team) const;
     void SwitchPlayer();
+    // Gives the player this athlete (null: nobody), moving the selection ring over.
+    void Control(Athlete* athlete);
     void PlayerCatch();
     bool SessionAcceptsInput() const { return Session == SessionPhase::Match || Session == SessionPhase::Tutorial; }
     Athlete* NearestOpponent(const Athlete& athlete);
@@ -342,6 +344,8 @@ public:
     Athlete* ControlledAthlete() const { return controlled; }
     Athlete* Target() const { return target; }
     float SimulationTime() const { return now; }
+    // Moves the match clock without stepping, for scripted situations (every timer compares against it).
+    void SetSimulationTime(float seconds) { now = seconds; }
     bool Initialized() const { return initialized; }
     std::string_view Message() const { return now < messageUntil ? message : std::string_view{}; }
     std::string_view LastOutReason() const { return lastOutReason; }
@@ -368,8 +372,6 @@ public:
 
 private:
     friend class BallRetrieverAgent;
-    friend struct DodgeballGameTestAccess;
-    friend struct DodgeballGameControlAccess;
     friend class TacticalController;
 
     // Elimination reasons as the captured state codes them.
@@ -382,7 +384,6 @@ private:
     void BeginSessionCounters();
     void InitializeSession();
     void BuildBall(int id);
-    void Control(Athlete* athlete);
     void KeepTarget();
     static bool FiniteSwipe(glm::vec2 v);
     void PrepareTutorialLesson(int step);

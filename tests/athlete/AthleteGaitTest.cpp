@@ -110,10 +110,14 @@ TEST(AthleteGait, PlantedFeetNeverSlide) {
         const float t = i * dt;
         // Run, curve, stop, strafe, backpedal.
         glm::vec3 v(0.0f);
-        if (t < 1.5f) v = {std::sin(t) * 2.0f, 0.0f, 3.0f};
-        else if (t < 2.5f) v = {0.0f, 0.0f, 0.0f};
-        else if (t < 4.0f) v = {2.5f, 0.0f, 0.0f};
-        else v = {0.0f, 0.0f, -1.8f};
+        if (t < 1.5f)
+            v = {std::sin(t) * 2.0f, 0.0f, 3.0f};
+        else if (t < 2.5f)
+            v = {0.0f, 0.0f, 0.0f};
+        else if (t < 4.0f)
+            v = {2.5f, 0.0f, 0.0f};
+        else
+            v = {0.0f, 0.0f, -1.8f};
         r.root += v * dt;
         r.rotation = Math::AngleAxis(std::sin(t * 0.7f) * 25.0f, Math::Up());
         r.Step(v, dt, false, 0.95f);

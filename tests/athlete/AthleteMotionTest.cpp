@@ -27,10 +27,10 @@ TEST(AthleteMotion, KeysAreMetExactly) {
 }
 
 TEST(AthleteMotion, PhaseLabels) {
-    const std::pair<float, const char*> cases[] = {
-        {0.0f, "throw-load"},     {0.074f, "throw-load"},          {0.075f, "throw-cock"},
-        {0.11f, "throw-accelerate"}, {0.16f, "throw-release"},     {0.235f, "throw-follow-through"},
-        {0.34f, "throw-recover"}, {0.48f, "throw-recover"}};
+    const std::pair<float, const char*> cases[] = {{0.0f, "throw-load"},     {0.074f, "throw-load"},
+                                                   {0.075f, "throw-cock"},   {0.11f, "throw-accelerate"},
+                                                   {0.16f, "throw-release"}, {0.235f, "throw-follow-through"},
+                                                   {0.34f, "throw-recover"}, {0.48f, "throw-recover"}};
     for (auto [t, label] : cases)
         EXPECT_EQ(AthleteMotion::SampleThrow(t).phase, label) << t;
 }

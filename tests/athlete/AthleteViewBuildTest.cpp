@@ -16,8 +16,8 @@ struct Measurements {
 };
 
 Measurements Measure(AthleteView& v) {
-    Measurements m{v.ModelScale(),   v.Shoulder(),     v.Hip(), v.LeftLegReach(), v.RightLegReach(),
-                   v.LeftPalmSign(), v.RightPalmSign(), {}};
+    Measurements m{v.ModelScale(),    v.Shoulder(),     v.Hip(),           v.LeftLegReach(),
+                   v.RightLegReach(), v.LeftPalmSign(), v.RightPalmSign(), {}};
     SceneObject& root = v.Owner();
     for (const char* name : {"Hips", "Chest", "Head", "LeftHand", "RightHand", "LeftFoot", "RightFoot", "LeftToe",
                              "RightToe", "RightMiddleTip", "LeftIndex"})
@@ -169,7 +169,8 @@ TEST(AthleteViewBuild, SharedMaterials) {
     EXPECT_EQ(hair->Name, "Soft cartoon hair 1A1618");
     EXPECT_FLOAT_EQ(hair->Smoothness, 0.18f);
     EXPECT_EQ(hair, AthleteView::CharacterMaterial("Hair", TeamSide::Blue, 8));
-    EXPECT_EQ(AthleteView::CharacterMaterial("", TeamSide::Blue, 8), AthleteView::CharacterMaterial("Other", TeamSide::Coral, 4));
+    EXPECT_EQ(AthleteView::CharacterMaterial("", TeamSide::Blue, 8),
+              AthleteView::CharacterMaterial("Other", TeamSide::Coral, 4));
     // EyeWhite is matched before Eyes would be, Eyes not before EyeWhite.
     EXPECT_NE(AthleteView::CharacterMaterial("EyeWhite", TeamSide::Blue, 8),
               AthleteView::CharacterMaterial("Eyes", TeamSide::Blue, 8));
@@ -205,12 +206,17 @@ TEST(AthleteViewBuild, BrokenModelsFailWithClearMessages) {
         change(o);
         cases.push_back({label, o, std::move(message)});
     };
-    add("no head", [](auto& o) { o.skipBone = "Head"; }, "HeroAthlete has no required rig bone: Head");
-    add("no right toe", [](auto& o) { o.skipBone = "RightToe"; }, "HeroAthlete has no required rig bone: RightToe");
-    add("head at hips", [](auto& o) { o.headAtHips = true; }, "HeroAthlete has no usable hips-to-head up direction.");
-    add("toes at feet", [](auto& o) { o.bothToesAtFeet = true; },
+    add(
+        "no head", [](auto& o) { o.skipBone = "Head"; }, "HeroAthlete has no required rig bone: Head");
+    add(
+        "no right toe", [](auto& o) { o.skipBone = "RightToe"; }, "HeroAthlete has no required rig bone: RightToe");
+    add(
+        "head at hips", [](auto& o) { o.headAtHips = true; }, "HeroAthlete has no usable hips-to-head up direction.");
+    add(
+        "toes at feet", [](auto& o) { o.bothToesAtFeet = true; },
         "HeroAthlete has no usable foot-to-toe forward direction.");
-    add("one toe at its foot", [](auto& o) { o.leftToeAtFoot = true; },
+    add(
+        "one toe at its foot", [](auto& o) { o.leftToeAtFoot = true; },
         "HeroAthlete has no usable foot-to-toe forward direction.");
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.label);

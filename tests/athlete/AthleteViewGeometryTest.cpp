@@ -106,8 +106,8 @@ TEST(LimbSolvers, HandsPointUpToCatchAndFingersStraighten) {
     const glm::vec3 middle = v.Bone("LeftMiddle").Position();
     EXPECT_GT(glm::normalize(middle - hand).y, 0.999f);
     // The palm faces forward.
-    const glm::vec3 n = glm::cross(middle - hand, v.Bone("LeftIndex").Position() - v.Bone("LeftPinky").Position()) *
-                        v.LeftPalmSign();
+    const glm::vec3 n =
+        glm::cross(middle - hand, v.Bone("LeftIndex").Position() - v.Bone("LeftPinky").Position()) * v.LeftPalmSign();
     EXPECT_GT(glm::normalize(n).z, 0.99f);
     // Catching: no curl, the finger bones keep their frames.
     for (int i = 0; i < 4; ++i)
@@ -174,9 +174,9 @@ TEST(CatchGeometry, CatchBlendGateAndFacingGate) {
     AthleteView& v = TestRig::Make(scene);
     const glm::vec3 catchPoint = v.CatchWorldPosition();
     const glm::vec3 from = catchPoint + glm::vec3(0, 0, 2), to = catchPoint - glm::vec3(0, 0, 0.01f);
-    AthleteViewTestAccess::CatchBlend(v) = 0.09f;
+    EditPose(v, [](AthletePose& p) { p.CatchBlend = 0.09f; });
     EXPECT_FALSE(v.CanCatchBallSweep(from, to, 0.17f));
-    AthleteViewTestAccess::CatchBlend(v) = 0.10f;
+    EditPose(v, [](AthletePose& p) { p.CatchBlend = 0.10f; });
     EXPECT_TRUE(v.CanCatchBallSweep(from, to, 0.17f));
 
     // Hands close in front of the chest, so the hand bar lies near the body's frontal plane.

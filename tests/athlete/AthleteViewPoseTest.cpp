@@ -11,7 +11,7 @@ namespace {
 constexpr float Dt = 1.0f / 90.0f;
 
 void Drive(AthleteView& v, glm::vec3 velocity, float seconds, float catchAmount = 0, float dodgeAmount = 0,
-         float throwAmount = 0, bool moveRoot = true) {
+           float throwAmount = 0, bool moveRoot = true) {
     for (float t = 0.0f; t < seconds; t += Dt) {
         if (moveRoot) v.Owner().SetPosition(v.Owner().Position() + velocity * Dt);
         v.SimulationDeltaTime = Dt;
@@ -109,18 +109,18 @@ TEST(AthleteViewPose, ThrowCatchAndDodgeLabels) {
 TEST(AthleteViewPose, CatchesAndDodgesKeepTheirClocks) {
     Scene scene;
     AthleteView& v = TestRig::Make(scene);
-    AthleteViewTestAccess::DodgeDirection(v) = {-1, 0, 0};
+    EditPose(v, [](AthletePose& p) { p.DodgeDirection = {-1, 0, 0}; });
     Drive(v, {0, 0, 0}, 0.1f, 0, 1.0f);
-    EXPECT_EQ(AthleteViewTestAccess::DodgeDirection(v), glm::vec3(-1, 0, 0));
+    EXPECT_EQ(PoseOf(v).DodgeDirection, glm::vec3(-1, 0, 0));
     // A second catch request while the first is still on does not restart the clock.
     Drive(v, {0, 0, 0}, 0.1f, 1.0f);
-    const float age = AthleteViewTestAccess::CatchAge(v);
+    const float age = PoseOf(v).CatchAge;
     Drive(v, {0, 0, 0}, 0.05f, 0.5f);
-    EXPECT_GT(AthleteViewTestAccess::CatchAge(v), age);
+    EXPECT_GT(PoseOf(v).CatchAge, age);
     // A ball given without a catch pose shows no recoil.
     v.ResetPose();
     v.SetHolding(true);
-    EXPECT_EQ(AthleteViewTestAccess::CatchRecoilAge(v), -1.0f);
+    EXPECT_EQ(PoseOf(v).CatchRecoilAge, -1.0f);
 }
 
 TEST(AthleteViewPose, PlantedFeetHoldTheirGroundWhileRunning) {
@@ -196,7 +196,7 @@ TEST(AthleteViewPose, NoNaNAnywhereThroughAMixOfActions) {
     for (int i = 0; i < 200; ++i) {
         const float t = i * Dt;
         Drive(v, {3.0f * std::sin(t * 3), 0, 4.0f * std::cos(t * 2)}, Dt * 0.5f, (i / 40) % 2, (i / 55) % 2,
-            std::max(0.0f, 1.0f - (i % 60) * Dt / 0.48f));
+              std::max(0.0f, 1.0f - (i % 60) * Dt / 0.48f));
         for (const auto& [name, bone] : v.Bones()) {
             const glm::vec3 p = bone.Node->Position();
             ASSERT_FALSE(std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) << name << " at " << i;

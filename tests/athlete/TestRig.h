@@ -8,6 +8,8 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <map>
 #include <string>
@@ -15,15 +17,17 @@
 
 namespace Dodgeball {
 
-struct AthleteViewTestAccess {
-    static float& CatchBlend(AthleteView& v) { return v.catchBlend; }
-    static float& CatchRecoilAge(AthleteView& v) { return v.catchRecoilAge; }
-    static glm::vec3& DodgeDirection(AthleteView& v) { return v.dodgeDirection; }
-    static float& CatchAge(AthleteView& v) { return v.catchAge; }
-    static AthleteGait& Gait(AthleteView& v) { return v.gait; }
-    static glm::vec3 LocalAcceleration(const AthleteView& v) { return v.localAcceleration; }
-    static float IdleTime(const AthleteView& v) { return v.idleTime; }
-};
+// A figure's pose state, read and changed through its value.
+inline AthletePose PoseOf(const AthleteView& v) {
+    AthletePose p;
+    v.SavePose(p);
+    return p;
+}
+template <typename Change> void EditPose(AthleteView& v, Change change) {
+    AthletePose p = PoseOf(v);
+    change(p);
+    ASSERT_TRUE(v.LoadPose(p));
+}
 
 namespace TestRig {
 
@@ -99,8 +103,10 @@ inline std::vector<Joint> Skeleton(const Options& o) {
 inline std::string Renamed(const std::string& name, const Options& o) {
     std::string n = name;
     if (o.mirroredNames) {
-        if (n.rfind("Left", 0) == 0) n = "Right" + n.substr(4);
-        else if (n.rfind("Right", 0) == 0) n = "Left" + n.substr(5);
+        if (n.rfind("Left", 0) == 0)
+            n = "Right" + n.substr(4);
+        else if (n.rfind("Right", 0) == 0)
+            n = "Left" + n.substr(5);
     }
     return n.empty() ? n : o.prefix + n;
 }
@@ -130,8 +136,9 @@ inline SceneObject* Build(SceneObject& parent, const Options& o) {
         }
         (void)parentPos;
         const glm::quat frame =
-            o.twistBones ? glm::normalize(Math::Euler(17.0f * (counter % 5), 31.0f * (counter % 7), 23.0f * (counter % 3)))
-                         : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+            o.twistBones
+                ? glm::normalize(Math::Euler(17.0f * (counter % 5), 31.0f * (counter % 7), 23.0f * (counter % 3)))
+                : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
         ++counter;
         frames[joint.name] = frame;
         node.SetLocalPosition(glm::inverse(parentFrame) * ((joint.position - parentModel) * o.unitScale));

@@ -26,10 +26,6 @@
 
 namespace Dodgeball {
 
-struct DodgeballGameControlAccess {
-    static Preferences* Store(DodgeballGame& g) { return g.store; }
-};
-
 class PlayableGame : public ::testing::Test {
 protected:
     static constexpr float FrameSeconds = 1.0f / 60.0f;

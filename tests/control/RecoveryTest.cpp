@@ -92,7 +92,7 @@ TEST_F(LobEnd, RefusedHandOverLeavesTheBallOnTheFloor) {
     b.PassStart = r->HandWorldPosition();
     b.PassEnd = recipient.View->CatchWorldPosition();
     b.PassRecipient = &recipient;
-    DodgeballGameTestAccess::UpdateBalls(*game, Dt);
+    game->UpdateBalls(Dt);
     EXPECT_EQ(b.Holder, nullptr);
     EXPECT_EQ(b.Retriever, nullptr);
     EXPECT_FLOAT_EQ(b.Position().y, DodgeballGame::RestingBallHeight);

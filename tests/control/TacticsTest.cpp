@@ -45,24 +45,24 @@ TEST_F(Tactics, ThreatIsAnsweredAfterTheReactionDelay) {
     PlaceBall(ball, body - glm::vec3(0.0f, -4.9f * 0.25f, 4.0f));
     int answered = 0;
     for (int trial = 0; trial < 200; ++trial) {
-        DodgeballGameTestAccess::Now(*game) += 10.0f;
+        game->SetSimulationTime(game->SimulationTime() + 10.0f);
         a.DodgeUntil = a.CatchUntil = 0.0f;
         a.DodgeReadyAt = 0.0f;
         const float seen = game->SimulationTime();
         const int before = game->DodgesMade;
-        DodgeballGameTestAccess::ReactToObservedThreat(*game, a); // observes
+        controllers.Coral.React(*game, a); // observes
         ASSERT_EQ(game->DodgesMade, before);
-        DodgeballGameTestAccess::Now(*game) = seen + 0.09f;
-        DodgeballGameTestAccess::ReactToObservedThreat(*game, a);
+        game->SetSimulationTime(seen + 0.09f);
+        controllers.Coral.React(*game, a);
         ASSERT_EQ(game->DodgesMade, before) << "reacted before 0.10 s";
-        DodgeballGameTestAccess::Now(*game) = seen + 0.101f;
-        DodgeballGameTestAccess::ReactToObservedThreat(*game, a);
+        game->SetSimulationTime(seen + 0.101f);
+        controllers.Coral.React(*game, a);
         answered += game->DodgesMade - before;
         // A second look at the same ball gives no second chance.
-        DodgeballGameTestAccess::ReactToObservedThreat(*game, a);
+        controllers.Coral.React(*game, a);
         // The ball changes identity for the next trial: forget the observation.
         ball.Live = false;
-        DodgeballGameTestAccess::ReactToObservedThreat(*game, a);
+        controllers.Coral.React(*game, a);
         ball.Live = true;
     }
     // Hard answers 86 % of threats.

@@ -24,8 +24,8 @@ protected:
         PlaceBall(*ball, body - glm::vec3(0.0f, -4.9f * 0.25f, 4.0f));
     }
 
-    void React() { DodgeballGameTestAccess::ReactToObservedThreat(*game, *athlete); }
-    void SetNow(float t) { DodgeballGameTestAccess::Now(*game) = t; }
+    void React() { controllers.Coral.React(*game, *athlete); }
+    void SetNow(float t) { game->SetSimulationTime(t); }
 
     // One whole observation: seen now, looked at again after the delay, then forgotten (the ball goes dead for a
     // step) so that the next trial makes a new observation with a new roll.

@@ -16,20 +16,6 @@
 
 namespace Dodgeball {
 
-struct DodgeballGameTestAccess {
-    static float& Now(DodgeballGame& g) { return g.now; }
-    static float& IngressUntil(DodgeballGame& g) { return g.ingressUntil; }
-    static void UpdateBalls(DodgeballGame& g, float dt) { g.UpdateBalls(dt); }
-    static void UpdateRetrievers(DodgeballGame& g, float dt) { g.UpdateRetrievers(dt); }
-    static void AssignRecovery(DodgeballGame& g, TeamSide t) { g.AssignRecovery(t); }
-    static void Control(DodgeballGame& g, DodgeballGame::Athlete* a) { g.Control(a); }
-    static DodgeballGame::Athlete*& Controlled(DodgeballGame& g) { return g.controlled; }
-    static void ThinkTactically(DodgeballGame& g, DodgeballGame::Athlete& a, float dt) { g.ThinkTactically(a, dt); }
-    static void ReactToObservedThreat(DodgeballGame& g, DodgeballGame::Athlete& a) { g.ReactToObservedThreat(a); }
-    static DodgeballGame::TeamIntent& Intent(DodgeballGame& g, TeamSide t) { return g.teamIntents[ToIndex(t)]; }
-    static bool& TimeoutRequested(DodgeballGame& g) { return g.timeoutRequested; }
-};
-
 class GameFixture : public ::testing::Test {
 protected:
     static constexpr float Dt = DodgeballGame::StepSeconds;

@@ -79,11 +79,13 @@ TEST_F(Loop, EliminatedControlledAthletePassesControlToLowestActiveBlue) {
 }
 
 TEST_F(Loop, ControlWithNobodyControlledBeforeSelectsOnlyTheNewAthlete) {
-    DodgeballGameTestAccess::Controlled(*game) = nullptr;
-    DodgeballGameTestAccess::Control(*game, &Player(TeamSide::Blue, 2));
+    game->Control(nullptr);
+    for (const auto& a : game->Players())
+        ASSERT_FALSE(a.View->selected);
+    game->Control(&Player(TeamSide::Blue, 2));
     EXPECT_EQ(game->ControlledAthlete(), &Player(TeamSide::Blue, 2));
     EXPECT_TRUE(Player(TeamSide::Blue, 2).View->selected);
-    DodgeballGameTestAccess::Control(*game, nullptr);
+    game->Control(nullptr);
     EXPECT_FALSE(Player(TeamSide::Blue, 2).View->selected);
     EXPECT_EQ(game->ControlledAthlete(), nullptr);
 }

@@ -89,7 +89,10 @@ TEST_F(Play, NoLineFaultDuringTheEntryWalk) {
     Freeze();
     auto& a = Player(TeamSide::Blue, 2);
     Place(a, {4.5f, 0, -5});
-    DodgeballGameTestAccess::IngressUntil(*game) = game->SimulationTime() + 1.0f;
+    // Still walking in for another second: put the match back with its entry walk running.
+    MatchState walking = game->Capture();
+    walking.IngressUntil = game->SimulationTime() + 1.0f;
+    game->Restore(walking);
     game->CheckBoundary(a);
     EXPECT_FALSE(game->HasBoundaryFault(a));
 }
@@ -246,7 +249,7 @@ TEST_F(Play, BallLyingOnTheCentreLineAfterTheRushSettlesIntoAHalf) {
     auto& b = BallAt(0);
     b.Team = TeamSide::Blue;
     PlaceBall(b, {1, 0.18f, 0.01f});
-    DodgeballGameTestAccess::UpdateBalls(*game, Dt);
+    game->UpdateBalls(Dt);
     EXPECT_TRUE(game->OnSide(b.Position(), TeamSide::Coral));
 }
 
@@ -278,7 +281,7 @@ TEST_F(Play, RushBallsInTheCentreZoneWaitForEveryAthleteToStepIn) {
         Place(picker, {0.3f, 0.0f, -d * c.depth});
         if (c.laggard) Place(Player(TeamSide::Blue, 5), {2.0f, 0.0f, -d * 9.0f});
         ASSERT_EQ(game->AllPlayersEntered(), !c.laggard);
-        DodgeballGameTestAccess::UpdateBalls(*game, Dt);
+        game->UpdateBalls(Dt);
         EXPECT_EQ(b.Holder == &picker, c.taken);
     }
 }
