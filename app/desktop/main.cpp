@@ -168,11 +168,13 @@ int Screenshot(const Arguments& args) {
 // resumes, or closes the pause card's question; closing the window quits.
 void HandleKey(GameShell& shell, const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return;
-    // Watching a replay: P or Space pauses it, F runs it four times as fast (again: real time).
+    // Watching a replay: P or Space pauses it, F runs it four times as fast (again: real time), Escape or back ends
+    // it.
     if (shell.ReplayPlaying()) {
         const SDL_Keycode key = event.key.keysym.sym;
         if (key == SDLK_p || key == SDLK_SPACE) shell.ToggleReplayPause();
         if (key == SDLK_f) shell.SetReplaySpeed(shell.ReplaySpeed() > 1.0f ? 1.0f : 4.0f);
+        if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) shell.StopReplay();
         return;
     }
     MobileHud& hud = shell.Hud();

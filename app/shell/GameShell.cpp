@@ -20,6 +20,7 @@
 #include "session/MatchKeeper.h"
 #include "session/ReplayPlayer.h"
 #include "simulation/DodgeballGame.h"
+#include "simulation/MatchState.h"
 
 #include <algorithm>
 
@@ -51,6 +52,7 @@ GameShell::GameShell(const Options& options)
         hud->WatchReplayPressed.Subscribe([this] {
             if (keeper && keeper->LastReplay()) {
                 watchedReplay = std::make_unique<Replay>(*keeper->LastReplay());
+                beforeReplay = std::make_unique<MatchState>(Game().Capture());
                 StartReplay(*watchedReplay);
             }
         });
@@ -108,6 +110,7 @@ void GameShell::Frame(float deltaSeconds) {
         if (replayPlayer) {
             if (!replayPlayer->BeforeTick()) {
                 replayPlayer.reset();
+                beforeReplay.reset();
                 stepCarry = 0.0f;
                 break;
             }
@@ -129,6 +132,14 @@ void GameShell::StartReplay(const Replay& replay) {
     replayPaused = false;
     replaySpeed = 1.0f;
     stepCarry = 0.0f;
+}
+
+void GameShell::StopReplay() {
+    if (!replayPlayer) return;
+    replayPlayer.reset();
+    stepCarry = 0.0f;
+    if (beforeReplay) Game().Restore(*beforeReplay);
+    beforeReplay.reset();
 }
 
 void GameShell::ApplicationClosing() {
@@ -157,7 +168,10 @@ void GameShell::ReadPixels(std::vector<std::uint8_t>& rgba) const {
 
 // The canvas works in pixels with y upward; window systems report y downward.
 void GameShell::PointerDown(std::int32_t id, float x, float y) {
-    if (replayPlayer) return;
+    if (replayPlayer) {
+        ToggleReplayPause();
+        return;
+    }
     canvas->PointerDown(id, {x, static_cast<float>(height) - y});
 }
 void GameShell::PointerMove(std::int32_t id, float x, float y) {

@@ -20,6 +20,7 @@ class MobileGameHud;
 class MobileHud;
 class MatchKeeper;
 class ReplayPlayer;
+struct MatchState;
 struct Replay;
 class Scene;
 class UiCanvas;
@@ -83,10 +84,12 @@ public:
     void ApplicationClosing();
 
     // ---- Replays ---------------------------------------------------------------------------------------------
-    // Plays a replay in the game, drawn like a match: the touches no longer reach the game, the ticks come from the
-    // replay at real time (times the speed) until it ends, then the shell is the player's again. The replay must
-    // outlive the playback.
+    // Plays a replay in the game, drawn like a match: the touches no longer reach the game (a tap pauses or goes
+    // on), the ticks come from the replay at real time (times the speed) until it ends, then the shell is the
+    // player's again. The replay must outlive the playback.
     void StartReplay(const Replay& replay);
+    // Ends the playback before its end (Escape or back); a replay watched from the results card goes back to them.
+    void StopReplay();
     bool ReplayPlaying() const { return replayPlayer != nullptr; }
     void ToggleReplayPause() { replayPaused = !replayPaused; }
     bool ReplayPaused() const { return replayPaused; }
@@ -136,8 +139,9 @@ private:
     // Made before the HUD binding (it sees each command before the game does), gone before it.
     std::unique_ptr<MatchKeeper> keeper;
     std::unique_ptr<ReplayPlayer> replayPlayer;
-    // The replay the results card offers, kept while it plays.
+    // The replay the results card offers, kept while it plays, and the match it interrupted.
     std::unique_ptr<Replay> watchedReplay;
+    std::unique_ptr<MatchState> beforeReplay;
     // Frame time not yet stepped: the game moves in whole fixed steps, so a match is a sequence of equal ticks
     // that its replay can repeat exactly.
     float stepCarry = 0.0f;

@@ -156,17 +156,25 @@ TEST_F(KeptMatchTest, FinishedMatchOffersItsReplayWhichTheFingersCannotTouch) {
     ASSERT_TRUE(shell->ReplayPlaying());
     EXPECT_EQ(shell->State().Session, SessionPhase::Match);
     const int throws = shell->Game().SessionThrows();
-    // A finger on the court during the replay throws nothing.
+    // A finger swiping on the court during the replay throws nothing: its tap pauses the replay, which then
+    // stands still; another goes on.
     shell->PointerDown(3, Width * 0.5f, Height * 0.7f);
     shell->PointerUp(3, Width * 0.5f, Height * 0.2f);
-    Frames(*shell, 30);
-    EXPECT_EQ(shell->Game().SessionThrows(), throws);
-    EXPECT_TRUE(shell->ReplayPlaying());
-    // Paused, the replay stands still.
-    shell->ToggleReplayPause();
+    EXPECT_TRUE(shell->ReplayPaused());
     const float clock = shell->Game().SimulationTime();
     Frames(*shell, 30);
     EXPECT_EQ(shell->Game().SimulationTime(), clock);
+    shell->PointerDown(3, Width * 0.5f, Height * 0.7f);
+    Frames(*shell, 30);
+    EXPECT_GT(shell->Game().SimulationTime(), clock);
+    EXPECT_EQ(shell->Game().SessionThrows(), throws);
+    EXPECT_TRUE(shell->ReplayPlaying());
+    // Ended early, it hands back the results card as it was.
+    shell->StopReplay();
+    Frames(*shell, 2);
+    EXPECT_FALSE(shell->ReplayPlaying());
+    EXPECT_EQ(shell->State().Session, SessionPhase::Results);
+    EXPECT_TRUE(shell->Hud().ReplayOffered());
 }
 
 } // namespace
