@@ -31,6 +31,8 @@ CommandLine::Outcome DesktopArguments::Parse(const std::vector<std::string_view>
     line.AddFlag("--reference-render",
                  "draw without the shadow cache, levels of detail and culling (the old cost, same picture)",
                  args.ReferenceRender);
+    line.AddText("--replay", "FILE",
+                 "play a recorded match at real time (P or Space pauses, F runs it four times as fast)", args.Replay);
     CommandLine::Outcome outcome = line.Parse(arguments);
     if (hasSeed) args.Seed = seed;
     return outcome;

@@ -21,6 +21,8 @@ struct DesktopArguments {
     bool Capture = false;
     // Draws the way the game did before its shadow cache and levels of detail, to compare cost and picture.
     bool ReferenceRender = false;
+    // A recorded match to watch instead of playing.
+    std::string Replay;
 
     // Fills args from the command line; the outcome says whether to run, print help or stop with an error.
     static CommandLine::Outcome Parse(const std::vector<std::string_view>& arguments, DesktopArguments& args);

@@ -43,6 +43,10 @@ CommandLine::Outcome SimArguments::Parse(const std::vector<std::string_view>& ar
     line.AddFlag("--ladder", "play every level against every scripted player and print the table", args.Ladder);
     line.AddInteger("--ladder-sets", "sets each ladder cell plays at least (default 2000)", args.LadderSets, 1,
                     MaxMatches);
+    line.AddText("--replay", "FILE",
+                 "play a recorded match headless and print its final state hash and score (exit 1 when they differ "
+                 "from the recording's)",
+                 args.Replay);
     CommandLine::Outcome outcome = line.Parse(arguments);
     if (!difficulty.empty()) args.Difficulty = Level(difficulty);
     if (!blue.empty()) args.Blue = Level(blue);

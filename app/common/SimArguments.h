@@ -29,6 +29,8 @@ struct SimArguments {
     // The difficulty ladder: every level against every proxy, until each cell has LadderSets sets.
     bool Ladder = false;
     int LadderSets = 2000;
+    // A recorded match to check headless instead of playing new ones.
+    std::string Replay;
 
     // cores: the machine's core count (at least 1 is assumed), which bounds --jobs.
     static CommandLine::Outcome Parse(const std::vector<std::string_view>& arguments, int cores, SimArguments& args);

@@ -3,8 +3,8 @@
 // [--screenshot-state menu|match|pause|results|tutorial] renders one frame headless (after driving the game into that
 // state) and writes it as a PNG; --seed N fixes the random source; --pose-sheet FILE.png renders every athlete look in
 // every pose headless (PoseSheet.h); --capture runs the development capture; --reference-render draws without the
-// shadow cache, levels of detail and culling (the old cost, same picture). --help lists the options
-// (DesktopArguments.h).
+// shadow cache, levels of detail and culling (the old cost, same picture); --replay FILE plays a recorded match at
+// real time (P or Space pauses, F runs it four times as fast). --help lists the options (DesktopArguments.h).
 #include "DesktopArguments.h"
 #include "GameShell.h"
 #include "PoseSheet.h"
@@ -16,6 +16,8 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"
+#include "session/Replay.h"
+#include "session/SimulationBuild.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -58,6 +60,19 @@ GameShell::Options ShellOptions(const DesktopArguments& args) {
     options.Seed = args.Seed;
     options.Capture = args.Capture;
     return options;
+}
+
+// A replay named on the command line, refused with its reason when it is damaged or from another build.
+bool LoadReplay(const std::string& file, Replay& out) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (SaveFile::ReadAll(file, bytes, error)) {
+        const Replay::Decoded decoded = Replay::Decode(bytes, SimulationBuildId(), out);
+        if (decoded.Ok) return true;
+        error = decoded.Error;
+    }
+    std::fprintf(stderr, "dodgeball: cannot play the replay %s: %s\n", file.c_str(), error.c_str());
+    return false;
 }
 
 // A frame's budget on a mid-range phone, all passes together.
@@ -126,14 +141,20 @@ int Run(const DesktopArguments& args) {
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(native), &mode) == 0)
         DeviceInfo::SetRefreshRate(static_cast<std::uint32_t>(std::max(mode.refresh_rate, 0)), 1);
     FindAssets();
+    Replay replay;
+    if (!args.Replay.empty() && !LoadReplay(args.Replay, replay)) return 1;
     GameShell::Options options = ShellOptions(args);
     options.MixerRateHz = platform.AudioRateHz();
+    // Playing keeps the match across launches; watching a replay leaves the saved match alone.
+    options.KeepMatch = args.Replay.empty();
     GameShell shell(options);
     shell.Hud().SetKeyboardHelp(KeyboardHelp);
+    if (!args.Replay.empty()) shell.StartReplay(replay);
     ShellInput input(shell, platform);
     platform.StartAudio(shell.Mixer());
     const AudioStop audioStop{platform}; // before the shell's mixer goes
     platform.Run([&](float delta) { input.Frame(delta); });
+    shell.ApplicationClosing();
     return 0;
 }
 

@@ -18,7 +18,10 @@
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
 #include "session/GameSession.h"
+#include "session/MatchKeeper.h"
+#include "session/ReplayPlayer.h"
 #include "simulation/DodgeballGame.h"
+#include "simulation/MatchState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +43,23 @@ GameShell::GameShell(const Options& options)
     setup.Mixer = mixer.get();
     // Built now rather than on the first frame, so the camera exists before anything is drawn.
     session = std::make_unique<GameSession>(*scene, setup);
+    if (options.KeepMatch) {
+        MatchKeeper::Options keep;
+        keep.Seed = options.Seed.value_or(0);
+        keeper = std::make_unique<MatchKeeper>(session->Game(), *hud, keep);
+    }
     gameHud = std::make_unique<MobileGameHud>(*hud, session->Game());
+    if (keeper) {
+        keeper->WrapHud();
+        keeper->Start();
+        hud->WatchReplayPressed.Subscribe([this] {
+            if (keeper && keeper->LastReplay()) {
+                watchedReplay = std::make_unique<Replay>(*keeper->LastReplay());
+                beforeReplay = std::make_unique<MatchState>(Game().Capture());
+                StartReplay(*watchedReplay);
+            }
+        });
+    }
     camera = session->Game().GameCamera();
     renderer->SetOverlay([this](int w, int h) { uiRenderer->Draw(canvas->BuildDrawList(), w, h); });
     DeviceInfo::SetScreen(width, height);
@@ -56,7 +75,11 @@ GameShell::GameShell(const Options& options)
     }
 }
 
-GameShell::~GameShell() = default;
+GameShell::~GameShell() {
+    // The playback and the keeper stand in the game's HUD seam: out before the HUD binding goes.
+    replayPlayer.reset();
+    keeper.reset();
+}
 
 DodgeballGame& GameShell::Game() {
     return session->Game();
@@ -88,7 +111,49 @@ void GameShell::Frame(float deltaSeconds) {
     // A broken clock (NaN or infinity) must not reach the canvas and scene, where clamping would let NaN through.
     const float delta = std::isfinite(deltaSeconds) ? std::clamp(deltaSeconds, 0.0f, 0.25f) : 0.0f;
     canvas->Update(delta);
-    scene->Update(delta);
+    // Whole fixed steps, the rest carried to the next frame; a long frame still moves the game 0.1 s at most.
+    const float speed = replayPlayer ? (replayPaused ? 0.0f : replaySpeed) : 1.0f;
+    stepCarry = std::min(stepCarry + delta * speed, DodgeballGame::MaxFrameSeconds * std::max(speed, 1.0f));
+    bool stepped = false;
+    while (stepCarry >= DodgeballGame::StepSeconds) {
+        stepCarry -= DodgeballGame::StepSeconds;
+        if (replayPlayer) {
+            if (!replayPlayer->BeforeTick()) {
+                replayPlayer.reset();
+                beforeReplay.reset();
+                stepCarry = 0.0f;
+                break;
+            }
+        } else if (keeper) {
+            keeper->BeforeTick();
+        }
+        scene->Update(DodgeballGame::StepSeconds);
+        stepped = true;
+        if (!replayPlayer && keeper) keeper->AfterTick();
+    }
+    // No step this frame (a fast screen): the HUD and the camera still get their frame.
+    if (!stepped) scene->Update(0.0f);
+    if (keeper && !replayPlayer) keeper->AfterFrame(delta);
+}
+
+void GameShell::StartReplay(const Replay& replay) {
+    hud->ResetInput();
+    replayPlayer = std::make_unique<ReplayPlayer>(Game(), replay);
+    replayPaused = false;
+    replaySpeed = 1.0f;
+    stepCarry = 0.0f;
+}
+
+void GameShell::StopReplay() {
+    if (!replayPlayer) return;
+    replayPlayer.reset();
+    stepCarry = 0.0f;
+    if (beforeReplay) Game().Restore(*beforeReplay);
+    beforeReplay.reset();
+}
+
+void GameShell::ApplicationClosing() {
+    if (keeper && !replayPlayer) keeper->SaveNow();
 }
 
 void GameShell::Render() {
@@ -113,12 +178,18 @@ void GameShell::ReadPixels(std::vector<std::uint8_t>& rgba) const {
 
 // The canvas works in pixels with y upward; window systems report y downward.
 void GameShell::PointerDown(std::int32_t id, float x, float y) {
+    if (replayPlayer) {
+        ToggleReplayPause();
+        return;
+    }
     canvas->PointerDown(id, {x, static_cast<float>(height) - y});
 }
 void GameShell::PointerMove(std::int32_t id, float x, float y) {
+    if (replayPlayer) return;
     canvas->PointerMove(id, {x, static_cast<float>(height) - y});
 }
 void GameShell::PointerUp(std::int32_t id, float x, float y) {
+    if (replayPlayer) return;
     canvas->PointerUp(id, {x, static_cast<float>(height) - y});
 }
 void GameShell::PointerCancel(std::int32_t id) {
@@ -128,6 +199,8 @@ void GameShell::PointerCancel(std::int32_t id) {
 void GameShell::ApplicationPause(bool paused) {
     canvas->ApplicationPause(paused);
     scene->Pause(paused);
+    // Saved after the game paused, so the match resumed from it opens on the pause card as it was left.
+    if (paused && keeper && !replayPlayer) keeper->SaveNow();
 }
 
 void GameShell::ApplicationFocus(bool focused) {

@@ -18,6 +18,10 @@ class GameSession;
 class GlRenderer;
 class MobileGameHud;
 class MobileHud;
+class MatchKeeper;
+class ReplayPlayer;
+struct MatchState;
+struct Replay;
 class Scene;
 class UiCanvas;
 class UiRenderer;
@@ -35,6 +39,9 @@ public:
         bool ProfileRenderSize = true;
         // Run the development capture (also on when its environment variable is set); off in normal use.
         bool Capture = false;
+        // Keep the match in the data folder: save it every few seconds and on leaving, offer to resume it on the
+        // next start, and keep each finished match's replay. Off for pictures and tests that want a fresh game.
+        bool KeepMatch = false;
     };
 
     // What tests and the web test hook read of the running game.
@@ -75,6 +82,22 @@ public:
     // the game; coming back leaves it paused until the player resumes.
     void ApplicationPause(bool paused);
     void ApplicationFocus(bool focused);
+    // The window closes or the page goes away: the match in play is saved.
+    void ApplicationClosing();
+
+    // ---- Replays ---------------------------------------------------------------------------------------------
+    // Plays a replay in the game, drawn like a match: the touches no longer reach the game (a tap pauses or goes
+    // on), the ticks come from the replay at real time (times the speed) until it ends, then the shell is the
+    // player's again. The replay must outlive the playback.
+    void StartReplay(const Replay& replay);
+    // Ends the playback before its end (Escape or back); a replay watched from the results card goes back to them.
+    void StopReplay();
+    bool ReplayPlaying() const { return replayPlayer != nullptr; }
+    void ToggleReplayPause() { replayPaused = !replayPaused; }
+    bool ReplayPaused() const { return replayPaused; }
+    void SetReplaySpeed(float speed) { replaySpeed = speed; }
+    float ReplaySpeed() const { return replaySpeed; }
+    MatchKeeper* Keeper() { return keeper.get(); }
 
     // The GL context is gone (a browser dropped WebGL, a driver reset): the game pauses as if sent to the
     // background, and nothing draws or makes a GL call until GraphicsRestored, called with a new context current,
@@ -116,6 +139,17 @@ private:
     Camera* camera = nullptr;
     // Last: it unbinds from the HUD and unplugs from the game before either goes.
     std::unique_ptr<MobileGameHud> gameHud;
+    // Made before the HUD binding (it sees each command before the game does), gone before it.
+    std::unique_ptr<MatchKeeper> keeper;
+    std::unique_ptr<ReplayPlayer> replayPlayer;
+    // The replay the results card offers, kept while it plays, and the match it interrupted.
+    std::unique_ptr<Replay> watchedReplay;
+    std::unique_ptr<MatchState> beforeReplay;
+    // Frame time not yet stepped: the game moves in whole fixed steps, so a match is a sequence of equal ticks
+    // that its replay can repeat exactly.
+    float stepCarry = 0.0f;
+    bool replayPaused = false;
+    float replaySpeed = 1.0f;
     // The capture's read-back of the last rendered frame; uninstalled first, before the renderer goes.
     std::unique_ptr<ScreenCapture::ScopedReader> screenReader;
     int width = 1;

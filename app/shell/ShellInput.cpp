@@ -27,8 +27,15 @@ void ShellInput::PointerCancel(std::int32_t id) {
 }
 
 // Escape (or Android's back button) pauses and resumes, or closes the pause card's question; the rest are the
-// match's buttons.
+// match's buttons. Watching a replay: P or Space pauses it, F runs it four times as fast (again: real time), Escape or
+// back ends it.
 bool ShellInput::KeyDown(std::string_view code) {
+    if (shell.ReplayPlaying()) {
+        if (code == "KeyP" || code == "Space") shell.ToggleReplayPause();
+        if (code == "KeyF") shell.SetReplaySpeed(shell.ReplaySpeed() > 1.0f ? 1.0f : 4.0f);
+        if (code == "Escape" || code == "BrowserBack") shell.StopReplay();
+        return true;
+    }
     MobileHud& hud = shell.Hud();
     if (code == "Escape" || code == "BrowserBack") {
         hud.KeyPause();

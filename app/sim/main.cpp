@@ -9,6 +9,7 @@
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
+#include "session/ReplayCheck.h"
 #include "simulation/DodgeballGame.h"
 
 #include <nlohmann/json.hpp>
@@ -392,6 +393,21 @@ int RunLadder(const Options& o) {
 
 } // namespace
 
+// --replay FILE: the recorded match played headless; its ending printed as one JSON line.
+int CheckReplay(const char* file) {
+    Shader::SetAssetRoot(Assets::Root());
+    const ReplayCheck::Result r = ReplayCheck::Run(file);
+    if (!r.Ok) {
+        std::fprintf(stderr, "dodgeball-sim: replay %s refused: %s\n", file, r.Error.c_str());
+        return 2;
+    }
+    std::printf("{\"replay\":\"%s\",\"ticks\":%lld,\"hash\":\"%016llx\",\"blue\":%d,\"coral\":%d,\"recorded_end\":%s,"
+                "\"matches_recording\":%s}\n",
+                file, static_cast<long long>(r.Ticks), static_cast<unsigned long long>(r.Hash), r.BlueScore,
+                r.CoralScore, r.Recorded ? "true" : "false", r.MatchesRecording ? "true" : "false");
+    return !r.Recorded || r.MatchesRecording ? 0 : 1;
+}
+
 int Run(int argc, char** argv) {
     Options o;
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
@@ -405,6 +421,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "dodgeball-sim: %s\n", problem.c_str());
         return 1;
     }
+    if (!o.Replay.empty()) return CheckReplay(o.Replay.c_str());
     Shader::SetAssetRoot(Assets::Root());
 
     // The shared caches (models, materials, shaders) fill on first use and are only read afterwards: one game

@@ -9,6 +9,7 @@
 #include "common/EnumNames.h"
 #include "hud/MobileHud.h"
 #include "platform/backend/web/WebPlatform.h"
+#include "platform/backend/web/WebStorage.h"
 #include "platform/device/DataFolder.h"
 #include "platform/device/Log.h"
 #include "platform/device/Preferences.h"
@@ -16,6 +17,7 @@
 #include "platform/render/Shader.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
+#include "session/MatchSave.h"
 #include "simulation/DodgeballGame.h"
 
 #include <emscripten/emscripten.h>
@@ -37,6 +39,7 @@ constexpr const char* CanvasSelector = "#canvas";
 constexpr const char* AssetFolder = "/assets";
 constexpr const char* DataFolderPath = "/data";
 constexpr const char* PreferencesStorageKey = "dodgeball.preferences";
+constexpr const char* SavedMatchStorageKey = "dodgeball.saved-match";
 
 // The body is JavaScript: the formatter would break its operators.
 // clang-format off
@@ -110,6 +113,8 @@ public:
         GameShell::Options options;
         options.MixerRateHz = platform.AudioRateHz();
         options.Capture = false; // no device QA files in a visitor's browser
+        // The match survives the tab: saved when the page hides (and every few seconds), offered on the next visit.
+        options.KeepMatch = true;
         shell = std::make_unique<GameShell>(options);
         platform.StartAudio(shell->Mixer());
         platform.SetInput(this);
@@ -379,6 +384,7 @@ int main() {
     setenv("DODGEBALL_DATA_DIR", DataFolderPath, 1);
     Shader::SetAssetRoot(AssetFolder);
     RenderSettings::Active().ReferenceRender = dodgeball_page_reference_render() != 0;
+    WebStorage::MirrorBinaryFile(std::string(DataFolderPath) + "/" + MatchSave::FileName, SavedMatchStorageKey);
     try {
         app = new WebApp();
     } catch (const std::exception& error) {

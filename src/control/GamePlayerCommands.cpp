@@ -37,13 +37,19 @@ bool DodgeballGame::FiniteSwipe(glm::vec2 v) {
 // ---------------------------------------------------------------------------------------------------------------
 
 void DodgeballGame::PlayerThrowSwipe(glm::vec2 screenDirection) {
+    glm::vec3 aim;
+    const bool aimed = TryGetSwipeThrowAim(screenDirection, aim);
+    PlayerThrowAt(aimed ? std::optional<glm::vec3>(aim) : std::nullopt);
+}
+
+void DodgeballGame::PlayerThrowAt(std::optional<glm::vec3> swipedAim) {
     if (!SessionAcceptsInput() || Paused || !rules->ThrowingAllowed() || !controlled) return;
     if (!controlled->Held) {
         Say(PickUpMessage, 2.0f);
         return;
     }
-    glm::vec3 aim;
-    if (!TryGetSwipeThrowAim(screenDirection, aim)) return;
+    if (!swipedAim) return;
+    const glm::vec3 aim = *swipedAim;
     const glm::vec3 h = Hand(*controlled);
     if (!Throw(*controlled, aim)) return;
     // Kept relative to the hand: the ball flies the swiped way from wherever the hand is at release.
@@ -121,8 +127,11 @@ void DodgeballGame::PlayerThrow() {
 // ---------------------------------------------------------------------------------------------------------------
 
 void DodgeballGame::PlayerDodgeSwipe(float directionSign) {
-    if (!SessionAcceptsInput() || Paused || !rules->ThrowingAllowed() || !controlled) return;
     if (!std::isfinite(directionSign) || directionSign == 0.0f) return;
+    PlayerDodgeToward(SwipeDodgeDirection(directionSign));
+}
+
+glm::vec3 DodgeballGame::SwipeDodgeDirection(float directionSign) const {
     // Toward the side of the screen the player swiped, whichever end his team plays from. Without a camera the
     // picture's right is the court's +x, as the camera frames the first half.
     const glm::vec3 right = camera ? camera->Right() : glm::vec3(1.0f, 0.0f, 0.0f);
@@ -131,7 +140,12 @@ void DodgeballGame::PlayerDodgeSwipe(float directionSign) {
     const float length = glm::length(flat);
     const glm::vec3 r = length > 0.00001f ? flat / length : glm::vec3(0.0f);
     const float sign = directionSign >= 0.0f ? 1.0f : -1.0f;
-    BeginDodge(*controlled, sign * r);
+    return sign * r;
+}
+
+void DodgeballGame::PlayerDodgeToward(glm::vec3 direction) {
+    if (!SessionAcceptsInput() || Paused || !rules->ThrowingAllowed() || !controlled) return;
+    BeginDodge(*controlled, direction);
 }
 
 void DodgeballGame::PlayerDodge() {

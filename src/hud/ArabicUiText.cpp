@@ -59,7 +59,7 @@ constexpr std::array<ArabicUiText::LetterForms, 40> FormsTable{{
 }};
 
 // Sorted by key (ordinal), so lookups can bisect.
-constexpr std::array<ArabicUiText::Translation, 81> TranslationTable{{
+constexpr std::array<ArabicUiText::Translation, 83> TranslationTable{{
     {"BALL ACTIVATED", "الكرة مفعّلة"},
     {"BLUE", "الأزرق"},
     {"BLUE BURDEN VIOLATION — BALLS FORFEITED", "تأخر الأزرق في الرمي · نُقلت الكرات"},
@@ -113,6 +113,7 @@ constexpr std::array<ArabicUiText::Translation, 81> TranslationTable{{
     {"RESTART MATCH", "إعادة المباراة"},
     {"RESUME", "متابعة اللعب"},
     {"RESUME PLAY", "متابعة اللعب"},
+    {"RESUME THE MATCH", "استأنف المباراة"},
     {"RUSH! RIGHT THREE BALLS", "اندفع نحو الكرات الثلاث اليمنى"},
     {"SHORT MATCH", "مباراة قصيرة"},
     {"SHORT MATCH · TWO 5-MINUTE HALVES", "مباراة قصيرة · شوطان من 5 دقائق"},
@@ -142,6 +143,7 @@ constexpr std::array<ArabicUiText::Translation, 81> TranslationTable{{
     {"TRAINING COMPLETE", "انتهى التدريب"},
     {"Take a breather.\nPlay resumes from your baseline.", "خذ استراحة قصيرة\nاستأنف من خط النهاية"},
     {"WASH — SAME SET CONTINUES", "إقصاء متزامن · تستمر الجولة"},
+    {"WATCH THE REPLAY", "شاهد إعادة المباراة"},
 }};
 
 constexpr std::array<std::string_view, 11> InstructionMessages{

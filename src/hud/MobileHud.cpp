@@ -426,6 +426,14 @@ void MobileHud::Build() {
         lengthFaces[i] = parts.Face;
     }
     menuActions = &Builder::RectAt("Main menu actions", card, Centre, Centre, {0, -180}, {760, 300});
+    sessionResumeControl = b.MenuButton(
+                                "Resume match", *menuActions, {0, 105}, {690, 96}, Gold, "RESUME THE MATCH",
+                                [this] {
+                                    if (sessionBlocked && !sessionResults && resumeOffered) ResumePressed.Invoke();
+                                },
+                                38)
+                               .Button;
+    sessionResumeControl->Element()->SetActive(false);
     sessionStartControl = b.MenuButton(
                                "Start match", *menuActions, {0, 65}, {690, 110}, ButtonCoral, "ابدأ المباراة",
                                [this] {
@@ -452,6 +460,15 @@ void MobileHud::Build() {
                                 },
                                 37)
                                .Button;
+    sessionWatchReplayControl =
+        b.MenuButton(
+             "Watch replay", *resultActions, {0, -22}, {690, 84}, {0.16f, 0.36f, 0.62f, 1}, "WATCH THE REPLAY",
+             [this] {
+                 if (sessionResults && replayOffered) WatchReplayPressed.Invoke();
+             },
+             32)
+            .Button;
+    sessionWatchReplayControl->Element()->SetActive(false);
     sessionMenuControl =
         b.MenuButton(
              "Results main menu", *resultActions, {0, -65}, {690, 90}, {0.16f, 0.29f, 0.47f, 1}, "القائمة الرئيسية",
@@ -649,8 +666,29 @@ void MobileHud::ResetInput(bool keepStick) {
     if (swipeInput) swipeInput->CancelGesture();
     for (HudPointerButton* button :
          {catchControl.Button, switchControl, pauseControl, continueControl, timeoutControl, sessionStartControl,
-          sessionTutorialControl, sessionReplayControl, sessionMenuControl, tutorialSkipControl, tutorialMenuControl})
+          sessionTutorialControl, sessionReplayControl, sessionMenuControl, tutorialSkipControl, tutorialMenuControl,
+          sessionResumeControl, sessionWatchReplayControl})
         if (button) button->ResetFeedback();
+}
+
+// The menu's and the results card's buttons stand where they always did until a saved match or a replay asks for
+// one more; then they close up to make room.
+void MobileHud::SetResumeOffered(bool offered) {
+    if (offered == resumeOffered) return;
+    resumeOffered = offered;
+    textWarmupNeeded = true;
+    sessionResumeControl->Element()->SetActive(offered);
+    sessionStartControl->Element()->AnchoredPosition = offered ? glm::vec2{0, -10} : glm::vec2{0, 65};
+    sessionTutorialControl->Element()->AnchoredPosition = offered ? glm::vec2{0, -125} : glm::vec2{0, -79};
+}
+
+void MobileHud::SetReplayOffered(bool offered) {
+    if (offered == replayOffered) return;
+    replayOffered = offered;
+    textWarmupNeeded = true;
+    sessionWatchReplayControl->Element()->SetActive(offered);
+    sessionReplayControl->Element()->AnchoredPosition = offered ? glm::vec2{0, 80} : glm::vec2{0, 65};
+    sessionMenuControl->Element()->AnchoredPosition = offered ? glm::vec2{0, -118} : glm::vec2{0, -65};
 }
 
 } // namespace Dodgeball

@@ -106,6 +106,10 @@ public:
     UiEvent<float> DodgeSwiped;
     // A throw at the kept target: raised only by a keyboard (desktop), never by a touch control.
     UiEvent<> ThrowPressed;
+    // "Resume the match" on the menu, offered only while a saved match waits (SetResumeOffered).
+    UiEvent<> ResumePressed;
+    // "Watch the replay" on the results card, offered only when the match just played has one.
+    UiEvent<> WatchReplayPressed;
 
     // Builds the HUD as "Mobile HUD", stretched over the canvas, and returns it (owned by the tree).
     // Throws std::runtime_error(MissingFontMessage) when the Arabic UI font cannot be loaded, and
@@ -143,6 +147,14 @@ public:
     PauseQuestion OpenQuestion() const { return pauseQuestion; }
     // Drops the open question (Escape or back); false when none was open.
     bool CloseQuestion();
+    // --- Saved match and replay ---------------------------------------------------------------------
+    // Shows "resume the match" above "start a match" on the menu (the menu's buttons move down to make room).
+    void SetResumeOffered(bool offered);
+    bool ResumeOffered() const { return resumeOffered; }
+    // Shows "watch the replay" on the results card, between "play again" and "main menu".
+    void SetReplayOffered(bool offered);
+    bool ReplayOffered() const { return replayOffered; }
+
     // A help line for the keyboard shown on the main menu only; empty hides it.
     void SetKeyboardHelp(std::string_view text);
     // Marks the chosen match length on the menu: 0 regulation, 1 short.
@@ -303,6 +315,10 @@ private:
     HudPointerButton* sessionTutorialControl = nullptr;
     HudPointerButton* sessionReplayControl = nullptr;
     HudPointerButton* sessionMenuControl = nullptr;
+    HudPointerButton* sessionResumeControl = nullptr;
+    HudPointerButton* sessionWatchReplayControl = nullptr;
+    bool resumeOffered = false;
+    bool replayOffered = false;
     HudPointerButton* tutorialSkipControl = nullptr;
     HudPointerButton* tutorialMenuControl = nullptr;
     UiText* keyboardHelp = nullptr;

@@ -286,8 +286,13 @@ public:
 
     // ---- Player control (control/GameControl.cpp, control/GamePlayerCommands.cpp) ---------------------------
     void PlayerThrowSwipe(glm::vec2 screenDirection);
+    // The swipe's throw once its aim is known (absent: the swipe gave none); a replay throws through it.
+    void PlayerThrowAt(std::optional<glm::vec3> swipedAim);
     bool TryGetSwipeThrowAim(glm::vec2 screenDirection, glm::vec3& aim) const;
     void PlayerDodgeSwipe(float directionSign);
+    // The court direction a sideways swipe dodges to, and the dodge once it is known (a replay dodges through it).
+    glm::vec3 SwipeDodgeDirection(float directionSign) const;
+    void PlayerDodgeToward(glm::vec3 direction);
     void PlayerThrow();
     void PlayerDodge();
     bool TryGetIncomingThreat(float& screenX, float& seconds) const;

@@ -65,6 +65,8 @@ struct HudFixture : ::testing::Test {
         Hud->TutorialPressed.Subscribe(count("Tutorial"));
         Hud->MenuPressed.Subscribe(count("Menu"));
         Hud->TutorialNextPressed.Subscribe(count("Next"));
+        Hud->ResumePressed.Subscribe(count("Resume"));
+        Hud->WatchReplayPressed.Subscribe(count("Watch"));
         Hud->DifficultySelected.Subscribe([this](int d) { Difficulties.push_back(d); });
         Hud->MatchLengthSelected.Subscribe([this](int d) { Lengths.push_back(d); });
         Hud->ThrowSwiped.Subscribe([this](glm::vec2 d) { Throws.push_back(d); });
@@ -133,7 +135,7 @@ TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
     EXPECT_FALSE(Find("Context message").GroupFader()->BlocksRaycasts);
     // Texts pass through the Arabic display, e.g. the translated ready title.
     EXPECT_EQ(Find("Match phase title").Text()->Text(), ArabicUiText::Display("GET READY"));
-    EXPECT_EQ(Hud->Labels().size(), 39u); // every label, hidden ones included
+    EXPECT_EQ(Hud->Labels().size(), 41u); // every label, hidden ones included
     for (const UiText* label : Hud->Labels()) {
         EXPECT_TRUE(label->Bold);
         EXPECT_TRUE(label->Shadow);
@@ -250,6 +252,50 @@ TEST_F(HudFixture, SwipeRelaysFollowTheirGates) {
     Swipe({-300, 0});
     EXPECT_EQ(Throws.size(), 1u);
     EXPECT_EQ(Dodges.size(), 2u);
+}
+
+// A saved match puts "resume" above "start a match" on the menu, and the match just played puts "watch the
+// replay" on the results card; each raises its event only when offered and on its own screen, and the buttons
+// around it close up so none overlaps another.
+TEST_F(HudFixture, ResumeAndReplayAreOfferedOnlyWhenThereIsOne) {
+    Build();
+    Hud->RefreshSession(true, false, false, 1, -1, "", "");
+    Canvas.Layout();
+    EXPECT_FALSE(Find("Resume match").ActiveInHierarchy());
+    const float startAlone = Find("Start match").ScreenRect().Centre().y;
+    Hud->SetResumeOffered(true);
+    Canvas.Layout();
+    ASSERT_TRUE(Find("Resume match").ActiveInHierarchy());
+    const UiRectangle resume = Find("Resume match").ScreenRect(), start = Find("Start match").ScreenRect(),
+                      tutorial = Find("Start tutorial").ScreenRect(), choices = Find("Difficulty choices").ScreenRect();
+    EXPECT_LT(start.Centre().y, startAlone);
+    EXPECT_GE(choices.Centre().y - choices.Height / 2, resume.Centre().y + resume.Height / 2);
+    EXPECT_GE(resume.Centre().y - resume.Height / 2, start.Centre().y + start.Height / 2);
+    EXPECT_GE(start.Centre().y - start.Height / 2, tutorial.Centre().y + tutorial.Height / 2);
+    Tap("Resume match");
+    EXPECT_EQ(Raised["Resume"], 1);
+    EXPECT_EQ(Raised["Match"], 0);
+    Hud->SetResumeOffered(false);
+    Canvas.Layout();
+    EXPECT_FALSE(Find("Resume match").ActiveInHierarchy());
+    EXPECT_FLOAT_EQ(Find("Start match").ScreenRect().Centre().y, startAlone);
+
+    Hud->RefreshSession(false, false, true, 1, -1, "", "");
+    Canvas.Layout();
+    EXPECT_FALSE(Find("Watch replay").ActiveInHierarchy());
+    Hud->SetReplayOffered(true);
+    Canvas.Layout();
+    const UiRectangle again = Find("Replay match").ScreenRect(), watch = Find("Watch replay").ScreenRect(),
+                      menu = Find("Results main menu").ScreenRect();
+    EXPECT_GE(again.Centre().y - again.Height / 2, watch.Centre().y + watch.Height / 2);
+    EXPECT_GE(watch.Centre().y - watch.Height / 2, menu.Centre().y + menu.Height / 2);
+    Tap("Watch replay");
+    EXPECT_EQ(Raised["Watch"], 1);
+    EXPECT_EQ(Raised["Match"], 0);
+    EXPECT_EQ(Raised["Menu"], 0);
+    // The captions are the translated, shaped texts.
+    EXPECT_EQ(Find("Watch replay").FindDescendant("Caption")->Text()->Text(),
+              ArabicUiText::Display("WATCH THE REPLAY"));
 }
 
 TEST_F(HudFixture, SessionButtonsRaiseOnlyInTheirScreens) {

@@ -52,8 +52,62 @@ EM_JS(void, dodgeball_storage_mirror, (const char* pathText, const char* keyText
 });
 // clang-format on
 
+// The same for a binary file, kept in storage as base64; removing the file (or renaming it away) removes the entry.
 // The body is JavaScript: the formatter would break its operators.
 // clang-format off
+EM_JS(void, dodgeball_storage_mirror_binary, (const char* pathText, const char* keyText), {
+    var path = UTF8ToString(pathText);
+    var key = UTF8ToString(keyText);
+    var storage = null;
+    try {
+        storage = window.localStorage;
+    } catch (e) {
+    }
+    if (!storage) return;
+    var parent = path.substring(0, path.lastIndexOf('/'));
+    if (parent) FS.mkdirTree(parent);
+    try {
+        var stored = storage.getItem(key);
+        if (stored !== null) {
+            var text = atob(stored);
+            var bytes = new Uint8Array(text.length);
+            for (var i = 0; i < text.length; ++i)
+                bytes[i] = text.charCodeAt(i);
+            FS.writeFile(path, bytes);
+        }
+    } catch (e) {
+        console.warn('warning: A stored file could not be read back: ' + e);
+    }
+    var save = function() {
+        try {
+            var bytes = FS.readFile(path);
+            var text = '';
+            for (var i = 0; i < bytes.length; i += 0x8000)
+                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            storage.setItem(key, btoa(text));
+        } catch (e) {
+            console.warn('warning: A file could not be kept in local storage: ' + e);
+        }
+    };
+    var forget = function() {
+        try {
+            storage.removeItem(key);
+        } catch (e) {
+        }
+    };
+    var rename = FS.rename;
+    FS.rename = function(from, to) {
+        rename(from, to);
+        if (to === path) save();
+        if (from === path) forget();
+    };
+    var unlink = FS.unlink;
+    FS.unlink = function(name) {
+        unlink(name);
+        if (name === path) forget();
+    };
+});
+
 EM_JS(char*, dodgeball_storage_read, (const char* keyText), {
     var text = null;
     try {
@@ -72,6 +126,10 @@ EM_JS(char*, dodgeball_storage_read, (const char* keyText), {
 
 void WebStorage::MirrorFile(const std::string& path, const std::string& key) {
     dodgeball_storage_mirror(path.c_str(), key.c_str());
+}
+
+void WebStorage::MirrorBinaryFile(const std::string& path, const std::string& key) {
+    dodgeball_storage_mirror_binary(path.c_str(), key.c_str());
 }
 
 std::string WebStorage::Read(const std::string& key) {

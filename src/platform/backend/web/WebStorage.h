@@ -10,6 +10,9 @@ namespace Dodgeball {
 class WebStorage {
 public:
     static void MirrorFile(const std::string& path, const std::string& key);
+    // The same for a binary file (kept as base64, written whole by a rename into place); removing the file or
+    // renaming it away forgets the stored copy.
+    static void MirrorBinaryFile(const std::string& path, const std::string& key);
     // The stored text, or empty when there is none.
     static std::string Read(const std::string& key);
 };

@@ -1,0 +1,85 @@
+// Saving the match: one whole write as the keeper makes it every few seconds of play and on leaving — the match
+// captured, its replay so far encoded, framed with its checksum, written to a temporary file, flushed and renamed
+// over the save — early in a match and forty minutes into one (a long replay to carry); and loading it back.
+#include "athlete/AthleteView.h"
+#include "control/MatchControllers.h"
+#include "platform/device/Assets.h"
+#include "platform/render/Shader.h"
+#include "platform/scene/Scene.h"
+#include "session/MatchSave.h"
+#include "session/MatchSaveStore.h"
+#include "session/Replay.h"
+#include "session/SimulationBuild.h"
+#include "simulation/DodgeballGame.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+using namespace Dodgeball;
+
+namespace {
+
+struct SavedMatchBench {
+    Scene scene;
+    DodgeballGame* game = nullptr;
+    MatchControllers controllers{MatchControllers::Player::Computer};
+    ReplayWriter writer;
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "dodgeball-session-bench";
+
+    // A match in open play whose replay holds the given minutes of a restless thumb.
+    explicit SavedMatchBench(int replayMinutes) {
+        Shader::SetAssetRoot(Assets::Root());
+        std::filesystem::create_directories(folder);
+        game = &DodgeballGame::Create(scene, DodgeballGame::Setup{false, 99});
+        game->Initialize();
+        controllers.InstallOn(*game);
+        game->StartMatch();
+        writer.Begin(99, game->Capture().Write());
+        for (int i = 0; i < 30 * 90; ++i)
+            game->StepSimulation(DodgeballGame::StepSeconds);
+        for (long t = 0; t < replayMinutes * 60L * 90L; ++t) {
+            const float a = static_cast<float>(t) * 0.021f;
+            writer.Tick(Replay::QuantizeStick({std::sin(a) * std::cos(a * 0.37f), std::cos(a * 1.3f)}));
+            if (t % 300 == 0) writer.Command({ReplayCommand::Kind::ThrowAt, {1.0f, 1.1f, 5.0f}});
+        }
+    }
+    ~SavedMatchBench() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+void BM_SaveMatch(benchmark::State& state) {
+    SavedMatchBench bench(static_cast<int>(state.range(0)));
+    const MatchSaveStore store(bench.folder, SimulationBuildId());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        MatchSave save = MatchSave::Of(bench.game->Capture());
+        save.Replay = bench.writer.Snapshot().Encode(SimulationBuildId());
+        const std::vector<std::uint8_t> file = save.Encode(SimulationBuildId());
+        bytes = file.size();
+        if (!store.Write(save)) state.SkipWithError("the save could not be written");
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+// Minutes of replay the save carries.
+BENCHMARK(BM_SaveMatch)->Arg(1)->Arg(40)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMatch(benchmark::State& state) {
+    SavedMatchBench bench(static_cast<int>(state.range(0)));
+    const MatchSaveStore store(bench.folder, SimulationBuildId());
+    MatchSave save = MatchSave::Of(bench.game->Capture());
+    save.Replay = bench.writer.Snapshot().Encode(SimulationBuildId());
+    store.Write(save);
+    for (auto _ : state) {
+        const MatchSaveStore::Loaded loaded = store.Load();
+        if (!loaded.Save) state.SkipWithError("the save did not load");
+        benchmark::DoNotOptimize(loaded.Save->State.Step);
+    }
+}
+BENCHMARK(BM_LoadMatch)->Arg(40)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,181 @@
+// The match kept across launches, as a player meets it: a match left in the background and killed there is offered
+// again on the next start and resumes on its pause card exactly as it was; leaving it on purpose forgets it; a bad
+// save is reported once, moved aside and not offered; a finished match offers its replay, which plays untouched by
+// the fingers.
+#include "GameShell.h"
+
+#include "hud/MobileHud.h"
+#include "platform/backend/GlTestContext.h"
+#include "platform/device/DataFolder.h"
+#include "platform/device/Log.h"
+#include "session/MatchKeeper.h"
+#include "session/MatchSave.h"
+#include "simulation/DodgeballGame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <unistd.h>
+
+namespace Dodgeball {
+namespace {
+
+constexpr int Width = 270;
+constexpr int Height = 480;
+constexpr float FrameSeconds = 1.0f / 60.0f;
+
+class KeptMatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Testing::GlContext();
+        folder = std::filesystem::temp_directory_path() / ("dodgeball-kept-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        dataFolder.emplace(folder);
+    }
+    void TearDown() override {
+        dataFolder.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    static std::unique_ptr<GameShell> Launch() {
+        GameShell::Options options;
+        options.Seed = 11;
+        options.KeepMatch = true;
+        auto shell = std::make_unique<GameShell>(options);
+        shell->Resize(Width, Height);
+        for (int i = 0; i < 3; ++i)
+            shell->Frame(FrameSeconds);
+        return shell;
+    }
+    static bool FramesUntil(GameShell& shell, int limit, const std::function<bool()>& done) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            shell.Frame(FrameSeconds);
+        }
+        return done();
+    }
+    static void Frames(GameShell& shell, int n) {
+        FramesUntil(shell, n, [] { return false; });
+    }
+    std::filesystem::path SaveFile() const { return folder / MatchSave::FileName; }
+
+    std::filesystem::path folder;
+    std::optional<DataFolder::ScopedOverride> dataFolder;
+};
+
+TEST_F(KeptMatchTest, MatchKilledInTheBackgroundResumesOnItsPauseCard) {
+    std::uint64_t left = 0;
+    float clock = 0.0f;
+    {
+        auto first = Launch();
+        EXPECT_FALSE(first->Hud().ResumeOffered());
+        ASSERT_TRUE(first->Tap("Start match"));
+        ASSERT_TRUE(FramesUntil(*first, 900, [&] { return first->State().Phase == MatchPhase::Playing; }));
+        Frames(*first, 120);
+        first->ApplicationPause(true);
+        ASSERT_TRUE(std::filesystem::exists(SaveFile()));
+        left = first->Game().StateHash();
+        clock = first->Game().SimulationTime();
+        // Killed: no closing, no goodbye.
+    }
+    auto second = Launch();
+    EXPECT_EQ(second->State().Session, SessionPhase::MainMenu);
+    ASSERT_TRUE(second->Hud().ResumeOffered());
+    ASSERT_TRUE(second->Tap("Resume match"));
+    Frames(*second, 2);
+    EXPECT_EQ(second->State().Session, SessionPhase::Match);
+    EXPECT_TRUE(second->State().Paused);
+    EXPECT_EQ(second->Game().StateHash(), left);
+    EXPECT_EQ(second->Game().SimulationTime(), clock);
+    EXPECT_FALSE(second->Hud().ResumeOffered());
+
+    // On from the pause card; then left on purpose (asked, confirmed): the save is gone.
+    second->Game().TogglePause();
+    Frames(*second, 30);
+    EXPECT_GT(second->Game().SimulationTime(), clock);
+    ASSERT_TRUE(second->Tap("Pause"));
+    Frames(*second, 2);
+    ASSERT_TRUE(second->Tap("Pause main menu"));
+    EXPECT_TRUE(std::filesystem::exists(SaveFile())) << "one tap only asks";
+    ASSERT_TRUE(second->Tap("Pause main menu"));
+    Frames(*second, 2);
+    EXPECT_EQ(second->State().Session, SessionPhase::MainMenu);
+    EXPECT_FALSE(std::filesystem::exists(SaveFile()));
+    EXPECT_FALSE(second->Hud().ResumeOffered());
+}
+
+TEST_F(KeptMatchTest, PlayIsSavedEveryFewSecondsAndANewMatchForgetsTheSave) {
+    auto shell = Launch();
+    ASSERT_TRUE(shell->Tap("Start match"));
+    Frames(*shell, 60);
+    EXPECT_FALSE(std::filesystem::exists(SaveFile()));
+    Frames(*shell, 6 * 60);
+    ASSERT_TRUE(std::filesystem::exists(SaveFile()));
+    ASSERT_NE(shell->Keeper(), nullptr);
+    EXPECT_GT(shell->Keeper()->RecordedTicks(), 6 * 90 - 10);
+    // A restart confirmed on the pause card starts another match: the old save goes.
+    ASSERT_TRUE(shell->Tap("Pause"));
+    Frames(*shell, 2);
+    ASSERT_TRUE(shell->Tap("Restart"));
+    ASSERT_TRUE(shell->Tap("Restart"));
+    Frames(*shell, 2);
+    EXPECT_FALSE(std::filesystem::exists(SaveFile()));
+}
+
+TEST_F(KeptMatchTest, BadSaveIsMovedAsideAndNotOffered) {
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream out(SaveFile(), std::ios::binary);
+        out << "DBSV and then nothing a save would hold";
+    }
+    Log::Capture log;
+    auto shell = Launch();
+    EXPECT_FALSE(shell->Hud().ResumeOffered());
+    EXPECT_FALSE(shell->Tap("Resume match"));
+    int warnings = 0;
+    for (const std::string& w : log.Warnings())
+        warnings += w.rfind(MatchSaveStore::RejectedWarning, 0) == 0;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_FALSE(std::filesystem::exists(SaveFile()));
+    EXPECT_TRUE(std::filesystem::exists(folder / (std::string(MatchSave::FileName) + ".rejected")));
+}
+
+TEST_F(KeptMatchTest, FinishedMatchOffersItsReplayWhichTheFingersCannotTouch) {
+    auto shell = Launch();
+    ASSERT_TRUE(shell->DriveTo("results"));
+    Frames(*shell, 2);
+    EXPECT_FALSE(std::filesystem::exists(SaveFile()));
+    EXPECT_TRUE(std::filesystem::exists(folder / Replay::FileName));
+    ASSERT_TRUE(shell->Hud().ReplayOffered());
+    ASSERT_TRUE(shell->Tap("Watch replay"));
+    Frames(*shell, 2);
+    ASSERT_TRUE(shell->ReplayPlaying());
+    EXPECT_EQ(shell->State().Session, SessionPhase::Match);
+    const int throws = shell->Game().SessionThrows();
+    // A finger swiping on the court during the replay throws nothing: its tap pauses the replay, which then
+    // stands still; another goes on.
+    shell->PointerDown(3, Width * 0.5f, Height * 0.7f);
+    shell->PointerUp(3, Width * 0.5f, Height * 0.2f);
+    EXPECT_TRUE(shell->ReplayPaused());
+    const float clock = shell->Game().SimulationTime();
+    Frames(*shell, 30);
+    EXPECT_EQ(shell->Game().SimulationTime(), clock);
+    shell->PointerDown(3, Width * 0.5f, Height * 0.7f);
+    Frames(*shell, 30);
+    EXPECT_GT(shell->Game().SimulationTime(), clock);
+    EXPECT_EQ(shell->Game().SessionThrows(), throws);
+    EXPECT_TRUE(shell->ReplayPlaying());
+    // Ended early, it hands back the results card as it was.
+    shell->StopReplay();
+    Frames(*shell, 2);
+    EXPECT_FALSE(shell->ReplayPlaying());
+    EXPECT_EQ(shell->State().Session, SessionPhase::Results);
+    EXPECT_TRUE(shell->Hud().ReplayOffered());
+}
+
+} // namespace
+} // namespace Dodgeball
