@@ -250,7 +250,7 @@ try {
   // no frame can come between its events, so the stroke takes the same short time however slowly the page draws
   // (Chromium holds trusted touch moves back to the next animation frame, and at a software renderer's few frames
   // a second a stroke sent that way would outlast the swipe surface's 0.8 s limit). Returns the stroke's duration.
-  const swipe = (x0, y0, x1, y1, steps = 3, gapMs = 25) => page.evaluate(({ x0, y0, x1, y1, steps, gapMs }) => {
+  const swipe = (x0, y0, x1, y1, steps = 2, gapMs = 10) => page.evaluate(({ x0, y0, x1, y1, steps, gapMs }) => {
     const canvas = document.getElementById('canvas');
     const point = (x, y) => new Touch({ identifier: 7, target: canvas, clientX: x, clientY: y, pageX: x, pageY: y,
                                         screenX: x, screenY: y, radiusX: 4, radiusY: 4, force: 1 });
