@@ -164,10 +164,9 @@ public:
             AppendJsonString(out, ToString(game->Rules().Phase()));
             out += ",\"paused\":";
             out += game->Paused ? "true" : "false";
-            // Game time, which stands still while paused and in the menus; waits measure their budgets in it.
+            out += ",\"throwsMade\":" + std::to_string(game->ThrowsMade);
             out += ",\"simulationTime\":";
             AppendNumber(out, game->SimulationTime());
-            out += ",\"throwsMade\":" + std::to_string(game->ThrowsMade);
             out += ",\"difficulty\":" + std::to_string(static_cast<int>(game->Difficulty));
             const auto* controlled = game->ControlledAthlete();
             out += ",\"controlledHasBall\":";
@@ -176,7 +175,7 @@ public:
             // A held ball counts for a throw once activated behind the attack line.
             out += ",\"controlledBallActive\":";
             out += controlled && controlled->Held && game->Rules().GetBallActivation(controlled->Held->Id) ? "true"
-                                                                                                           : "false";
+                                                                                                          : "false";
             // Blue athletes holding a ball, and those whose ball is activated: a bit per player index.
             int holders = 0, readyHolders = 0;
             for (const auto& athlete : game->Players()) {

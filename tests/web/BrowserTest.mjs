@@ -198,7 +198,8 @@ try {
 
   // A budget started now; expired(st) once it is spent, spent(st) describes how much went by.
   const budget = async (limits = {}) => {
-    const b = { ...DefaultBudget, ...limits };
+    // A bare number is the least wall time to wait, the frames and game time still counting.
+    const b = { ...DefaultBudget, ...(typeof limits === 'number' ? { ms: limits } : limits) };
     const began = Date.now(), first = await state();
     const frames = (st) => st.frames - first.frames;
     const game = (st) => (st.simulationTime ?? 0) - (first.simulationTime ?? 0);
