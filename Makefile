@@ -3,6 +3,10 @@
 
 all: release
 
+# Parallel jobs for the test runs: the cores this make may use (nproc honours taskset and CPU affinity), so two
+# cores run two tests at a time and a big machine runs many. Ninja sizes the builds from the same cores itself.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
 deps:
 	@scripts/install-deps
 
@@ -19,10 +23,10 @@ run: release
 
 # The browser test in the release tests needs the web build.
 test-release: release web
-	ctest --preset release
+	ctest --preset release -j $(JOBS)
 
 test-debug: debug
-	ctest --preset debug
+	ctest --preset debug -j $(JOBS)
 
 test: format-check test-release test-debug
 
@@ -40,7 +44,7 @@ lint: release
 	scripts/lint
 
 test-web: release web
-	ctest --preset release -R web_
+	ctest --preset release -R web_ -j $(JOBS)
 
 # The browser build: WebAssembly + WebGL2 with Debian's emscripten, which finds its JavaScript parser (acorn) through
 # NODE_PATH. The character models come from a native generator, so the native release build makes the assets first.

@@ -2,9 +2,12 @@
 // draws the arena and HUD, touches reach the game, and, once the shell runs the game component, the Arabic menu
 // starts a match on a tap, an upward swipe throws and the pause button pauses. Screenshots go to
 // <build>/artifacts/ for people to look at; figures (time to first frame, frame rate) are printed and kept in
-// <build>/artifacts/browser-report.json.
+// <build>/artifacts/browser-report.json. Every step waits for the state it expects with a budget counted in the
+// page's frames and game time, never for a fixed time, so a slow software renderer makes the run longer, not red.
 //
-// usage: node BrowserTest.mjs --build DIR --node-modules DIR [--chromium PATH]
+// usage: node BrowserTest.mjs --build DIR --node-modules DIR [--chromium PATH] [--slowdown N]
+// (--slowdown N runs the page's main thread N times slower, as on a small, busy machine: the run takes longer and
+// must still pass.)
 import { createRequire } from 'node:module';
 import http from 'node:http';
 import fs from 'node:fs';
@@ -20,6 +23,7 @@ const args = Object.fromEntries(
 const buildDir = path.resolve(args.build ?? 'build/web');
 const nodeModules = path.resolve(args['node-modules'] ?? 'build/tools/node_modules');
 const chromiumPath = args.chromium ?? '/usr/bin/chromium';
+const slowdown = Number(args.slowdown ?? 1);
 const artifacts = path.join(buildDir, 'artifacts');
 const Viewport = { width: 390, height: 844 };
 const PixelRatio = 3;
@@ -154,12 +158,22 @@ async function launch() {
   fatal('Chromium offers no WebGL2 with any software renderer');
 }
 
+// --- Waiting without trusting the clock ----------------------------------------------------------------------------
+// A software renderer on a small, busy machine may draw a frame a second or slower, and the game clamps each
+// frame's step, so game time can run slower than the wall clock. A wait therefore gives up only once the page has
+// drawn `frames` frames, played `gameSeconds` of game time and `ms` have passed since it began (all three), or,
+// whatever the page does, after `maxMs`, so that a hung page still ends with a message.
+const DefaultBudget = { frames: 30, gameSeconds: 0, ms: 5000, maxMs: 180000 };
+const LoadTimeoutMs = 300000;
+
 let browser;
 const report = { viewport: Viewport, devicePixelRatio: PixelRatio };
 try {
   const launched = await launch();
   browser = launched.context;
   const page = launched.page;
+  // Screenshots and navigations wait for frames; a slow page gets the time it needs.
+  page.setDefaultTimeout(LoadTimeoutMs);
   report.gl = launched.gl;
   report.renderer = launched.renderer;
   console.log(`WebGL2 through ${launched.gl}: ${launched.renderer}`);
@@ -168,19 +182,44 @@ try {
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   const state = async () => JSON.parse(await page.evaluate(() => window.Module.dodgeballState()));
   const element = async (name) => JSON.parse(await page.evaluate((n) => window.Module.dodgeballElement(n), name));
-  const waitFor = async (what, predicate, timeoutMs) => {
-    const until = Date.now() + timeoutMs;
-    let last;
-    while (Date.now() < until) {
-      last = await state();
-      if (predicate(last)) {
-        check(what, true);
-        return last;
-      }
+
+  // A budget started now; expired(st) once it is spent, spent(st) describes how much went by.
+  const budget = async (limits = {}) => {
+    // A bare number is the least wall time to wait, the frames and game time still counting.
+    const b = { ...DefaultBudget, ...(typeof limits === 'number' ? { ms: limits } : limits) };
+    const began = Date.now(), first = await state();
+    const frames = (st) => st.frames - first.frames;
+    const game = (st) => (st.simulationTime ?? 0) - (first.simulationTime ?? 0);
+    return {
+      expired: (st) => Date.now() - began >= b.maxMs ||
+        (Date.now() - began >= b.ms && frames(st) >= b.frames && (first.simulationTime === undefined || game(st) >= b.gameSeconds)),
+      spent: (st) => `${Date.now() - began} ms, ${frames(st)} page frames` +
+        (first.simulationTime !== undefined ? `, ${game(st).toFixed(2)} s of game time` : ''),
+    };
+  };
+  // Polls until the predicate holds for what read() returns (the state by default); returns that value, or null
+  // with the awaited condition, the last value seen and the budget spent in the failure's message.
+  const until = async (predicate, limits = {}, read = null) => {
+    const b = await budget(limits);
+    for (;;) {
+      const st = await state();
+      const value = read ? await read() : st;
+      if (predicate(value, st)) return { value };
+      if (b.expired(st)) return { value: null, detail: `saw ${JSON.stringify(value)} after ${b.spent(st)}` };
       await sleep(100);
     }
-    check(what, false, `timed out after ${timeoutMs} ms; last state ${JSON.stringify(last)}`);
-    return null;
+  };
+  const waitFor = async (what, predicate, limits = {}, read = null) => {
+    const r = await until(predicate, limits, read);
+    check(what, r.value !== null, r.value !== null ? '' : `awaited: ${what}; ${r.detail}`);
+    return r.value;
+  };
+  // The page draws n more frames: time for an effect to show, however slowly it draws.
+  const frames = async (n) => {
+    const from = (await state()).frames;
+    const r = await until((st) => st.frames >= from + n, { frames: Infinity });
+    if (r.value === null) check(`${n} more frames are drawn`, false, r.detail);
+    return r.value ?? (await state());
   };
   const shot = async (name) => {
     const file = path.join(artifacts, name);
@@ -188,29 +227,38 @@ try {
     return pictureStats(png);
   };
   const cdp = await browser.newCDPSession(page);
+  if (slowdown > 1) {
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: slowdown });
+    report.slowdown = slowdown;
+    console.log(`note: the page's main thread runs ${slowdown} times slower`);
+  }
   const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
     type, touchPoints: points.map(([x, y]) => ({ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 })) });
-  // A swipe as the page's own touch events, 40 ms apart: Chromium holds trusted touch moves back to the next
-  // animation frame, and at a software renderer's few frames a second a stroke would outlast the swipe surface's
-  // 0.8 s limit. Returns the stroke's duration in the page.
-  const swipe = (x0, y0, x1, y1, steps = 4) => page.evaluate(async ({ x0, y0, x1, y1, steps }) => {
+  // A swipe as the page's own touch events, all dispatched in one go with the page's clock running between them:
+  // no frame can come between its events, so the stroke takes the same short time however slowly the page draws
+  // (Chromium holds trusted touch moves back to the next animation frame, and at a software renderer's few frames
+  // a second a stroke sent that way would outlast the swipe surface's 0.8 s limit). Returns the stroke's duration.
+  const swipe = (x0, y0, x1, y1, steps = 2, gapMs = 10) => page.evaluate(({ x0, y0, x1, y1, steps, gapMs }) => {
     const canvas = document.getElementById('canvas');
     const point = (x, y) => new Touch({ identifier: 7, target: canvas, clientX: x, clientY: y, pageX: x, pageY: y,
                                         screenX: x, screenY: y, radiusX: 4, radiusY: 4, force: 1 });
     const fire = (type, t, down) => canvas.dispatchEvent(new TouchEvent(type, {
       bubbles: true, cancelable: true, touches: down ? [t] : [], targetTouches: down ? [t] : [], changedTouches: [t] }));
+    const pass = (ms) => { const end = performance.now() + ms; while (performance.now() < end); };
     const began = performance.now();
     fire('touchstart', point(x0, y0), true);
     for (let i = 1; i <= steps; i++) {
-      await new Promise((r) => setTimeout(r, 40));
+      pass(gapMs);
       fire('touchmove', point(x0 + ((x1 - x0) * i) / steps, y0 + ((y1 - y0) * i) / steps), true);
     }
+    pass(gapMs);
     fire('touchend', point(x1, y1), false);
     return Math.round(performance.now() - began);
-  }, { x0, y0, x1, y1, steps });
+  }, { x0, y0, x1, y1, steps, gapMs });
+  // A tap through the browser's own input path (a trusted touch: it may start the sound). HUD buttons act on the
+  // way down, so nothing about it is timed; callers wait for its effect in the state.
   const tap = async (x, y) => {
     await touch('touchStart', [[x, y]]);
-    await sleep(60);
     await touch('touchEnd', []);
   };
   const tapElement = async (name) => {
@@ -229,14 +277,16 @@ try {
     }
   }, SeededPreferences);
   const storedPreferences = async () => JSON.parse(await page.evaluate(() => localStorage.getItem('dodgeball.preferences')) ?? 'null');
+  const firstFrameOrFatal = () => page.waitForFunction(() => window.dodgeballPage && (window.dodgeballPage.firstFrameMs !== null ||
+                                                                                     window.dodgeballPage.fatal !== null),
+                                                       null, { timeout: LoadTimeoutMs, polling: 250 });
 
   // 1. Loading: the page, the WebGL2 probe, the module and the first frame.
   const t0 = Date.now();
   await page.goto(`${origin}/index.html`, { waitUntil: 'load' });
   const webgl2 = await page.evaluate(() => window.dodgeballPage && window.dodgeballPage.webgl2);
   check('the browser offers WebGL2', webgl2 === true);
-  await page.waitForFunction(() => window.dodgeballPage && (window.dodgeballPage.firstFrameMs !== null ||
-                                                           window.dodgeballPage.fatal !== null), null, { timeout: 45000 });
+  await firstFrameOrFatal();
   const pageState = await page.evaluate(() => window.dodgeballPage);
   check('the game started without a fatal error', pageState.fatal === null, pageState.fatal ?? '');
   report.firstFrameMs = Math.round(pageState.firstFrameMs);
@@ -247,12 +297,14 @@ try {
   check('the loading bar gave way to the game', loadingHidden);
 
   // 2. The screen: the canvas fills the phone's viewport, drawn at the capped pixel ratio, with a safe area.
-  await sleep(500);
-  let s = await state();
-  check('canvas fills the viewport', Math.abs(s.cssWidth - Viewport.width) < 1 && Math.abs(s.cssHeight - Viewport.height) < 1,
-        `${s.cssWidth}x${s.cssHeight} CSS px`);
-  check('drawable follows the pixel ratio', s.devicePixelRatio === PixelRatio && s.width === Math.round(Viewport.width * 2) &&
-        s.height === Math.round(Viewport.height * 2), `${s.width}x${s.height} at DPR ${s.devicePixelRatio}`);
+  const fills = (st) => Math.abs(st.cssWidth - Viewport.width) < 1 && Math.abs(st.cssHeight - Viewport.height) < 1;
+  const drawable = (st) => st.devicePixelRatio === PixelRatio && st.width === Math.round(Viewport.width * 2) &&
+                           st.height === Math.round(Viewport.height * 2);
+  let s = await waitFor('the canvas settles at the viewport and its pixel ratio',
+                        (st) => st.frames >= 3 && fills(st) && drawable(st) && st.uiVertices > 0);
+  s ??= await state();
+  check('canvas fills the viewport', fills(s), `${s.cssWidth}x${s.cssHeight} CSS px`);
+  check('drawable follows the pixel ratio', drawable(s), `${s.width}x${s.height} at DPR ${s.devicePixelRatio}`);
   check('the HUD draws', s.uiVertices > 0, `${s.uiVertices} UI vertices`);
   check('preferences come from local storage', s.preferences && s.preferences.difficulty === 0 && s.preferences.sound === 0 &&
         s.preferences.haptics === 1, JSON.stringify(s.preferences));
@@ -260,18 +312,24 @@ try {
                                                   y: document.documentElement.scrollHeight - innerHeight }));
   check('the page cannot scroll', scrollable.x <= 0 && scrollable.y <= 0, JSON.stringify(scrollable));
 
-  // Frame rate over a few seconds of requestAnimationFrame, and the game's own frame count over the same time.
-  const framesBefore = s.frames;
-  const raf = await page.evaluate(() => new Promise((resolve) => {
+  // Frame rate: requestAnimationFrame callbacks and the game's own frames over at least three seconds and at least
+  // a few game frames, however long those take.
+  const rate = await page.evaluate(({ minMs, minFrames, maxMs }) => new Promise((resolve) => {
+    const gameFrames = () => JSON.parse(window.Module.dodgeballState()).frames;
+    const start = performance.now(), framesBefore = gameFrames();
     let n = 0;
-    const start = performance.now();
-    const step = () => { n++; if (performance.now() - start < 3000) requestAnimationFrame(step); else resolve({ n, ms: performance.now() - start }); };
+    const step = () => {
+      n++;
+      const ms = performance.now() - start, frames = gameFrames() - framesBefore;
+      if ((ms >= minMs && frames >= minFrames) || ms >= maxMs) resolve({ n, ms, frames });
+      else requestAnimationFrame(step);
+    };
     requestAnimationFrame(step);
-  }));
-  s = await state();
-  report.rafPerSecond = +(raf.n * 1000 / raf.ms).toFixed(1);
-  report.gameFramesPerSecond = +((s.frames - framesBefore) * 1000 / raf.ms).toFixed(1);
-  check('the game keeps drawing', s.frames - framesBefore >= 3, `${report.gameFramesPerSecond} game frames/s, ${report.rafPerSecond} rAF/s`);
+  }), { minMs: 3000, minFrames: 5, maxMs: DefaultBudget.maxMs });
+  report.rafPerSecond = +(rate.n * 1000 / rate.ms).toFixed(1);
+  report.gameFramesPerSecond = +(rate.frames * 1000 / rate.ms).toFixed(1);
+  check('the game keeps drawing', rate.frames >= 5,
+        `awaited 5 game frames; saw ${rate.frames} in ${Math.round(rate.ms)} ms: ${report.gameFramesPerSecond} game frames/s, ${report.rafPerSecond} rAF/s`);
 
   const first = await shot('01-loaded.png');
   report.loadedPicture = first;
@@ -281,14 +339,15 @@ try {
   // 3. A touch reaches the game, in drawable pixels at the right place.
   // Headless Chromium lets pages play sound untouched, so suspend the sound as a phone's browser would have.
   await page.evaluate(() => window.Module.dodgeballAudio && window.Module.dodgeballAudio.context.suspend());
-  await waitFor('the sound can be suspended', (st) => st.audio === 'suspended', 3000);
+  await waitFor('the sound can be suspended', (st) => st.audio === 'suspended');
   const probe = [120, 700];
-  const downs = s.pointerDowns;
+  s = await state();
+  const downs = s.pointerDowns, ups = s.pointerUps;
   await tap(probe[0], probe[1]);
-  s = await waitFor('the touch reached the game', (st) => st.pointerDowns > downs && st.pointerUps > 0, 3000);
+  s = await waitFor('the touch reached the game', (st) => st.pointerDowns > downs && st.pointerUps > ups);
   if (s) check('the touch landed where the finger was', Math.abs(s.lastPointer[0] - probe[0] * 2) < 2 &&
                Math.abs(s.lastPointer[1] - probe[1] * 2) < 2, `at ${s.lastPointer}`);
-  s = await waitFor('a touch starts the sound', (st) => st.audio === 'running', 3000);
+  s = await waitFor('a touch starts the sound', (st) => st.audio === 'running');
   report.audio = s ? `${s.audio} at ${s.audioRate} Hz` : 'not running';
 
   // 4. The game: menu in Arabic, a tap starts a match, a swipe throws, the pause button pauses.
@@ -305,8 +364,9 @@ try {
     report.menuPicture = await shot('02-menu.png');
 
     if (await tapElement('Start match')) {
-      s = await waitFor('a tap on the start button begins a match', (st) => st.session === 'Match', 5000);
-      s = await waitFor('play starts after the ready countdown', (st) => st.phase === 'Playing', 30000);
+      s = await waitFor('a tap on the start button begins a match', (st) => st.session === 'Match');
+      // The countdown runs in game time: a budget of game seconds, whatever the frame rate.
+      if (s) s = await waitFor('play starts after the ready countdown', (st) => st.phase === 'Playing', { gameSeconds: 30, ms: 30000 });
       report.matchPicture = await shot('03-match.png');
       check('the match shows the court and its athletes', report.matchPicture.colours > 200 &&
             report.matchPicture.drawnShare > 0.8, JSON.stringify(report.matchPicture));
@@ -316,15 +376,15 @@ try {
     // teammate who holds a ball, and walk him back behind the attack line with the stick (held down) until the ball
     // activates. The swipe surface is the whole screen under the controls.
     if (s && s.phase === 'Playing') {
-      const until = Date.now() + 60000;
+      const walk = await budget({ frames: 0, gameSeconds: 60, ms: 60000, maxMs: 400000 });
       let stickHeld = false;
       const releaseStick = async () => {
         if (stickHeld) await touch('touchEnd', []);
         stickHeld = false;
       };
-      while (Date.now() < until) {
+      for (;;) {
         s = await state();
-        if (s.controlledBallActive || s.session !== 'Match') break;
+        if (s.controlledBallActive || s.session !== 'Match' || walk.expired(s)) break;
         if (s.controlledHasBall) {
           if (!stickHeld) {
             const knob = await element('Joystick thumb');
@@ -335,26 +395,32 @@ try {
               stickHeld = true;
             }
           }
-          await sleep(200);
+          await sleep(100);
         } else {
           await releaseStick();
           if ((s.blueReadyHolders || s.blueHolders) !== 0) {
             const e = await element('Switch teammate');
-            if (e.found && e.active) await tap(e.x + e.width / 2, e.y + e.height / 2);
-            await sleep(400);
-          } else await sleep(200);
+            if (e.found && e.active) {
+              const was = s.controlledIndex;
+              await tap(e.x + e.width / 2, e.y + e.height / 2);
+              // The switch shows within a few frames; the loop looks again either way.
+              await until((st) => st.controlledIndex !== was, { frames: 5, ms: 0 });
+            }
+          } else await sleep(100);
         }
       }
+      const walked = walk.spent(s);
       await releaseStick();
-      await sleep(300);
-      s = await state();
-      if (check('the controlled athlete holds an activated ball', s.controlledBallActive, JSON.stringify(s))) {
+      s = await waitFor('the controlled athlete holds an activated ball', (st) => st.controlledBallActive,
+                        { frames: 5, ms: 0 });
+      if (!s) console.log(`note: the walk behind the attack line gave up after ${walked}`);
+      if (s) {
         const throws = s.throwsMade;
         report.swipeMs = await swipe(Viewport.width / 2, Viewport.height * 0.74, Viewport.width / 2 + 12, Viewport.height * 0.46);
-        console.log(`the stroke took ${report.swipeMs} ms`);
-        s = await waitFor('a swipe up throws a ball', (st) => st.throwsMade > throws, 5000);
+        check('the whole stroke fits in the swipe time limit', report.swipeMs < 800, `${report.swipeMs} ms`);
+        s = await waitFor('a swipe up throws a ball', (st) => st.throwsMade > throws, { gameSeconds: 5 });
         if (s) check('one swipe makes one throw', s.throwsMade === throws + 1, `${throws} -> ${s.throwsMade}`);
-        await sleep(300);
+        await frames(3);
         report.throwPicture = await shot('04-throw.png');
       }
     }
@@ -363,30 +429,33 @@ try {
       report.contextLoss = await checkContextLoss({ page, state, element, tapElement, waitFor, check, shot, consoleLines });
 
     if (await tapElement('Pause')) {
-      s = await waitFor('the pause button pauses', (st) => st.paused, 3000);
+      s = await waitFor('the pause button pauses', (st) => st.paused);
       if (s) {
         const pauseCard = await element('Pause card');
         check('the pause card shows', pauseCard.found && pauseCard.active, JSON.stringify(pauseCard));
         check('the pause card is in Arabic', ArabicLetters.test(pauseCard.text ?? ''), pauseCard.text);
-        const framesPaused = s.frames;
-        await sleep(1000);
-        const later = await state();
-        check('the match stays paused while frames go on', later.paused && later.frames > framesPaused &&
-              later.throwsMade === s.throwsMade);
+        // From the frame after the pause on, frames go on and game time stands still.
+        const paused = await frames(1);
+        const later = await frames(10);
+        check('the match stays paused while frames go on', later.paused && later.frames >= paused.frames + 10 &&
+              later.simulationTime === paused.simulationTime && later.throwsMade === paused.throwsMade,
+              `frames ${paused.frames} -> ${later.frames}, game time ${paused.simulationTime} -> ${later.simulationTime}, ` +
+              `throws ${paused.throwsMade} -> ${later.throwsMade}, paused ${later.paused}`);
         report.pausedPicture = await shot('05-paused.png');
         // The sound switch on the pause card is a stored preference: it must reach local storage.
         if (await tapElement('Sound preference')) {
-          await sleep(500);
-          const stored = await storedPreferences();
-          check('the sound switch is kept in local storage', stored && stored['dodgeball.sound'] === 1, JSON.stringify(stored));
+          await waitFor('the sound switch is kept in local storage', (stored) => stored && stored['dodgeball.sound'] === 1,
+                        {}, storedPreferences);
         }
-        if (await tapElement('Resume')) await waitFor('resume ends the pause', (st) => !st.paused, 3000);
+        if (await tapElement('Resume')) await waitFor('resume ends the pause', (st) => !st.paused);
       }
     }
 
     // A later visit finds the preference again.
     await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() => window.dodgeballPage && window.dodgeballPage.firstFrameMs !== null, null, { timeout: 45000 });
+    await firstFrameOrFatal();
+    const reloaded = await page.evaluate(() => window.dodgeballPage.fatal);
+    check('the game starts again after a reload', reloaded === null, reloaded ?? '');
     s = await state();
     check('the stored sound choice survives a reload', s.preferences.sound === 1, JSON.stringify(s.preferences));
   }

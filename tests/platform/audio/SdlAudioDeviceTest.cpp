@@ -40,12 +40,14 @@ TEST(SdlAudioDevice, TheDummyDriverPullsTheMixFromItsThread) {
     // Fill the command ring; only the device's callback can make room in it again.
     for (int i = 0; i < AudioMixer::CommandCapacity; ++i)
         mixer.PlayOneShot(source, clip, 1.0f);
+    // The callback runs whenever the busy machine gets round to its thread: wait for it, generously.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool accepted = false;
-    for (int attempt = 0; attempt < 300 && !accepted; ++attempt) {
+    while (!accepted && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         accepted = mixer.PlayOneShot(source, clip, 1.0f);
     }
-    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(accepted) << "the device's thread never drained the command ring within 60 s";
 }
 
 TEST(SdlAudioDevice, WithNoUsableDeviceItStaysClosedAndDoesNotThrow) {

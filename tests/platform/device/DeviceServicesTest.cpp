@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -39,12 +40,16 @@ TEST(ClockTest, ManualClockMovesOnlyWhenTold) {
 }
 
 TEST(ClockTest, SteadyClockStartsNearZeroAndNeverGoesBack) {
+    // Near zero means no more than the time that really passed since it was made, however slow the machine.
+    const auto before = std::chrono::steady_clock::now();
     SteadyClock clock;
     const double a = clock.Now();
     const double b = clock.Now();
+    const double passed = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     EXPECT_GE(a, 0.0);
-    EXPECT_LT(a, 1.0);
+    EXPECT_LE(a, passed);
     EXPECT_GE(b, a);
+    EXPECT_LE(b, passed);
 }
 
 TEST(RandomTest, ASeedReproducesTheSequence) {
