@@ -9,7 +9,7 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include "platform/backend/AllocationCounting.h"
 
-#include "Spectrum.h"
+#include "FrequencyBands.h"
 #include "athlete/AthleteView.h"
 #include "control/MatchControllers.h"
 #include "feedback/MatchFeedback.h"

@@ -1,7 +1,7 @@
 // What the match sounds like: clips a small speaker carries, varied one-shots, the two feet, the rising
 // countdown, the referee's whistle, the crowd's reactions and tension, and sound off meaning silence.
 #include "FeedbackFixture.h"
-#include "Spectrum.h"
+#include "FrequencyBands.h"
 #include "feedback/SoundSynthesis.h"
 
 #include <gtest/gtest.h>
