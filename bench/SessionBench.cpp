@@ -23,42 +23,42 @@ using namespace Dodgeball;
 namespace {
 
 struct SavedMatchBench {
-    Scene scene;
-    DodgeballGame* game = nullptr;
-    MatchControllers controllers{MatchControllers::Player::Computer};
-    ReplayWriter writer;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "dodgeball-session-bench";
+    Scene World;
+    DodgeballGame* Game = nullptr;
+    MatchControllers Controllers{MatchControllers::Player::Computer};
+    ReplayWriter Writer;
+    std::filesystem::path Folder = std::filesystem::temp_directory_path() / "dodgeball-session-bench";
 
     // A match in open play whose replay holds the given minutes of a restless thumb.
     explicit SavedMatchBench(int replayMinutes) {
         Shader::SetAssetRoot(Assets::Root());
-        std::filesystem::create_directories(folder);
-        game = &DodgeballGame::Create(scene, DodgeballGame::Setup{false, 99});
-        game->Initialize();
-        controllers.InstallOn(*game);
-        game->StartMatch();
-        writer.Begin(99, game->Capture().Write());
+        std::filesystem::create_directories(Folder);
+        Game = &DodgeballGame::Create(World, DodgeballGame::Setup{false, 99});
+        Game->Initialize();
+        Controllers.InstallOn(*Game);
+        Game->StartMatch();
+        Writer.Begin(99, Game->Capture().Write());
         for (int i = 0; i < 30 * 90; ++i)
-            game->StepSimulation(DodgeballGame::StepSeconds);
+            Game->StepSimulation(DodgeballGame::StepSeconds);
         for (long t = 0; t < replayMinutes * 60L * 90L; ++t) {
             const float a = static_cast<float>(t) * 0.021f;
-            writer.Tick(Replay::QuantizeStick({std::sin(a) * std::cos(a * 0.37f), std::cos(a * 1.3f)}));
-            if (t % 300 == 0) writer.Command({ReplayCommand::Kind::ThrowAt, {1.0f, 1.1f, 5.0f}});
+            Writer.Tick(Replay::QuantizeStick({std::sin(a) * std::cos(a * 0.37f), std::cos(a * 1.3f)}));
+            if (t % 300 == 0) Writer.Command({ReplayCommand::Kind::ThrowAt, {1.0f, 1.1f, 5.0f}});
         }
     }
     ~SavedMatchBench() {
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove_all(Folder, ignored);
     }
 };
 
 void BM_SaveMatch(benchmark::State& state) {
     SavedMatchBench bench(static_cast<int>(state.range(0)));
-    const MatchSaveStore store(bench.folder, SimulationBuildId());
+    const MatchSaveStore store(bench.Folder, SimulationBuildId());
     std::size_t bytes = 0;
     for (auto _ : state) {
-        MatchSave save = MatchSave::Of(bench.game->Capture());
-        save.Replay = bench.writer.Snapshot().Encode(SimulationBuildId());
+        MatchSave save = MatchSave::Of(bench.Game->Capture());
+        save.Replay = bench.Writer.Snapshot().Encode(SimulationBuildId());
         const std::vector<std::uint8_t> file = save.Encode(SimulationBuildId());
         bytes = file.size();
         if (!store.Write(save)) state.SkipWithError("the save could not be written");
@@ -70,9 +70,9 @@ BENCHMARK(BM_SaveMatch)->Arg(1)->Arg(40)->Unit(benchmark::kMillisecond);
 
 void BM_LoadMatch(benchmark::State& state) {
     SavedMatchBench bench(static_cast<int>(state.range(0)));
-    const MatchSaveStore store(bench.folder, SimulationBuildId());
-    MatchSave save = MatchSave::Of(bench.game->Capture());
-    save.Replay = bench.writer.Snapshot().Encode(SimulationBuildId());
+    const MatchSaveStore store(bench.Folder, SimulationBuildId());
+    MatchSave save = MatchSave::Of(bench.Game->Capture());
+    save.Replay = bench.Writer.Snapshot().Encode(SimulationBuildId());
     store.Write(save);
     for (auto _ : state) {
         const MatchSaveStore::Loaded loaded = store.Load();

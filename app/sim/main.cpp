@@ -386,7 +386,7 @@ int RunLadder(const Options& o) {
         for (std::size_t m = 0; m < cell.Matches.size(); ++m)
             if (!cell.Matches[m].Complete)
                 std::printf(" (%s on %s, seed %llu)", std::string(PlayerProxy::Name(cell.Player)).c_str(),
-                            Name(cell.Level), static_cast<unsigned long long>(o.Seed + m));
+                            Name(cell.Level), static_cast<unsigned long long>(o.Seed) + m);
     std::printf("\nWall time %.0f s with %d jobs\n", wall, o.Jobs);
     return incomplete == 0 ? 0 : 1;
 }

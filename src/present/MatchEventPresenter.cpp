@@ -61,7 +61,7 @@ void MatchEventPresenter::Present(const MatchEvent& e) {
     case Kind::TrailStarted:
     case Kind::TrailStopped:
         if (e.Ball >= 0 && e.Ball < BallCount) {
-            Trail& trail = *trails[static_cast<std::size_t>(e.Ball)];
+            Trail& trail = *trails[static_cast<unsigned char>(e.Ball)];
             if (e.Clear) trail.Clear();
             trail.Emitting = e.Type == Kind::TrailStarted;
         }

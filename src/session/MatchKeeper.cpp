@@ -14,7 +14,7 @@
 
 namespace Dodgeball {
 
-MatchKeeper::MatchKeeper(DodgeballGame& g, MobileHud& h, Options options)
+MatchKeeper::MatchKeeper(DodgeballGame& g, MobileHud& h, const Options& options)
     : game(g), hud(h), folder(options.Folder.empty() ? DataFolder::Path() : options.Folder),
       build(options.Build != 0 ? options.Build : SimulationBuildId()), store(folder, build),
       saveInterval(options.SaveIntervalSeconds), seed(options.Seed) {

@@ -37,7 +37,7 @@ public:
 
     // Subscribes to the HUD's events first, so it sees each command before the game acts on it: make it before
     // the HUD is bound to the game, and call WrapHud once it is.
-    MatchKeeper(DodgeballGame& game, MobileHud& hud, Options options);
+    MatchKeeper(DodgeballGame& game, MobileHud& hud, const Options& options);
     ~MatchKeeper() override;
     MatchKeeper(const MatchKeeper&) = delete;
     MatchKeeper& operator=(const MatchKeeper&) = delete;

@@ -13,29 +13,29 @@ void PutLittle(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes) {
 
 // Reads little-endian fields off a span, remembering the first shortfall.
 struct Cursor {
-    std::span<const std::uint8_t> bytes;
-    std::size_t at = 0;
-    bool failed = false;
+    std::span<const std::uint8_t> Bytes;
+    std::size_t At = 0;
+    bool Failed = false;
 
     std::uint64_t Take(int n) {
-        if (failed || bytes.size() - at < static_cast<std::size_t>(n)) {
-            failed = true;
+        if (Failed || Bytes.size() - At < static_cast<std::size_t>(n)) {
+            Failed = true;
             return 0;
         }
         std::uint64_t v = 0;
         for (int i = 0; i < n; ++i)
-            v |= static_cast<std::uint64_t>(bytes[at + static_cast<std::size_t>(i)]) << (8 * i);
-        at += static_cast<std::size_t>(n);
+            v |= static_cast<std::uint64_t>(Bytes[At + static_cast<std::size_t>(i)]) << (8 * i);
+        At += static_cast<std::size_t>(n);
         return v;
     }
     std::span<const std::uint8_t> Block() {
         const std::uint64_t n = Take(4);
-        if (failed || bytes.size() - at < n) {
-            failed = true;
+        if (Failed || Bytes.size() - At < n) {
+            Failed = true;
             return {};
         }
-        const std::span<const std::uint8_t> block = bytes.subspan(at, static_cast<std::size_t>(n));
-        at += static_cast<std::size_t>(n);
+        const std::span<const std::uint8_t> block = Bytes.subspan(At, static_cast<std::size_t>(n));
+        At += static_cast<std::size_t>(n);
         return block;
     }
 };
@@ -80,8 +80,8 @@ MatchSave::Decoded MatchSave::Decode(std::span<const std::uint8_t> bytes, std::u
     for (std::int32_t& c : counters)
         c = static_cast<std::int32_t>(static_cast<std::uint32_t>(in.Take(4)));
     const std::span<const std::uint8_t> replay = in.Block();
-    if (in.failed) return {false, "the save is cut short inside its fields"};
-    if (in.at != opened.Payload.size()) return {false, "the save has bytes after its last field"};
+    if (in.Failed) return {false, "the save is cut short inside its fields"};
+    if (in.At != opened.Payload.size()) return {false, "the save has bytes after its last field"};
 
     MatchSave save;
     if (const MatchState::ReadResult read = MatchState::Read(stateBytes, save.State); !read.Ok)

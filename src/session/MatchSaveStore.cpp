@@ -12,8 +12,8 @@ namespace Dodgeball {
 
 MatchSaveStore::MatchSaveStore() : MatchSaveStore(DataFolder::Path(), SimulationBuildId()) {}
 
-MatchSaveStore::MatchSaveStore(std::filesystem::path folder, std::uint64_t buildId)
-    : file(std::move(folder) / MatchSave::FileName), build(buildId) {}
+MatchSaveStore::MatchSaveStore(const std::filesystem::path& folder, std::uint64_t buildId)
+    : file(folder / MatchSave::FileName), build(buildId) {}
 
 bool MatchSaveStore::Exists() const {
     std::error_code ec;

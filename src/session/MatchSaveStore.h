@@ -16,7 +16,7 @@ class MatchSaveStore {
 public:
     // The store in the data folder, for saves of this build's simulation.
     MatchSaveStore();
-    MatchSaveStore(std::filesystem::path folder, std::uint64_t build);
+    MatchSaveStore(const std::filesystem::path& folder, std::uint64_t build);
 
     const std::filesystem::path& File() const { return file; }
     bool Exists() const;

@@ -40,20 +40,20 @@ void PutVarint(std::vector<std::uint8_t>& out, std::uint64_t v) {
 }
 
 struct Cursor {
-    std::span<const std::uint8_t> bytes;
-    std::size_t at = 0;
-    bool failed = false;
+    std::span<const std::uint8_t> Bytes;
+    std::size_t At = 0;
+    bool Failed = false;
 
-    bool Has(std::size_t n) const { return !failed && bytes.size() - at >= n; }
+    bool Has(std::size_t n) const { return !Failed && Bytes.size() - At >= n; }
     std::uint64_t Take(int n) {
         if (!Has(static_cast<std::size_t>(n))) {
-            failed = true;
+            Failed = true;
             return 0;
         }
         std::uint64_t v = 0;
         for (int i = 0; i < n; ++i)
-            v |= static_cast<std::uint64_t>(bytes[at + static_cast<std::size_t>(i)]) << (8 * i);
-        at += static_cast<std::size_t>(n);
+            v |= static_cast<std::uint64_t>(Bytes[At + static_cast<std::size_t>(i)]) << (8 * i);
+        At += static_cast<std::size_t>(n);
         return v;
     }
     float Float() {
@@ -66,21 +66,21 @@ struct Cursor {
         std::uint64_t v = 0;
         for (int shift = 0; shift < 63; shift += 7) {
             const std::uint64_t b = Take(1);
-            if (failed) return 0;
+            if (Failed) return 0;
             v |= (b & 0x7F) << shift;
             if ((b & 0x80) == 0) return v;
         }
-        failed = true;
+        Failed = true;
         return 0;
     }
     std::span<const std::uint8_t> Block() {
         const std::uint64_t n = Take(4);
         if (!Has(static_cast<std::size_t>(n))) {
-            failed = true;
+            Failed = true;
             return {};
         }
-        const auto block = bytes.subspan(at, static_cast<std::size_t>(n));
-        at += static_cast<std::size_t>(n);
+        const auto block = Bytes.subspan(At, static_cast<std::size_t>(n));
+        At += static_cast<std::size_t>(n);
         return block;
     }
 };
@@ -118,12 +118,12 @@ bool UnpackZeros(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>
     while (in.Has(1)) {
         const std::uint64_t token = in.Varint();
         const std::uint64_t n = token >> 1;
-        if (in.failed || n == 0 || out.size() + n > MaxStateBytes) return false;
+        if (in.Failed || n == 0 || out.size() + n > MaxStateBytes) return false;
         if (token & 1) {
             if (!in.Has(static_cast<std::size_t>(n))) return false;
-            out.insert(out.end(), packed.begin() + static_cast<std::ptrdiff_t>(in.at),
-                       packed.begin() + static_cast<std::ptrdiff_t>(in.at + n));
-            in.at += static_cast<std::size_t>(n);
+            out.insert(out.end(), packed.begin() + static_cast<std::ptrdiff_t>(in.At),
+                       packed.begin() + static_cast<std::ptrdiff_t>(in.At + n));
+            in.At += static_cast<std::size_t>(n);
         } else {
             out.insert(out.end(), static_cast<std::size_t>(n), 0);
         }
@@ -187,9 +187,9 @@ Replay::Decoded Replay::Decode(std::span<const std::uint8_t> bytes, std::uint64_
         e.CoralScore = static_cast<std::int32_t>(static_cast<std::uint32_t>(in.Take(4)));
         r.End = e;
     }
-    if (in.failed) return {false, "the replay is cut short inside its fields"};
+    if (in.Failed) return {false, "the replay is cut short inside its fields"};
     if (hasEnd > 1) return {false, "the replay's ending flag is neither set nor clear"};
-    if (in.at != opened.Payload.size()) return {false, "the replay has bytes after its last field"};
+    if (in.At != opened.Payload.size()) return {false, "the replay has bytes after its last field"};
     if (r.Ticks < 0 || r.Ticks > MaxTicks) return {false, "the replay's tick count is out of range"};
     if (r.End && (r.End->BlueScore < 0 || r.End->CoralScore < 0 || r.End->BlueScore > 1000 || r.End->CoralScore > 1000))
         return {false, "the replay's final score is out of range"};
@@ -218,7 +218,7 @@ void ReplayWriter::Begin(std::uint64_t seed, std::vector<std::uint8_t> startStat
     replay = Replay{};
     replay.Seed = seed;
     replay.StartState = std::move(startState);
-    replay.Stream.reserve(64 * 1024);
+    replay.Stream.reserve(std::size_t{64} * 1024);
     lastStick = {0, 0};
     run = 0;
     started = true;
@@ -329,14 +329,14 @@ bool ReplayReader::Next(Tick& out) {
                 if (!std::isfinite(c.Aim.x) || !std::isfinite(c.Aim.y) || !std::isfinite(c.Aim.z))
                     return Fail("a throw or dodge towards no finite point");
             }
-            if (in.failed) return Fail("a command cut short");
+            if (in.Failed) return Fail("a command cut short");
             continue;
         }
         if ((op & 0xC0) == RunOp) {
             std::int64_t count = (op & 0x3F) + 1;
             if (op == RunLong) {
                 const std::uint64_t extra = in.Varint();
-                if (in.failed || extra > (std::uint64_t{1} << 40)) return Fail("a run of ticks cut short or too long");
+                if (in.Failed || extra > (std::uint64_t{1} << 40)) return Fail("a run of ticks cut short or too long");
                 count = 64 + static_cast<std::int64_t>(extra);
             }
             pendingRun = count - 1;
@@ -344,24 +344,24 @@ bool ReplayReader::Next(Tick& out) {
             stick += glm::ivec2(((op >> 3) & 7) - 4, (op & 7) - 4);
         } else if ((op & 0xC0) == WideMoveOp) {
             const auto y = static_cast<std::int8_t>(static_cast<std::uint8_t>(in.Take(1)));
-            if (in.failed) return Fail("a stick move cut short");
+            if (in.Failed) return Fail("a stick move cut short");
             stick += glm::ivec2((op & 0x3F) - 32, y);
         } else if (op == StickOp) {
             const auto x = static_cast<std::int8_t>(static_cast<std::uint8_t>(in.Take(1)));
             const auto y = static_cast<std::int8_t>(static_cast<std::uint8_t>(in.Take(1)));
-            if (in.failed) return Fail("a stick cut short");
+            if (in.Failed) return Fail("a stick cut short");
             stick = {x, y};
         }
         if (std::abs(stick.x) > Replay::StickSteps || std::abs(stick.y) > Replay::StickSteps)
             return Fail("the stick leaves its range");
-        at = in.at;
+        at = in.At;
         ++ticksRead;
         out.Stick = stick;
         return true;
     }
     // Commands after the last tick are kept for the tick that follows when the recording goes on (a save made
     // between a press and the next tick); a finished replay simply ends.
-    at = in.at;
+    at = in.At;
     trailingCommands = out.CommandCount;
     return false;
 }

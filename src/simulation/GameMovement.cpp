@@ -104,7 +104,8 @@ glm::vec3 DodgeballGame::ReturnSpot(const Athlete& athlete) const {
     constexpr float StepMetres = 0.7f;
     for (int k = 0; k < 16; ++k) {
         // 0, +1, -1, +2, -2 ... steps from home.
-        const float offset = static_cast<float>((k + 1) / 2) * (k % 2 == 1 ? StepMetres : -StepMetres);
+        const int steps = (k + 1) / 2; // whole steps out from home
+        const float offset = static_cast<float>(steps) * (k % 2 == 1 ? StepMetres : -StepMetres);
         const float x = athlete.Home.x + offset;
         if (std::abs(x) > limit) continue;
         bool free = true;

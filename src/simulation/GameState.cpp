@@ -244,10 +244,10 @@ void DodgeballGame::Restore(const MatchState& s) {
         b.DisarmedPlayer = athlete(r.DisarmedPlayer);
         b.DisarmSource = ball(r.DisarmSource);
         b.DisarmBirthStep = r.DisarmBirthStep;
-        b.Retriever = r.Retriever >= 0 && static_cast<std::size_t>(r.Retriever) < retrievers.size()
-                          ? retrievers[static_cast<std::size_t>(r.Retriever)]
+        b.Retriever = r.Retriever >= 0 && static_cast<unsigned char>(r.Retriever) < retrievers.size()
+                          ? retrievers[static_cast<unsigned char>(r.Retriever)]
                           : nullptr;
-        b.RetrievalStage = r.RetrievalStage;
+        b.RetrievalStage = static_cast<unsigned char>(r.RetrievalStage); // 0 to 2, checked on reading
         b.RetrievalAt = r.RetrievalAt;
         b.PassStart = r.PassStart;
         b.PassEnd = r.PassEnd;

@@ -257,11 +257,11 @@ template <> constexpr int EnumLimit<MatchState::OutReason>() {
 
 // Walks a const state and hands every scalar, as a fixed-width little-endian integer, to Sink.
 template <typename Sink> struct Emitter {
-    Sink& sink;
+    Sink& Target;
 
     template <typename T> void operator()(const T& x) {
         if constexpr (std::is_same_v<T, bool>) {
-            sink.Byte(x ? 1 : 0);
+            Target.Byte(x ? 1 : 0);
         } else if constexpr (std::is_enum_v<T>) {
             Integer(static_cast<std::int64_t>(x), 1);
         } else if constexpr (std::is_same_v<T, float>) {
@@ -304,50 +304,50 @@ template <typename Sink> struct Emitter {
     }
     void Integer(std::uint64_t v, std::size_t bytes) {
         for (std::size_t i = 0; i < bytes; ++i)
-            sink.Byte(static_cast<std::uint8_t>(v >> (8 * i)));
+            Target.Byte(static_cast<std::uint8_t>(v >> (8 * i)));
     }
 };
 
 struct HashSink {
-    std::uint64_t h = 1469598103934665603ull;
+    std::uint64_t Value = 1469598103934665603ull;
     void Byte(std::uint8_t b) {
-        h ^= b;
-        h *= 1099511628211ull;
+        Value ^= b;
+        Value *= 1099511628211ull;
     }
 };
 
 struct BufferSink {
-    std::vector<std::uint8_t>& out;
-    void Byte(std::uint8_t b) { out.push_back(b); }
+    std::vector<std::uint8_t>& Out;
+    void Byte(std::uint8_t b) { Out.push_back(b); }
 };
 
 std::uint64_t HashBytes(std::span<const std::uint8_t> bytes) {
     HashSink h;
     for (std::uint8_t b : bytes)
         h.Byte(b);
-    return h.h;
+    return h.Value;
 }
 
 // Reads the fields back in the same order, checking every byte is there and every enum in range.
 struct Reader {
-    std::span<const std::uint8_t> bytes;
-    std::size_t at = 0;
-    std::string error;
+    std::span<const std::uint8_t> Bytes;
+    std::size_t At = 0;
+    std::string Error;
 
-    bool Failed() const { return !error.empty(); }
+    bool Failed() const { return !Error.empty(); }
     void Fail(std::string message) {
-        if (error.empty()) error = std::move(message);
+        if (Error.empty()) Error = std::move(message);
     }
     bool Take(std::size_t n, std::uint64_t& v) {
         v = 0;
         if (Failed()) return false;
-        if (n > bytes.size() - at) {
-            Fail("match state truncated at byte " + std::to_string(at));
+        if (n > Bytes.size() - At) {
+            Fail("match state truncated at byte " + std::to_string(At));
             return false;
         }
         for (std::size_t i = 0; i < n; ++i)
-            v |= static_cast<std::uint64_t>(bytes[at + i]) << (8 * i);
-        at += n;
+            v |= static_cast<std::uint64_t>(Bytes[At + i]) << (8 * i);
+        At += n;
         return true;
     }
 
@@ -443,7 +443,7 @@ std::string Inconsistency(const MatchState& s) {
             !InRange(a.RecoveryBall, -1, Balls - 1))
             return "an athlete refers to a ball that does not exist";
         if (!InRange(a.ThrowTarget, -1, Slots - 1)) return "an athlete aims at an athlete that does not exist";
-        if (a.Held >= 0 && s.Balls[static_cast<std::size_t>(a.Held)].Holder != i)
+        if (a.Held >= 0 && s.Balls[static_cast<unsigned char>(a.Held)].Holder != i)
             return "an athlete holds a ball that does not know it";
     }
     for (int id = 0; id < Balls; ++id) {
@@ -453,7 +453,7 @@ std::string Inconsistency(const MatchState& s) {
         if (!InRange(b.DisarmSource, -1, Balls - 1)) return "a ball refers to a ball that does not exist";
         if (!InRange(b.Retriever, -1, s.RetrieverCountInPlay - 1)) return "a ball refers to a missing retriever";
         if (!InRange(b.RetrievalStage, 0, 2)) return "a ball is in an unknown retrieval stage";
-        if (b.Holder >= 0 && s.Athletes[static_cast<std::size_t>(b.Holder)].Held != id)
+        if (b.Holder >= 0 && s.Athletes[static_cast<unsigned char>(b.Holder)].Held != id)
             return "a ball is held by an athlete who does not hold it";
         if (b.Pending >= (1u << Slots)) return "a ball is pending on athletes that do not exist";
     }
@@ -517,7 +517,7 @@ std::uint64_t StateHash(const MatchState& state) {
     HashSink sink;
     Emitter<HashSink> emit{sink};
     MatchState::Visit(state, emit);
-    return sink.h;
+    return sink.Value;
 }
 
 std::string_view MatchState::MessageText() const {
@@ -536,7 +536,7 @@ void MatchState::SetMessageText(std::string_view text) {
 
 std::vector<std::uint8_t> MatchState::Write() const {
     std::vector<std::uint8_t> payload;
-    payload.reserve(160 * 1024);
+    payload.reserve(std::size_t{160} * 1024);
     BufferSink sink{payload};
     Emitter<BufferSink> emit{sink};
     Visit(*this, emit);
@@ -566,10 +566,10 @@ MatchState::ReadResult MatchState::Read(std::span<const std::uint8_t> bytes, Mat
         return {false, "match state damaged (check hash differs)"};
     MatchState state;
     Reader reader;
-    reader.bytes = payload;
+    reader.Bytes = payload;
     Visit(state, reader);
-    if (reader.Failed()) return {false, reader.error};
-    if (reader.at != payload.size()) return {false, "match state has bytes left over after its last field"};
+    if (reader.Failed()) return {false, reader.Error};
+    if (reader.At != payload.size()) return {false, "match state has bytes left over after its last field"};
     if (const std::string why = Inconsistency(state); !why.empty()) return {false, "match state inconsistent: " + why};
     out = state;
     return {true, {}};

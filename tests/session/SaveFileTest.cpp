@@ -20,8 +20,8 @@ std::uint32_t BitwiseCrc(std::span<const std::uint8_t> bytes) {
 }
 
 TEST(SaveFileTest, ChecksumIsTheStandardCrc32) {
-    constexpr std::string_view check = "123456789";
-    EXPECT_EQ(SaveFile::Crc32({reinterpret_cast<const std::uint8_t*>(check.data()), check.size()}), 0xCBF43926u);
+    constexpr std::string_view Check = "123456789";
+    EXPECT_EQ(SaveFile::Crc32({reinterpret_cast<const std::uint8_t*>(Check.data()), Check.size()}), 0xCBF43926u);
     std::vector<std::uint8_t> bytes;
     for (int n = 0; n < 40; ++n) {
         EXPECT_EQ(SaveFile::Crc32(bytes), BitwiseCrc(bytes)) << n << " bytes";

@@ -115,7 +115,7 @@ protected:
 })";
         const auto dir = std::filesystem::temp_directory_path() / "dodgeball-quantised-model-test";
         std::filesystem::create_directories(dir);
-        const auto file = dir / (std::string(GetParam().Name) + ".gltf");
+        auto file = dir / (std::string(GetParam().Name) + ".gltf");
         std::ofstream(file) << gltf;
         return file;
     }
