@@ -21,8 +21,8 @@ void DodgeballGame::SwitchPlayer() {
 }
 
 void DodgeballGame::PlayerCatch() {
-    if (!SessionAcceptsInput() || Paused || rules->Phase() != MatchPhase::Playing || rules->BallResetPending() ||
-        !controlled)
+    if (!SessionAcceptsInput() || Paused || state.Rules.Phase() != MatchPhase::Playing ||
+        state.Rules.BallResetPending() || !controlled)
         return;
     BeginCatch(*controlled);
 }

@@ -50,8 +50,8 @@ void DodgeballGame::ThinkTactically(Athlete& player, float dt) {
     if (ReceivingPass(player, root)) {
         x = root.x;
         z = root.z;
-    } else if (player.Held && rules->GetBallActivation(player.Held->Id)) {
-        x = player.Home.x + 0.18f * Math::Sin(0.5f * now + static_cast<float>(player.Index));
+    } else if (player.Held && state.Rules.GetBallActivation(player.Held->Id)) {
+        x = player.Home.x + 0.18f * Math::Sin(0.5f * state.Now + static_cast<float>(player.Index));
         const float depth = std::clamp(-1.1f - d * player.Home.z, 2.5f, 5.5f);
         z = -d * depth;
         mayAct = true;
@@ -65,20 +65,20 @@ void DodgeballGame::ThinkTactically(Athlete& player, float dt) {
         z = dest.z;
     }
 
-    if (mayAct && now >= player.ThinkAt && !player.QueuedBall && now >= player.CatchUntil && now >= player.DodgeUntil &&
-        now >= player.ThrowUntil) {
+    if (mayAct && state.Now >= player.ThinkAt && !player.QueuedBall && state.Now >= player.CatchUntil &&
+        state.Now >= player.DodgeUntil && state.Now >= player.ThrowUntil) {
         bool passed = false;
-        if (now >= intent.PassReadyAt) {
+        if (state.Now >= intent.PassReadyAt) {
             Athlete* r = ChoosePassRecipient(player);
             if (r && TryTeamPass(&player, r)) {
-                intent.PassReadyAt = now + 3.2f;
+                intent.PassReadyAt = state.Now + 3.2f;
                 passed = true;
             }
         }
-        if (!passed && rules->ThrowingAllowed()) {
-            const bool burden = rules->BurdenTeam() == player.Team && rules->BurdenSecondsRemaining() < 2.2f;
-            const bool volley = now <= intent.WaveAt + 0.9f &&
-                                now >= intent.WaveAt + 0.13f * static_cast<float>(player.Index % 3) &&
+        if (!passed && state.Rules.ThrowingAllowed()) {
+            const bool burden = state.Rules.BurdenTeam() == player.Team && state.Rules.BurdenSecondsRemaining() < 2.2f;
+            const bool volley = state.Now <= intent.WaveAt + 0.9f &&
+                                state.Now >= intent.WaveAt + 0.13f * static_cast<float>(player.Index % 3) &&
                                 !((intent.FiredMask >> player.Index) & 1);
             if (burden || volley) {
                 Athlete* t = intent.Target && Alive(*intent.Target) ? intent.Target : NearestOpponent(player);
@@ -93,10 +93,10 @@ void DodgeballGame::ThinkTactically(Athlete& player, float dt) {
                                                           3.1f * static_cast<float>(player.Index)),
                                         b.y + v.y * lead, b.z + v.z * lead);
                     if (Throw(player, aim)) {
-                        if (now - intent.LastShotAt <= 0.9f) CoordinatedAttacks += 1;
-                        intent.LastShotAt = now;
+                        if (state.Now - intent.LastShotAt <= 0.9f) CoordinatedAttacks += 1;
+                        intent.LastShotAt = state.Now;
                         intent.FiredMask |= 1 << player.Index;
-                        player.ThinkAt = now + 1.1f;
+                        player.ThinkAt = state.Now + 1.1f;
                     }
                 }
             }
@@ -134,11 +134,11 @@ void DodgeballGame::ReactToObservedThreat(Athlete& player) {
         return;
     }
     if (!seen || seen->WatchedBall != threat) {
-        seen = ThreatObservation{threat, now, random.Value(), false};
+        seen = ThreatObservation{threat, state.Now, state.Rng.Value(), false};
         ThreatsSeen[ToIndex(player.Team)] += 1;
     }
     if (seen->Responded) return;
-    if (now - seen->SeenAt < TacticalReactionSeconds(player.Team)) return;
+    if (state.Now - seen->SeenAt < TacticalReactionSeconds(player.Team)) return;
     seen->Responded = true;
     // The reaction chance is the share of decisions that answer the ball. Observations that end before the delay
     // (the ball hits first, goes dead or stops qualifying) never reach a decision, so they count only as seen.
@@ -147,10 +147,10 @@ void DodgeballGame::ReactToObservedThreat(Athlete& player) {
     ThreatsAnswered[ToIndex(player.Team)] += 1;
     // An answer can still find the athlete unable to act: winding up a throw, or (below) still recovering.
     if (player.QueuedBall) return;
-    if (!player.Held && now >= player.CatchReadyAt && now >= player.DodgeUntil && player.Index % 3 == 0) {
+    if (!player.Held && state.Now >= player.CatchReadyAt && state.Now >= player.DodgeUntil && player.Index % 3 == 0) {
         BeginCatch(player);
     } else {
-        if (now < player.DodgeReadyAt || now < player.CatchUntil) return;
+        if (state.Now < player.DodgeReadyAt || state.Now < player.CatchUntil) return;
         const glm::vec3 B = threat->Position();
         float s = P.x < B.x ? -1.0f : 1.0f;
         if (std::abs(P.x + s * RunSpeed * 2.1f * 0.25f) > 3.8f) s = -s;

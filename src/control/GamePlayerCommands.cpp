@@ -43,7 +43,7 @@ void DodgeballGame::PlayerThrowSwipe(glm::vec2 screenDirection) {
 }
 
 void DodgeballGame::PlayerThrowAt(std::optional<glm::vec3> swipedAim) {
-    if (!SessionAcceptsInput() || Paused || !rules->ThrowingAllowed() || !controlled) return;
+    if (!SessionAcceptsInput() || Paused || !state.Rules.ThrowingAllowed() || !controlled) return;
     if (!controlled->Held) {
         Say(PickUpMessage, 2.0f);
         return;
@@ -113,7 +113,7 @@ bool DodgeballGame::TryGetSwipeThrowAim(glm::vec2 screenDirection, glm::vec3& ai
 }
 
 void DodgeballGame::PlayerThrow() {
-    if (!SessionAcceptsInput() || Paused || !rules->ThrowingAllowed() || !controlled) return;
+    if (!SessionAcceptsInput() || Paused || !state.Rules.ThrowingAllowed() || !controlled) return;
     KeepTarget();
     if (!controlled->Held) {
         Say(PickUpMessage, 2.0f);
@@ -144,12 +144,12 @@ glm::vec3 DodgeballGame::SwipeDodgeDirection(float directionSign) const {
 }
 
 void DodgeballGame::PlayerDodgeToward(glm::vec3 direction) {
-    if (!SessionAcceptsInput() || Paused || !rules->ThrowingAllowed() || !controlled) return;
+    if (!SessionAcceptsInput() || Paused || !state.Rules.ThrowingAllowed() || !controlled) return;
     BeginDodge(*controlled, direction);
 }
 
 void DodgeballGame::PlayerDodge() {
-    if (!SessionAcceptsInput() || Paused || !rules->ThrowingAllowed() || !controlled) return;
+    if (!SessionAcceptsInput() || Paused || !state.Rules.ThrowingAllowed() || !controlled) return;
     const glm::vec2 j = hud->Movement();
     const float d = Direction(TeamSide::Blue);
     glm::vec3 w(j.x * d, 0.0f, j.y * d);

@@ -32,15 +32,15 @@ glm::vec3 DodgeballGame::RecoveryDestination(const Athlete& athlete, glm::vec3 b
 
 void DodgeballGame::PlanTeam(TeamSide team) {
     TeamIntent& intent = teamIntents[ToIndex(team)];
-    if (now >= intent.WaveAt + 0.95f) {
+    if (state.Now >= intent.WaveAt + 0.95f) {
         intent.Target = nullptr;
         intent.Wave += 1;
         intent.FiredMask = 0;
-        intent.WaveAt = now + (TacticalVolleyInterval(team) - 0.95f);
+        intent.WaveAt = state.Now + (TacticalVolleyInterval(team) - 0.95f);
     }
     if (!intent.Target || !Alive(*intent.Target)) intent.Target = ChooseTeamTarget(team, intent.Wave);
-    if (now >= intent.NextAssignment) {
-        intent.NextAssignment = now + 0.18f;
+    if (state.Now >= intent.NextAssignment) {
+        intent.NextAssignment = state.Now + 0.18f;
         AssignRecovery(team);
     }
 }
@@ -73,10 +73,10 @@ void DodgeballGame::AssignRecovery(TeamSide team) {
     }
     for (Ball& b : balls) {
         if (b.Holder || b.Live || b.InFlight || (b.Retriever && b.RetrievalStage != 0)) continue;
-        if (!rules->CanRetrieveRushBall(team, b.Id)) continue;
+        if (!state.Rules.CanRetrieveRushBall(team, b.Id)) continue;
         const glm::vec3 p = b.Position();
         if (!InRecoveryArea(p)) continue;
-        if (!(OnSide(p, team) || (rules->OpeningRush() && std::abs(p.z) < Court::RushCentreHalfDepth))) continue;
+        if (!(OnSide(p, team) || (state.Rules.OpeningRush() && std::abs(p.z) < Court::RushCentreHalfDepth))) continue;
         Athlete* best = nullptr;
         float bestD2 = 0.0f;
         glm::vec3 root;
@@ -117,7 +117,7 @@ bool DodgeballGame::ReceivingPass(const Athlete& athlete, glm::vec3& root) const
 }
 
 DodgeballGame::Athlete* DodgeballGame::ChoosePassRecipient(const Athlete& from) {
-    if (!rules->ThrowingAllowed() || rules->BurdenSecondsRemaining() < 3.0f) return nullptr;
+    if (!state.Rules.ThrowingAllowed() || state.Rules.BurdenSecondsRemaining() < 3.0f) return nullptr;
     const float d = Direction(from.Team);
     const glm::vec3 fp = from.Position();
     if (-fp.z * d < 3.15f) return nullptr;
@@ -144,20 +144,22 @@ DodgeballGame::Athlete* DodgeballGame::ChoosePassRecipient(const Athlete& from) 
 
 bool DodgeballGame::TryTeamPass(Athlete* from, Athlete* to) {
     if (!from || !to || from == to || Paused || from->Team != to->Team) return false;
-    if (!Alive(*from) || !Alive(*to) || !rules->ThrowingAllowed() || rules->OpeningRush()) return false;
+    if (!Alive(*from) || !Alive(*to) || !state.Rules.ThrowingAllowed() || state.Rules.OpeningRush()) return false;
     if (HasPendingHit(*from) || HasBoundaryFault(*from) || HasBoundaryFault(*to)) return false;
-    if (!from->Held || !rules->GetBallActivation(from->Held->Id)) return false;
+    if (!from->Held || !state.Rules.GetBallActivation(from->Held->Id)) return false;
     glm::vec3 root;
     if (to->Held || ReceivingPass(*to, root)) return false;
-    if (from->QueuedBall || now < from->ThrowUntil || now < from->CatchUntil || now < from->DodgeUntil) return false;
+    if (from->QueuedBall || state.Now < from->ThrowUntil || state.Now < from->CatchUntil ||
+        state.Now < from->DodgeUntil)
+        return false;
     const glm::vec3 fp = from->Position(), tp = to->Position();
     const float dist = glm::length(tp - fp);
     if (dist < 0.9f || dist > 6.0f) return false;
     if (!OnSide(fp, from->Team) || !OnSide(tp, from->Team)) return false;
     from->QueuedBall = from->Held;
     from->ThrowTarget = nullptr;
-    from->ReleaseAt = now + ThrowWindupSeconds;
-    from->ThrowUntil = now + ThrowDuration;
+    from->ReleaseAt = state.Now + ThrowWindupSeconds;
+    from->ThrowUntil = state.Now + ThrowDuration;
     passOrders[from->Slot()] = PassOrder{from, to, from->Held, tp};
     return true;
 }

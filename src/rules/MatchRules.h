@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <span>
 #include <vector>
 
 #include "common/BallResetReason.h"
@@ -118,8 +119,13 @@ public:
     const std::vector<int>& Queue(TeamSide team) const;
     bool Eliminate(TeamSide team, int playerIndex);
     bool Catch(TeamSide catcherTeam, int catcherIndex, TeamSide throwerTeam, int throwerIndex);
-    // catches may be null (no catch this batch).
-    PlayResolution ResolvePlays(int blueOutMask, int coralOutMask, const std::vector<CatchObservation>* catches);
+    // catches may be null or empty (no catch this batch).
+    PlayResolution ResolvePlays(int blueOutMask, int coralOutMask, std::span<const CatchObservation> catches);
+    PlayResolution ResolvePlays(int blueOutMask, int coralOutMask, const std::vector<CatchObservation>* catches) {
+        return ResolvePlays(blueOutMask, coralOutMask,
+                            catches ? std::span<const CatchObservation>(*catches)
+                                    : std::span<const CatchObservation>());
+    }
     bool EliminateSimultaneously(int blueMask, int coralMask);
     int ReturnQueued(TeamSide team, int count);
 

@@ -83,15 +83,14 @@ bool MatchRules::Catch(TeamSide catcherTeam, int catcherIndex, TeamSide throwerT
     return true;
 }
 
-PlayResolution MatchRules::ResolvePlays(int blueOutMask, int coralOutMask,
-                                        const std::vector<CatchObservation>* catches) {
+PlayResolution MatchRules::ResolvePlays(int blueOutMask, int coralOutMask, std::span<const CatchObservation> catches) {
     ValidateMask(blueOutMask);
     ValidateMask(coralOutMask);
 
     // First pass: every check, before anything changes.
-    if (catches != nullptr) {
+    {
         int seenBalls = 0;
-        for (const CatchObservation& c : *catches) {
+        for (const CatchObservation& c : catches) {
             const int ball = BallIndex(c.BallId());
             TeamIndex(c.CatcherTeam());
             TeamIndex(c.ThrowerTeam());
@@ -108,8 +107,8 @@ PlayResolution MatchRules::ResolvePlays(int blueOutMask, int coralOutMask,
     int outMask[2] = {blueOutMask, coralOutMask};
     int catchCount[2] = {0, 0};
     int acceptedBalls = 0;
-    if (catches != nullptr) {
-        for (const CatchObservation& c : *catches) {
+    {
+        for (const CatchObservation& c : catches) {
             const int catcher = ToIndex(c.CatcherTeam());
             const int thrower = ToIndex(c.ThrowerTeam());
             if (catcher == thrower || !OnCourt(catcher, c.CatcherIndex())) continue;

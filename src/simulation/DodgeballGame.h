@@ -306,13 +306,13 @@ public:
     void AdvanceTutorial();
     void SetDifficulty(int value);
     void SetDifficulty(GameDifficulty difficulty);
-    int SessionThrows() const { return ThrowsMade - sessionThrows; }
-    int SessionCatches() const { return CatchesMade - sessionCatches; }
-    int SessionDodges() const { return DodgesMade - sessionDodges; }
-    int SessionPasses() const { return PassesMade - sessionPasses; }
-    int TutorialStep() const { return tutorialStep; }
-    int TutorialSuccessMask() const { return tutorialSuccessMask; }
-    bool TutorialCompleted() const { return tutorialSuccessMask == 15; }
+    int SessionThrows() const { return state.ThrowsMade - state.SessionThrows; }
+    int SessionCatches() const { return state.CatchesMade - state.SessionCatches; }
+    int SessionDodges() const { return state.DodgesMade - state.SessionDodges; }
+    int SessionPasses() const { return state.PassesMade - state.SessionPasses; }
+    int TutorialStep() const { return state.TutorialStep; }
+    int TutorialSuccessMask() const { return state.TutorialSuccessMask; }
+    bool TutorialCompleted() const { return state.TutorialSuccessMask == 15; }
     const Ball* TutorialIncoming() const { return tutorialIncoming; }
     static constexpr const char* DifficultyPreferenceKey = "Dodgeball.Difficulty";
     // The match length, stored like the difficulty (0 regulation, 1 short; regulation on a first start). A
@@ -353,8 +353,8 @@ public:
     static bool InRecoveryArea(glm::vec3 p);
 
     // ---- Properties -----------------------------------------------------------------------------------------
-    MatchRules& Rules() { return *rules; }
-    const MatchRules& Rules() const { return *rules; }
+    MatchRules& Rules() { return state.Rules; }
+    const MatchRules& Rules() const { return state.Rules; }
     Camera* GameCamera() const { return camera; }
     MatchFeedback* Feedback() const { return feedback; }
     // The HUD the game talks to; a silent one until the HUD is plugged in with SetHud.
@@ -367,40 +367,52 @@ public:
     const std::vector<BallRetrieverAgent*>& Retrievers() const { return retrievers; }
     Athlete* ControlledAthlete() const { return controlled; }
     Athlete* Target() const { return target; }
-    float SimulationTime() const { return now; }
+    float SimulationTime() const { return state.Now; }
     // Moves the match clock without stepping, for scripted situations (every timer compares against it).
-    void SetSimulationTime(float seconds) { now = seconds; }
+    void SetSimulationTime(float seconds) { state.Now = seconds; }
     bool Initialized() const { return initialized; }
-    std::string_view Message() const { return now < messageUntil ? message : std::string_view{}; }
-    std::string_view LastOutReason() const { return lastOutReason; }
-    void SetLastOutReason(std::string_view value) { lastOutReason = value; }
-    int SimulationStepCount() const { return simulationStep; }
-    Random& RandomSource() { return random; }
-    bool TimeoutRequested() const { return timeoutRequested; }
-    BallResetReason PhysicalReset() const { return physicalReset; }
-    float IngressUntil() const { return ingressUntil; }
-    float ReadyWhistleAt() const { return readyWhistleAt; }
+    std::string_view Message() const {
+        return state.Now < state.MessageUntil ? state.MessageText() : std::string_view{};
+    }
+    std::string_view LastOutReason() const { return ReasonText(state.LastOutReason); }
+    void SetLastOutReason(std::string_view value) { state.LastOutReason = ReasonCode(value); }
+    int SimulationStepCount() const { return state.Step; }
+    Random& RandomSource() { return state.Rng; }
+    bool TimeoutRequested() const { return state.TimeoutRequested; }
+    BallResetReason PhysicalReset() const { return state.PhysicalReset; }
+    float IngressUntil() const { return state.IngressUntil; }
+    float ReadyWhistleAt() const { return state.ReadyWhistleAt; }
+    // The match as the step works on it.
+    const MatchState& State() const { return state; }
 
+    // Elimination reasons as the match state codes them.
+    static MatchState::OutReason ReasonCode(std::string_view reason);
+    static std::string_view ReasonText(MatchState::OutReason reason);
+
+private:
+    // Declared before the names below that refer into it.
+    MatchState state;
+
+public:
+    // The match state's counters and flags under the names the game's readers use.
     // Counters of the whole run.
-    int ThrowsMade = 0, CatchesMade = 0, HitsMade = 0, DodgesMade = 0;
-    int PassesMade = 0, PassesCompleted = 0, CoordinatedAttacks = 0, DefensiveReactions = 0;
-    int LineFaults = 0, Washes = 0, BallResets = 0, BurdenViolations = 0;
+    int &ThrowsMade = state.ThrowsMade, &CatchesMade = state.CatchesMade, &HitsMade = state.HitsMade;
+    int &DodgesMade = state.DodgesMade, &PassesMade = state.PassesMade, &PassesCompleted = state.PassesCompleted;
+    int &CoordinatedAttacks = state.CoordinatedAttacks, &DefensiveReactions = state.DefensiveReactions;
+    int &LineFaults = state.LineFaults, &Washes = state.Washes, &BallResets = state.BallResets;
+    int& BurdenViolations = state.BurdenViolations;
     // Threat reactions of the computer, per team. Seen: observations made; Decided: observations that lasted
     // through the reaction delay to their one decision; Answered: decisions whose roll passed the reaction chance
     // (Answered / Decided follows the difficulty); Reactions: catches and dodges actually started.
-    std::array<int, 2> ThreatsSeen{}, ThreatsAnswered{};
-    std::array<int, 2> ThreatsDecided{}, ThreatReactions{};
-    bool Paused = false;
-    SessionPhase Session = SessionPhase::MainMenu;
-    GameDifficulty Difficulty = GameDifficulty::Normal;
+    std::array<int, 2>&ThreatsSeen = state.ThreatsSeen, &ThreatsAnswered = state.ThreatsAnswered;
+    std::array<int, 2>&ThreatsDecided = state.ThreatsDecided, &ThreatReactions = state.ThreatReactions;
+    bool& Paused = state.Paused;
+    SessionPhase& Session = state.Session;
+    GameDifficulty& Difficulty = state.Difficulty;
 
 private:
     friend class BallRetrieverAgent;
     friend class TacticalController;
-
-    // Elimination reasons as the captured state codes them.
-    static MatchState::OutReason ReasonCode(std::string_view reason);
-    static std::string_view ReasonText(MatchState::OutReason reason);
 
     // Loop helpers.
     void RefreshHud();
@@ -447,7 +459,6 @@ private:
     bool UpdateRetrievalBall(Ball& ball, float delta);
 
     Setup setup;
-    std::unique_ptr<MatchRules> rules;
     Camera* camera = nullptr;
     MatchFeedback* feedback = nullptr;
     GameHud silentHud;
@@ -457,33 +468,13 @@ private:
     Athlete* controlled = nullptr;
     Athlete* target = nullptr;
     SceneObject* targetRing = nullptr;
-    float now = 0.0f;
-    float messageUntil = 0.0f;
-    std::string_view message;
     bool initialized = false;
     float baseCameraFieldOfView = 60.0f;
-    int simulationStep = 0;
     std::vector<BallRetrieverAgent*> retrievers;
-    std::vector<CatchObservation> pendingCatches;
     std::array<glm::vec3, GroundContactCapacity> groundContacts{};
-    float readyWhistleAt = 0.0f, ingressUntil = 0.0f, resetWhistleAt = 0.0f;
-    int preparedHalf = 0;
-    int pendingBlueOut = 0, pendingCoralOut = 0, boundaryBlueOut = 0, boundaryCoralOut = 0;
-    BallResetReason physicalReset = BallResetReason::None;
-    bool timeoutRequested = false, lastNoBlocking = false;
-    std::string_view lastOutReason;
-    int sessionThrows = 0, sessionCatches = 0, sessionDodges = 0, sessionPasses = 0;
-    int tutorialStep = -1;
-    int tutorialSuccessMask = 0;
-    int lessonThrows = 0, lessonCatches = 0, lessonDodges = 0;
-    glm::vec3 lessonOrigin{0.0f};
-    float tutorialNextBallAt = 0.0f;
     Ball* tutorialIncoming = nullptr;
     Preferences* store = nullptr;
-    // Reasons by roster slot; empty = none stored.
-    std::array<std::string_view, 12> eliminationReasons{};
     std::array<std::optional<SwipeShot>, 12> swipeShots{};
-    std::array<std::optional<GameDifficulty>, 2> teamDifficulty{};
     MatchLength matchLength = MatchLength::Regulation;
     std::array<TeamIntent, 2> teamIntents{};
     std::array<Ball*, 12> recoveryAssignments{};
@@ -492,12 +483,7 @@ private:
     // Pass orders by the passer's roster slot; flights by ball id.
     std::array<std::optional<PassOrder>, 12> passOrders{};
     std::array<std::optional<PassFlight>, 6> teamPassFlights{};
-    Random random;
     MatchEvents events;
-    // The text of a message restored from a captured state (a said message points at its constant instead).
-    std::array<char, MatchState::MessageCapacity> restoredMessage{};
-    // The burden second last recorded, so a tick is recorded only when it moves on.
-    int burdenTickRecorded = -1;
     std::unique_ptr<MatchEventPresenter> presenter;
     std::array<AthleteController*, 2> teamControllers{};
     AthleteController* playerController = nullptr;

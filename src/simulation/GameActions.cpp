@@ -11,8 +11,9 @@
 namespace Dodgeball {
 
 bool DodgeballGame::Throw(Athlete& athlete, glm::vec3 aim) {
-    if (!rules->ThrowingAllowed() || HasPendingHit(athlete) || !Alive(athlete) || !athlete.Held) return false;
-    if (athlete.ThrowUntil > now || now < athlete.DodgeUntil || now < athlete.CatchUntil) return false;
+    if (!state.Rules.ThrowingAllowed() || HasPendingHit(athlete) || !Alive(athlete) || !athlete.Held) return false;
+    if (athlete.ThrowUntil > state.Now || state.Now < athlete.DodgeUntil || state.Now < athlete.CatchUntil)
+        return false;
     swipeShots[athlete.Slot()].reset();
     athlete.QueuedBall = athlete.Held;
     athlete.ThrowAim = aim;
@@ -27,8 +28,8 @@ bool DodgeballGame::Throw(Athlete& athlete, glm::vec3 aim) {
             athlete.ThrowTarget = &o;
         }
     }
-    athlete.ReleaseAt = now + ThrowWindupSeconds;
-    athlete.ThrowUntil = now + ThrowDuration;
+    athlete.ReleaseAt = state.Now + ThrowWindupSeconds;
+    athlete.ThrowUntil = state.Now + ThrowDuration;
     return true;
 }
 
@@ -51,7 +52,7 @@ void DodgeballGame::ReleaseThrow(Athlete& athlete) {
     ball->Team = athlete.Team;
     ball->AirTime = 0.0f;
     ball->Pending = 0;
-    ball->Live = rules->GetBallActivation(ball->Id) && !rules->AwaitingLull();
+    ball->Live = state.Rules.GetBallActivation(ball->Id) && !state.Rules.AwaitingLull();
 
     const glm::vec3 h = Hand(athlete);
     glm::vec3 aim = athlete.ThrowAim;
@@ -74,29 +75,31 @@ void DodgeballGame::ReleaseThrow(Athlete& athlete) {
 
     const bool valid =
         ball->Live && athlete.ThrowTarget && athlete.ThrowTarget->Team != athlete.Team && Alive(*athlete.ThrowTarget);
-    rules->RecordThrow(athlete.Team, valid);
+    state.Rules.RecordThrow(athlete.Team, valid);
     ThrowsMade += 1;
     Record(MatchEvent::Kind::ThrowReleased, h, &athlete, ball);
 }
 
 void DodgeballGame::BeginCatch(Athlete& athlete) {
-    if (!Alive(athlete) || athlete.CatchReadyAt > now || now < athlete.DodgeUntil || athlete.QueuedBall) return;
-    athlete.CatchUntil = now + 0.36f;
-    athlete.CatchReadyAt = now + CatchCooldown;
+    if (!Alive(athlete) || athlete.CatchReadyAt > state.Now || state.Now < athlete.DodgeUntil || athlete.QueuedBall)
+        return;
+    athlete.CatchUntil = state.Now + 0.36f;
+    athlete.CatchReadyAt = state.Now + CatchCooldown;
     if (&athlete == controlled) Say("CATCH READY", 0.36f);
 }
 
 void DodgeballGame::BeginDodge(Athlete& athlete, glm::vec3 direction) {
-    if (!Alive(athlete) || athlete.DodgeReadyAt > now || now < athlete.CatchUntil || athlete.QueuedBall) return;
+    if (!Alive(athlete) || athlete.DodgeReadyAt > state.Now || state.Now < athlete.CatchUntil || athlete.QueuedBall)
+        return;
     athlete.DodgeDirection = direction;
     DodgesMade += 1;
-    athlete.DodgeUntil = now + 0.25f;
-    athlete.DodgeReadyAt = now + DodgeCooldown;
+    athlete.DodgeUntil = state.Now + 0.25f;
+    athlete.DodgeReadyAt = state.Now + DodgeCooldown;
     Record(MatchEvent::Kind::Dodge, athlete.Position(), &athlete, nullptr);
 }
 
 bool DodgeballGame::Give(Athlete& athlete, Ball& ball) {
-    if (!rules->RecordRushPickup(athlete.Team, ball.Id)) return false;
+    if (!state.Rules.RecordRushPickup(athlete.Team, ball.Id)) return false;
     if (ball.Retriever) ball.Retriever->SetHolding(false);
     ball.Retriever = nullptr;
     ball.RetrievalStage = 0;
@@ -110,7 +113,7 @@ bool DodgeballGame::Give(Athlete& athlete, Ball& ball) {
     StopTrail(ball, true);
     athlete.View->SetHolding(true);
     ShowBall(ball, false);
-    athlete.ThinkAt = std::max(athlete.ThinkAt, now + 0.6f);
+    athlete.ThinkAt = std::max(athlete.ThinkAt, state.Now + 0.6f);
     TryActivate(ball, athlete.Team);
     return true;
 }
@@ -139,9 +142,13 @@ glm::vec3 DodgeballGame::Hand(const Athlete& athlete) const {
 
 void DodgeballGame::CompleteCatch(Athlete& catcher, Ball& ball) {
     if (!Alive(catcher) || !ball.Thrower || ball.Thrower->Team == catcher.Team || !ball.Live ||
-        !rules->GetBallActivation(ball.Id) || HasBoundaryFault(catcher))
+        !state.Rules.GetBallActivation(ball.Id) || HasBoundaryFault(catcher))
         return;
-    pendingCatches.emplace_back(ball.Id, catcher.Team, catcher.Index, ball.Thrower->Team, ball.Thrower->Index);
+    // One catch per ball and step, so the six places always suffice.
+    if (state.CatchCount < MatchState::BallCount)
+        state.Catches[static_cast<std::size_t>(state.CatchCount++)] = {
+            static_cast<std::int8_t>(ball.Id), catcher.Team, static_cast<std::int8_t>(catcher.Index),
+            ball.Thrower->Team, static_cast<std::int8_t>(ball.Thrower->Index)};
     Drop(catcher);
     ball.Pending = 0;
     Give(catcher, ball);

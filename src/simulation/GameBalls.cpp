@@ -19,7 +19,7 @@ constexpr float CentreSettleDepth = 0.05f;
 } // namespace
 
 void DodgeballGame::UpdateBalls(float dt) {
-    simulationStep += 1;
+    state.Step += 1;
     for (Ball& ball : balls) {
         ball.PreviousPosition = ball.Position();
         if (UpdateTeamPass(ball, dt) || UpdateRetrievalBall(ball, dt)) continue;
@@ -46,15 +46,16 @@ void DodgeballGame::UpdateBalls(float dt) {
             p.x = std::clamp(p.x, -5.8f, 5.8f);
             p.z = std::clamp(p.z, -10.7f, 10.7f);
             p.y = RestingBallHeight;
-            if (!rules->OpeningRush() && std::abs(p.z) <= CentreBand && rules->Phase() == MatchPhase::Playing) {
+            if (!state.Rules.OpeningRush() && std::abs(p.z) <= CentreBand &&
+                state.Rules.Phase() == MatchPhase::Playing) {
                 const TeamSide receiver = OtherTeam(ball.Team);
                 p.z = -Direction(receiver) * CentreSettleDepth;
             }
             SetBallPosition(ball, p);
             TryActivate(ball, ball.Team);
-            const bool centreZone = std::abs(p.z) < Court::RushCentreHalfDepth && rules->OpeningRush();
+            const bool centreZone = std::abs(p.z) < Court::RushCentreHalfDepth && state.Rules.OpeningRush();
             for (Athlete& a : players) {
-                if (!Alive(a) || a.Held || !rules->CanRetrieveRushBall(a.Team, ball.Id)) continue;
+                if (!Alive(a) || a.Held || !state.Rules.CanRetrieveRushBall(a.Team, ball.Id)) continue;
                 const bool ownHalf = OnSide(p, a.Team);
                 if (!ownHalf && !centreZone) continue;
                 // Nobody takes a ball off the centre line before everybody has stepped in, on either side of it.
@@ -84,7 +85,8 @@ void DodgeballGame::UpdateBalls(float dt) {
         } else if (ball.Live) {
             for (Athlete& a : players) {
                 if (a.Team == ball.Team || !Alive(a)) continue;
-                if (!HasBoundaryFault(a) && a.CatchUntil > now && a.View->CanCatchBallSweep(from, to, BallRadius)) {
+                if (!HasBoundaryFault(a) && a.CatchUntil > state.Now &&
+                    a.View->CanCatchBallSweep(from, to, BallRadius)) {
                     CompleteCatch(a, ball);
                     break;
                 }
@@ -93,7 +95,7 @@ void DodgeballGame::UpdateBalls(float dt) {
                     const glm::vec3 hand = Hand(a);
                     const float d = DistanceToSegment(hand, from, to);
                     if (d < 0.34f) {
-                        if (rules->NoBlocking()) {
+                        if (state.Rules.NoBlocking()) {
                             ball.AddPending(a);
                             Record(MatchEvent::Kind::Hit, hand, &a, &ball);
                         } else if (d > 0.18f && glm::length(ball.Velocity) > 8.0f)
@@ -134,8 +136,8 @@ void DodgeballGame::UpdateBalls(float dt) {
             Ball& a = balls[i];
             Ball& b = balls[j];
             if (a.Holder || b.Holder || !(a.Live || b.Live)) continue;
-            if ((a.DisarmBirthStep == simulationStep && a.DisarmSource == &b) ||
-                (b.DisarmBirthStep == simulationStep && b.DisarmSource == &a))
+            if ((a.DisarmBirthStep == state.Step && a.DisarmSource == &b) ||
+                (b.DisarmBirthStep == state.Step && b.DisarmSource == &a))
                 continue;
             if (a.Live && b.Live && a.Team == b.Team) continue;
             const float d = DistanceToSegment(glm::vec3(0.0f), a.PreviousPosition - b.PreviousPosition,
@@ -178,7 +180,7 @@ void DodgeballGame::Disarm(Athlete& player, Ball& incoming) {
     held->IsDisarmedFlight = true;
     held->DisarmSource = &incoming;
     held->Thrower = nullptr;
-    held->DisarmBirthStep = simulationStep;
+    held->DisarmBirthStep = state.Step;
     held->Team = player.Team;
     held->InFlight = held->Live = true;
     held->AirTime = 0.0f;

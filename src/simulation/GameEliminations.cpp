@@ -11,31 +11,56 @@ namespace Dodgeball {
 namespace {
 
 // The kind of an elimination from the reason stored for it (none: the thrower was caught).
-MatchEvent::OutReason OutReasonOf(std::string_view stored) {
-    if (stored == DodgeballGame::LineContactOut) return MatchEvent::OutReason::LineContact;
-    if (stored == DodgeballGame::DisarmedOut) return MatchEvent::OutReason::Disarmed;
-    if (stored == DodgeballGame::HitOut) return MatchEvent::OutReason::Hit;
-    return MatchEvent::OutReason::Caught;
+MatchEvent::OutReason OutReasonOf(MatchState::OutReason stored) {
+    switch (stored) {
+    case MatchState::OutReason::LineContact:
+        return MatchEvent::OutReason::LineContact;
+    case MatchState::OutReason::Disarmed:
+        return MatchEvent::OutReason::Disarmed;
+    case MatchState::OutReason::Hit:
+        return MatchEvent::OutReason::Hit;
+    default:
+        return MatchEvent::OutReason::Caught;
+    }
+}
+
+void ClearReasons(MatchState& state) {
+    for (MatchState::Athlete& a : state.Athletes)
+        a.PendingReason = MatchState::OutReason::None;
+}
+
+// The step's catches as the rules take them.
+std::array<CatchObservation, MatchState::BallCount> CatchesOf(const MatchState& state) {
+    std::array<CatchObservation, MatchState::BallCount> out{};
+    for (int i = 0; i < state.CatchCount; ++i) {
+        const MatchState::Catch& c = state.Catches[static_cast<std::size_t>(i)];
+        out[static_cast<std::size_t>(i)] =
+            CatchObservation(c.Ball, c.CatcherTeam, c.CatcherIndex, c.ThrowerTeam, c.ThrowerIndex);
+    }
+    return out;
 }
 
 } // namespace
 
 void DodgeballGame::QueueEliminationReason(Athlete& athlete, std::string_view reason) {
     if (!Alive(athlete)) return;
-    std::string_view& stored = eliminationReasons[athlete.Slot()];
-    if (stored.empty() || reason == LineContactOut) stored = reason;
-    (athlete.Team == TeamSide::Blue ? pendingBlueOut : pendingCoralOut) |= 1 << athlete.Index;
+    MatchState::OutReason& stored = state.Athletes[static_cast<std::size_t>(athlete.Slot())].PendingReason;
+    if (stored == MatchState::OutReason::None || reason == LineContactOut) stored = ReasonCode(reason);
+    (athlete.Team == TeamSide::Blue ? state.PendingBlueOut : state.PendingCoralOut) |= 1 << athlete.Index;
 }
 
 void DodgeballGame::ApplyEliminationBatch() {
-    const int blueMask = pendingBlueOut, coralMask = pendingCoralOut;
-    pendingBlueOut = pendingCoralOut = 0;
-    if (blueMask == 0 && coralMask == 0 && pendingCatches.empty()) return;
-    const PlayResolution r = rules->ResolvePlays(blueMask, coralMask, &pendingCatches);
-    boundaryBlueOut = boundaryCoralOut = 0;
+    const int blueMask = state.PendingBlueOut, coralMask = state.PendingCoralOut;
+    state.PendingBlueOut = state.PendingCoralOut = 0;
+    if (blueMask == 0 && coralMask == 0 && state.CatchCount == 0) return;
+    const auto catches = CatchesOf(state);
+    const std::span<const CatchObservation> madeCatches(catches.data(), static_cast<std::size_t>(state.CatchCount));
+    const PlayResolution r = state.Rules.ResolvePlays(blueMask, coralMask, madeCatches);
+    state.BoundaryBlueOut = state.BoundaryCoralOut = 0;
     if (r.IsWash()) {
-        eliminationReasons.fill({});
-        pendingCatches.clear();
+        ClearReasons(state);
+        state.CatchCount = 0;
+        state.Catches = {};
         Washes += 1;
         Say("WASH — SAME SET CONTINUES", 1.5f);
         return;
@@ -45,11 +70,11 @@ void DodgeballGame::ApplyEliminationBatch() {
         const int out = a.Team == TeamSide::Blue ? r.BlueEliminatedMask() : r.CoralEliminatedMask();
         const int back = a.Team == TeamSide::Blue ? r.BlueReturnedMask() : r.CoralReturnedMask();
         if ((out >> a.Index) & 1) {
-            const std::string_view stored = eliminationReasons[a.Slot()];
-            const std::string_view reason = stored.empty() ? CaughtOut : stored;
+            const MatchState::OutReason stored = state.Athletes[static_cast<std::size_t>(a.Slot())].PendingReason;
+            const std::string_view reason = stored == MatchState::OutReason::None ? CaughtOut : ReasonText(stored);
             if (&a == controlled) {
-                lastOutReason = reason;
-                Say(lastOutReason, 2.2f);
+                state.LastOutReason = ReasonCode(reason);
+                Say(reason, 2.2f);
                 controlledOut = true;
             }
             ForgetOldContacts(a);
@@ -60,16 +85,16 @@ void DodgeballGame::ApplyEliminationBatch() {
             e.Controlled = &a == controlled;
             e.Team = a.Team;
             e.Text = reason;
-            e.Out = OutReasonOf(reason);
+            e.Out = OutReasonOf(stored);
             Record(e);
             Drop(a);
         } else if ((back >> a.Index) & 1) {
             PlaceAthlete(a, ReturnSpot(a));
             a.View->ResetPose();
-            a.ThinkAt = now + 0.8f;
+            a.ThinkAt = state.Now + 0.8f;
         }
     }
-    for (const CatchObservation& c : pendingCatches) {
+    for (const CatchObservation& c : madeCatches) {
         if (!((r.AcceptedCatchBallMask() >> c.BallId()) & 1)) continue;
         Athlete& catcher = players[ToIndex(c.CatcherTeam()) * 6 + c.CatcherIndex()];
         CatchesMade += 1;
@@ -88,8 +113,9 @@ void DodgeballGame::ApplyEliminationBatch() {
         else
             Say(r.BlueReturnedMask() != 0 ? "CATCH! TEAMMATE RETURNS" : "CATCH! NO TEAMMATE QUEUED", 1.4f);
     }
-    pendingCatches.clear();
-    eliminationReasons.fill({});
+    state.CatchCount = 0;
+    state.Catches = {};
+    ClearReasons(state);
 }
 
 } // namespace Dodgeball

@@ -40,9 +40,9 @@ MatchFeedback::Tension CrowdTension(const MatchRules& rules) {
 
 DodgeballGame::DodgeballGame() : DodgeballGame(Setup{}) {}
 
-DodgeballGame::DodgeballGame(Setup value) : setup(value), random(value.Seed ? Random(*value.Seed) : Random()) {
+DodgeballGame::DodgeballGame(Setup value) : setup(value) {
+    state.Rng = value.Seed ? Random(*value.Seed) : Random();
     retrievers.reserve(4);
-    pendingCatches.reserve(6);
 }
 
 DodgeballGame::~DodgeballGame() = default;
@@ -63,7 +63,7 @@ void DodgeballGame::Initialize() {
     if (initialized) return;
     initialized = true;
     // The 60 Hz target and the portrait lock are the app's, asked for by its entry point before the first frame.
-    rules = std::make_unique<MatchRules>();
+    state.Rules = MatchRules{};
     Scene& scene = Owner().OwnerScene();
     store = setup.Store ? setup.Store : setup.Presentation ? &Preferences::Shared() : nullptr;
     if (setup.Presentation) {
@@ -168,7 +168,7 @@ void DodgeballGame::StepSimulation(float delta) {
     if (!initialized || !(delta > 0.0f) || Paused) return;
     if (Session == SessionPhase::MainMenu || Session == SessionPhase::Results) return;
     events.Clear();
-    now += delta;
+    state.Now += delta;
     if (!AdvanceMatchFlow(delta)) {
         SynchronizeRoster();
         VoidStalePassOrders();
@@ -178,16 +178,16 @@ void DodgeballGame::StepSimulation(float delta) {
             if (!Alive(a)) continue;
             const glm::vec3 p0 = a.Position();
             if (AthleteController* c = ControllerOf(a)) c->Act(*this, a, delta);
-            if (now < ingressUntil) Move(a, {0.0f, 0.0f, Direction(a.Team)}, delta);
-            if (now < a.DodgeUntil) Move(a, a.DodgeDirection * 2.1f, delta);
+            if (state.Now < state.IngressUntil) Move(a, {0.0f, 0.0f, Direction(a.Team)}, delta);
+            if (state.Now < a.DodgeUntil) Move(a, a.DodgeDirection * 2.1f, delta);
             a.Velocity = (a.Position() - p0) / delta;
             a.View->SimulationDeltaTime = delta;
-            const float catching = now < a.CatchUntil ? 1.0f : 0.0f;
-            const float dodging = now < a.DodgeUntil ? 1.0f : 0.0f;
-            const float throwProgress = std::clamp((a.ThrowUntil - now) / ThrowDuration, 0.0f, 1.0f);
+            const float catching = state.Now < a.CatchUntil ? 1.0f : 0.0f;
+            const float dodging = state.Now < a.DodgeUntil ? 1.0f : 0.0f;
+            const float throwProgress = std::clamp((a.ThrowUntil - state.Now) / ThrowDuration, 0.0f, 1.0f);
             a.View->Animate(a.Velocity, catching, dodging, throwProgress);
             CheckBoundary(a);
-            if (a.QueuedBall && now >= a.ReleaseAt) ReleaseThrow(a);
+            if (a.QueuedBall && state.Now >= a.ReleaseAt) ReleaseThrow(a);
         }
         SeparateTeammates(delta);
         UpdateRetrievers(delta);
@@ -198,31 +198,31 @@ void DodgeballGame::StepSimulation(float delta) {
         targetRing->SetActive(false);
         FinishMatchStep();
     }
-    if (feedback) feedback->OnTension(CrowdTension(*rules));
+    if (feedback) feedback->OnTension(CrowdTension(state.Rules));
     UpdateSession();
 }
 
 bool DodgeballGame::AdvanceMatchFlow(float delta) {
     UpdatePossession();
-    rules->AdvanceMatch(delta, HasUnresolvedAction());
-    switch (rules->Phase()) {
+    state.Rules.AdvanceMatch(delta, HasUnresolvedAction());
+    switch (state.Rules.Phase()) {
     case MatchPhase::BetweenSets:
-        if (rules->InterSetSecondsRemaining() <= 27.5f) PrepareCourt(true);
+        if (state.Rules.InterSetSecondsRemaining() <= 27.5f) PrepareCourt(true);
         return true;
     case MatchPhase::Playing:
-        if (!rules->BallResetPending()) return false;
-        if (physicalReset == BallResetReason::None) PrepareBallReset(rules->PendingBallReset());
-        if (now >= resetWhistleAt) {
-            rules->ConsumeBallReset();
+        if (!state.Rules.BallResetPending()) return false;
+        if (state.PhysicalReset == BallResetReason::None) PrepareBallReset(state.Rules.PendingBallReset());
+        if (state.Now >= state.ResetWhistleAt) {
+            state.Rules.ConsumeBallReset();
             Say("PLAY", 0.8f);
             Blow(MatchEvent::Call::BallReset);
-            physicalReset = BallResetReason::None;
-            ingressUntil = now + 0.4f;
+            state.PhysicalReset = BallResetReason::None;
+            state.IngressUntil = state.Now + 0.4f;
         }
         return true;
     case MatchPhase::Ready:
-        if (preparedHalf != rules->HalfNumber()) PrepareCourt(false);
-        if (now >= readyWhistleAt) StartWhistle();
+        if (state.PreparedHalf != state.Rules.HalfNumber()) PrepareCourt(false);
+        if (state.Now >= state.ReadyWhistleAt) StartWhistle();
         return true;
     default:
         return true;
@@ -232,26 +232,26 @@ bool DodgeballGame::AdvanceMatchFlow(float delta) {
 void DodgeballGame::FinishMatchStep() {
     UpdatePossession();
     const bool unresolved = HasUnresolvedAction();
-    if (!unresolved) rules->ResolveLull();
-    if (rules->SetWinner() && !HasUnresolvedAction() && rules->AwardSet()) {
-        const bool blue = rules->LastSetWinner() == TeamSide::Blue;
+    if (!unresolved) state.Rules.ResolveLull();
+    if (state.Rules.SetWinner() && !HasUnresolvedAction() && state.Rules.AwardSet()) {
+        const bool blue = state.Rules.LastSetWinner() == TeamSide::Blue;
         Say(blue ? "BLUE WINS THE SET" : "CORAL WINS THE SET", 2.5f);
         MatchEvent won = MatchEvent::Of(MatchEvent::Kind::SetWon);
         won.Team = blue ? TeamSide::Blue : TeamSide::Coral;
-        won.Phase = rules->Phase();
+        won.Phase = state.Rules.Phase();
         Record(won);
-        timeoutRequested = false;
-    } else if (timeoutRequested && !HasUnresolvedAction() && rules->RequestTimeout(TeamSide::Blue)) {
+        state.TimeoutRequested = false;
+    } else if (state.TimeoutRequested && !HasUnresolvedAction() && state.Rules.RequestTimeout(TeamSide::Blue)) {
         Say("BLUE TIMEOUT", 2.0f);
         Blow(MatchEvent::Call::Timeout);
-        timeoutRequested = false;
+        state.TimeoutRequested = false;
     }
-    if (rules->NoBlocking() && !lastNoBlocking) Say("NO BLOCKING — HELD BALLS COUNT AS BODY", 3.0f);
-    lastNoBlocking = rules->NoBlocking();
+    if (state.Rules.NoBlocking() && !state.LastNoBlocking) Say("NO BLOCKING — HELD BALLS COUNT AS BODY", 3.0f);
+    state.LastNoBlocking = state.Rules.NoBlocking();
     const int burden =
-        rules->BurdenCountdownAudible() ? static_cast<int>(std::ceil(rules->BurdenSecondsRemaining())) : -1;
-    if (burden != burdenTickRecorded) {
-        burdenTickRecorded = burden;
+        state.Rules.BurdenCountdownAudible() ? static_cast<int>(std::ceil(state.Rules.BurdenSecondsRemaining())) : -1;
+    if (burden != state.BurdenTickRecorded) {
+        state.BurdenTickRecorded = burden;
         MatchEvent tick = MatchEvent::Of(MatchEvent::Kind::BurdenTick);
         tick.Count = burden;
         Record(tick);
@@ -267,7 +267,7 @@ void DodgeballGame::SynchronizeRoster() {
         if (alive) {
             PlaceAthlete(a, ReturnSpot(a));
             a.View->ResetPose();
-            a.ThinkAt = now + 0.8f;
+            a.ThinkAt = state.Now + 0.8f;
         } else {
             ForgetOldContacts(a);
             Drop(a);
@@ -284,11 +284,11 @@ void DodgeballGame::SynchronizeRoster() {
 }
 
 bool DodgeballGame::Alive(const Athlete& athlete) const {
-    return rules->IsActive(athlete.Team, athlete.Index);
+    return state.Rules.IsActive(athlete.Team, athlete.Index);
 }
 
 float DodgeballGame::Direction(TeamSide team) const {
-    return Dodgeball::Direction(team, rules && rules->TeamsSwapped());
+    return Dodgeball::Direction(team, state.Rules.TeamsSwapped());
 }
 
 bool DodgeballGame::OnSide(glm::vec3 point, TeamSide team) const {
@@ -315,8 +315,8 @@ void DodgeballGame::OnApplicationPause(bool isPaused) {
 }
 
 void DodgeballGame::Say(std::string_view text, float seconds) {
-    message = text;
-    messageUntil = now + seconds;
+    state.SetMessageText(text);
+    state.MessageUntil = state.Now + seconds;
     MatchEvent e = MatchEvent::Of(MatchEvent::Kind::Message);
     e.Text = text;
     e.Seconds = seconds;

@@ -17,7 +17,7 @@ constexpr float SoleReachMetres = 1.3f;
 } // namespace
 
 void DodgeballGame::Move(Athlete& athlete, glm::vec3 direction, float delta) {
-    if (!Alive(athlete) || rules->Phase() != MatchPhase::Playing) return;
+    if (!Alive(athlete) || state.Rules.Phase() != MatchPhase::Playing) return;
     const float f = athlete.QueuedBall ? 0.55f : 1.0f;
     const glm::vec3 p = athlete.Position();
     float x = p.x + direction.x * RunSpeed * delta * f;
@@ -60,7 +60,7 @@ glm::vec2 SafePush(glm::vec3 p, glm::vec2 push, float direction, float margin) {
 } // namespace
 
 void DodgeballGame::SeparateTeammates(float delta) {
-    if (rules->Phase() != MatchPhase::Playing || rules->OpeningRush() || !(delta > 0.0f)) return;
+    if (state.Rules.Phase() != MatchPhase::Playing || state.Rules.OpeningRush() || !(delta > 0.0f)) return;
     const float share = std::min(SeparationRate * delta, 1.0f);
     for (std::size_t i = 0; i < players.size(); ++i) {
         Athlete& a = players[i];
@@ -68,7 +68,7 @@ void DodgeballGame::SeparateTeammates(float delta) {
         for (std::size_t j = i + 1; j < players.size(); ++j) {
             Athlete& b = players[j];
             if (b.Team != a.Team || !Alive(b)) continue;
-            const bool aFree = now >= a.CatchUntil, bFree = now >= b.CatchUntil;
+            const bool aFree = state.Now >= a.CatchUntil, bFree = state.Now >= b.CatchUntil;
             if (!aFree && !bFree) continue;
             const glm::vec3 pa = a.Position(), pb = b.Position();
             glm::vec2 away{pa.x - pb.x, pa.z - pb.z};
@@ -130,12 +130,12 @@ bool DodgeballGame::GroundContactOutside(glm::vec3 foot, TeamSide team, bool cen
 }
 
 void DodgeballGame::CheckBoundary(Athlete& athlete) {
-    if (!Alive(athlete) || now < ingressUntil) return;
+    if (!Alive(athlete) || state.Now < state.IngressUntil) return;
     bool rushRetrieval = false;
-    if (rules->OpeningRush()) {
+    if (state.Rules.OpeningRush()) {
         const glm::vec3 p = athlete.Position();
         for (const Ball& b : balls) {
-            if (!rules->CanRetrieveRushBall(athlete.Team, b.Id) || rules->GetBallActivation(b.Id)) continue;
+            if (!state.Rules.CanRetrieveRushBall(athlete.Team, b.Id) || state.Rules.GetBallActivation(b.Id)) continue;
             if (b.Holder == &athlete) {
                 rushRetrieval = true;
                 break;
@@ -167,20 +167,20 @@ void DodgeballGame::CheckBoundary(Athlete& athlete) {
     }
     bool fault = false;
     if (outer) {
-        fault = rules->IsBoundaryFault(athlete.Team, athlete.Index, false, false);
-        if (!fault && centre) fault = rules->IsBoundaryFault(athlete.Team, athlete.Index, true, rushRetrieval);
+        fault = state.Rules.IsBoundaryFault(athlete.Team, athlete.Index, false, false);
+        if (!fault && centre) fault = state.Rules.IsBoundaryFault(athlete.Team, athlete.Index, true, rushRetrieval);
     } else if (centre) {
-        fault = rules->IsBoundaryFault(athlete.Team, athlete.Index, true, rushRetrieval);
+        fault = state.Rules.IsBoundaryFault(athlete.Team, athlete.Index, true, rushRetrieval);
     }
     if (!fault) return;
     QueueEliminationReason(athlete, LineContactOut);
     if (!HasBoundaryFault(athlete)) LineFaults += 1;
-    (athlete.Team == TeamSide::Blue ? boundaryBlueOut : boundaryCoralOut) |= 1 << athlete.Index;
+    (athlete.Team == TeamSide::Blue ? state.BoundaryBlueOut : state.BoundaryCoralOut) |= 1 << athlete.Index;
     if (&athlete == controlled) Say(LineContactOut, 1.6f);
 }
 
 bool DodgeballGame::HasBoundaryFault(const Athlete& athlete) const {
-    const int mask = athlete.Team == TeamSide::Blue ? boundaryBlueOut : boundaryCoralOut;
+    const int mask = athlete.Team == TeamSide::Blue ? state.BoundaryBlueOut : state.BoundaryCoralOut;
     return (mask >> athlete.Index) & 1;
 }
 

@@ -32,9 +32,9 @@ void DodgeballGame::ResetTeamTactics() {
     // Each set's volleys are numbered on from a point its set and half give, not from 0: restarting every set
     // replayed the same deterministic aim errors against the same formation, so at equal levels one colour took
     // most sets. The count still restarts identically for a given set, so a seeded match replays exactly.
-    const int firstWave = 7 * rules->SetNumber() + 3 * (rules->HalfNumber() - 1);
+    const int firstWave = 7 * state.Rules.SetNumber() + 3 * (state.Rules.HalfNumber() - 1);
     for (TeamIntent& intent : teamIntents)
-        intent = TeamIntent{nullptr, 0.0f, now + 1.2f, -100.0f, now + 0.8f, firstWave, 0};
+        intent = TeamIntent{nullptr, 0.0f, state.Now + 1.2f, -100.0f, state.Now + 0.8f, firstWave, 0};
 }
 
 bool DodgeballGame::TryReleaseTeamPass(Athlete& from) {
@@ -46,8 +46,8 @@ bool DodgeballGame::TryReleaseTeamPass(Athlete& from) {
     from.QueuedBall = nullptr;
     if (!Alive(from) || !ball || ball != order.PassBall || from.Held != ball || ball->Holder != &from) return true;
     Athlete& to = *order.To;
-    if (!rules->ThrowingAllowed() || !Alive(to) || to.Held) {
-        from.ThinkAt = now + 0.5f;
+    if (!state.Rules.ThrowingAllowed() || !Alive(to) || to.Held) {
+        from.ThinkAt = state.Now + 0.5f;
         return true;
     }
     from.Held = nullptr;
@@ -72,10 +72,10 @@ bool DodgeballGame::TryReleaseTeamPass(Athlete& from) {
     ball->Velocity = (b - a) / c + glm::vec3(0.0f, 0.5f * Gravity * c, 0.0f);
     ShowBall(*ball, true);
     StopTrail(*ball, true);
-    teamPassFlights[ball->Id] = PassFlight{&to, order.ReceiverRoot, now + c + 0.24f};
-    from.ThinkAt = now + 1.2f;
+    teamPassFlights[ball->Id] = PassFlight{&to, order.ReceiverRoot, state.Now + c + 0.24f};
+    from.ThinkAt = state.Now + 1.2f;
     PassesMade += 1;
-    to.ThinkAt = std::max(to.ThinkAt, now + c + 0.35f);
+    to.ThinkAt = std::max(to.ThinkAt, state.Now + c + 0.35f);
     Record(MatchEvent::Kind::ThrowReleased, a, &from, ball);
     if (from.Team == TeamSide::Blue) Say("TEAM PASS", 0.9f);
     return true;
@@ -84,7 +84,7 @@ bool DodgeballGame::TryReleaseTeamPass(Athlete& from) {
 bool DodgeballGame::UpdateTeamPass(Ball& ball, float dt) {
     std::optional<PassFlight>& flight = teamPassFlights[ball.Id];
     if (!flight) return false;
-    if (ball.Holder || !ball.InFlight || ball.Live || rules->BallResetPending()) {
+    if (ball.Holder || !ball.InFlight || ball.Live || state.Rules.BallResetPending()) {
         flight.reset();
         return false;
     }
@@ -103,7 +103,7 @@ bool DodgeballGame::UpdateTeamPass(Ball& ball, float dt) {
         }
     }
     SetBallPosition(ball, n);
-    if (n.y <= RestingBallHeight || now >= (flight ? flight->ExpiresAt : now) || std::abs(n.x) > 4.1f ||
+    if (n.y <= RestingBallHeight || state.Now >= (flight ? flight->ExpiresAt : state.Now) || std::abs(n.x) > 4.1f ||
         !OnSide(n, ball.Team)) {
         flight.reset();
         if (n.y <= RestingBallHeight) Land(ball);

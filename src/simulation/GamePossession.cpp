@@ -26,7 +26,7 @@ void DodgeballGame::UpdatePossession() {
         if (side == TeamSide::Blue) ++blue;
         if (side == TeamSide::Coral) ++coral;
     }
-    rules->SetBurdenPossession(blue, coral);
+    state.Rules.SetBurdenPossession(blue, coral);
 }
 
 bool DodgeballGame::HasUnresolvedAction() const {
@@ -34,15 +34,15 @@ bool DodgeballGame::HasUnresolvedAction() const {
         if (b.Live) return true;
     for (const Athlete& a : players) {
         if (a.QueuedBall) return true;
-        if (Alive(a) && (a.CatchUntil > now || now < a.ThrowUntil)) return true;
+        if (Alive(a) && (a.CatchUntil > state.Now || state.Now < a.ThrowUntil)) return true;
     }
     return false;
 }
 
 void DodgeballGame::TryActivate(Ball& ball, TeamSide team) {
-    if (rules->GetBallActivation(ball.Id)) return;
+    if (state.Rules.GetBallActivation(ball.Id)) return;
     const bool fully = ball.Position().z * Direction(team) + 0.17f < -3.025f;
-    if (rules->TryActivateBall(team, ball.Id, fully) && team == TeamSide::Blue) Say("BALL ACTIVATED", 0.8f);
+    if (state.Rules.TryActivateBall(team, ball.Id, fully) && team == TeamSide::Blue) Say("BALL ACTIVATED", 0.8f);
 }
 
 } // namespace Dodgeball

@@ -23,15 +23,17 @@ constexpr float SetUpX[6] = {-3.5f, -2.1f, 2.1f, -0.7f, 0.7f, 3.5f};
 void DodgeballGame::PrepareCourt(bool resetRules) {
     swipeShots.fill(std::nullopt);
     ResetTeamTactics();
-    eliminationReasons.fill({});
-    if (resetRules) rules->ResetSet();
-    pendingBlueOut = pendingCoralOut = boundaryBlueOut = boundaryCoralOut = 0;
-    physicalReset = BallResetReason::None;
-    timeoutRequested = lastNoBlocking = false;
-    pendingCatches.clear();
-    const bool quick =
-        rules->SetNumber() > 0 && rules->HalfSecondsRemaining() > 0.0f && rules->HalfSecondsRemaining() <= 5.0f;
-    readyWhistleAt = now + (quick ? 0.0f : 3.0f);
+    for (MatchState::Athlete& a : state.Athletes)
+        a.PendingReason = MatchState::OutReason::None;
+    if (resetRules) state.Rules.ResetSet();
+    state.PendingBlueOut = state.PendingCoralOut = state.BoundaryBlueOut = state.BoundaryCoralOut = 0;
+    state.PhysicalReset = BallResetReason::None;
+    state.TimeoutRequested = state.LastNoBlocking = false;
+    state.CatchCount = 0;
+    state.Catches = {};
+    const bool quick = state.Rules.SetNumber() > 0 && state.Rules.HalfSecondsRemaining() > 0.0f &&
+                       state.Rules.HalfSecondsRemaining() <= 5.0f;
+    state.ReadyWhistleAt = state.Now + (quick ? 0.0f : 3.0f);
     for (Ball& b : balls)
         ClearBall(b);
     for (Athlete& a : players) {
@@ -53,13 +55,13 @@ void DodgeballGame::PrepareCourt(bool resetRules) {
     }
     Control(&players[4]);
     target = &players[7];
-    if (preparedHalf != rules->HalfNumber() || retrievers.empty()) {
+    if (state.PreparedHalf != state.Rules.HalfNumber() || retrievers.empty()) {
         CreateRetrievers();
         // The arena turns with the mirrored camera, so the second half looks like the first from the other end.
-        ArenaView::FaceEnds(Owner().OwnerScene(), rules->TeamsSwapped());
+        ArenaView::FaceEnds(Owner().OwnerScene(), state.Rules.TeamsSwapped());
         if (camera) {
             ArenaView::FrameCamera(camera);
-            if (rules->TeamsSwapped()) {
+            if (state.Rules.TeamsSwapped()) {
                 SceneObject& c = camera->Owner();
                 const glm::vec3 p = c.Position();
                 c.SetPositionAndRotation({-p.x, p.y, -p.z}, Math::AngleAxis(180.0f, Math::Up()) * c.Rotation());
@@ -67,15 +69,15 @@ void DodgeballGame::PrepareCourt(bool resetRules) {
         }
         if (feedback) feedback->ResetCameraPose();
     }
-    preparedHalf = rules->HalfNumber();
+    state.PreparedHalf = state.Rules.HalfNumber();
     RefreshHud();
 }
 
 void DodgeballGame::PrepareBallReset(BallResetReason reason) {
-    physicalReset = reason;
-    resetWhistleAt = now + 2.0f;
+    state.PhysicalReset = reason;
+    state.ResetWhistleAt = state.Now + 2.0f;
     BallResets += 1;
-    const OptionalTeam v = rules->ConsumeBurdenViolation();
+    const OptionalTeam v = state.Rules.ConsumeBurdenViolation();
     if (reason == BallResetReason::BurdenViolation && v) {
         BurdenViolations += 1;
         int k = 0;
@@ -140,7 +142,7 @@ void DodgeballGame::ResetAthleteAction(Athlete& athlete) {
     athlete.QueuedBall = athlete.Held = nullptr;
     athlete.CatchUntil = athlete.CatchReadyAt = athlete.DodgeUntil = athlete.DodgeReadyAt = 0.0f;
     athlete.ThrowUntil = athlete.ReleaseAt = 0.0f;
-    athlete.ThinkAt = now + random.Range(0.8f, 2.0f);
+    athlete.ThinkAt = state.Now + state.Rng.Range(0.8f, 2.0f);
     athlete.Velocity = glm::vec3(0.0f);
     athlete.View->SetHolding(false);
     athlete.View->ResetPose();

@@ -54,7 +54,7 @@ void DodgeballGame::UpdateRetrievers(float delta) {
         if (job->RetrievalStage == 0) {
             if (r->MoveTo(job->Position(), delta)) {
                 job->RetrievalStage = 1;
-                job->RetrievalAt = now + 0.5f;
+                job->RetrievalAt = state.Now + 0.5f;
                 job->Velocity = glm::vec3(0.0f);
                 r->SetHolding(true);
             }
@@ -70,7 +70,7 @@ bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {
     if (ball.RetrievalStage == 1) {
         ShowBall(ball, false);
         SetBallPosition(ball, r->HandWorldPosition());
-        if (now < ball.RetrievalAt) return true;
+        if (state.Now < ball.RetrievalAt) return true;
         Athlete* recipient = nullptr;
         float best = 0.0f;
         const glm::vec3 rp = r->Position();
@@ -89,11 +89,11 @@ bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {
                                  : glm::vec3(rp.x < 0.0f ? -3.8f : 3.8f, RestingBallHeight,
                                              -Court::Retrievers::HomeDepth * Direction(r->Team));
         ball.RetrievalStage = 2;
-        ball.RetrievalAt = now;
+        ball.RetrievalAt = state.Now;
         r->SetHolding(false);
     }
     ShowBall(ball, true);
-    const float u = std::clamp((now - ball.RetrievalAt) / 0.55f, 0.0f, 1.0f);
+    const float u = std::clamp((state.Now - ball.RetrievalAt) / 0.55f, 0.0f, 1.0f);
     const glm::vec3 p =
         ball.PassStart + (ball.PassEnd - ball.PassStart) * u + glm::vec3(0.0f, 0.8f * Math::Sin(Math::Pi * u), 0.0f);
     SetBallPosition(ball, p);

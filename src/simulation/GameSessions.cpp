@@ -17,48 +17,49 @@ void DodgeballGame::InitializeSession() {
 }
 
 void DodgeballGame::BeginSessionCounters() {
-    sessionThrows = ThrowsMade;
-    sessionCatches = CatchesMade;
-    sessionDodges = DodgesMade;
-    sessionPasses = PassesMade;
-    eliminationReasons.fill({});
-    lastOutReason = {};
+    state.SessionThrows = ThrowsMade;
+    state.SessionCatches = CatchesMade;
+    state.SessionDodges = DodgesMade;
+    state.SessionPasses = PassesMade;
+    for (MatchState::Athlete& a : state.Athletes)
+        a.PendingReason = MatchState::OutReason::None;
+    state.LastOutReason = MatchState::OutReason::None;
 }
 
 void DodgeballGame::StartMatch() {
-    tutorialSuccessMask = 0;
+    state.TutorialSuccessMask = 0;
     Restart();
 }
 
 void DodgeballGame::StartTutorial() {
-    tutorialSuccessMask = 0;
+    state.TutorialSuccessMask = 0;
     Restart();
     Session = SessionPhase::Tutorial;
-    tutorialSuccessMask = 0;
+    state.TutorialSuccessMask = 0;
     PrepareTutorialLesson(0);
 }
 
 void DodgeballGame::ReturnToMenu() {
     Session = SessionPhase::MainMenu;
     Paused = false;
-    tutorialStep = -1;
-    rules->ResetMatch();
+    state.TutorialStep = -1;
+    state.Rules.ResetMatch();
     PrepareCourt(true);
     BeginSessionCounters();
-    message = {};
-    messageUntil = 0.0f;
+    state.SetMessageText({});
+    state.MessageUntil = 0.0f;
     if (feedback) feedback->SetPaused(true);
     RefreshHud();
 }
 
 void DodgeballGame::AdvanceTutorial() {
     if (Session != SessionPhase::Tutorial || Paused) return;
-    if (tutorialStep < 4) {
+    if (state.TutorialStep < 4) {
         // Skipped: the lesson's bit stays clear.
-        PrepareTutorialLesson(tutorialStep + 1);
+        PrepareTutorialLesson(state.TutorialStep + 1);
         return;
     }
-    tutorialSuccessMask = 0;
+    state.TutorialSuccessMask = 0;
     Restart();
 }
 
@@ -87,15 +88,15 @@ void DodgeballGame::SetMatchLength(int value) {
 void DodgeballGame::SetMatchLength(MatchLength length) {
     matchLength = static_cast<MatchLength>(std::clamp(static_cast<int>(length), 0, 1));
     // The rules take it from their next reset, which every match start does.
-    if (rules) rules->Configure(MatchRules::TimingFor(matchLength));
+    if (initialized) state.Rules.Configure(MatchRules::TimingFor(matchLength));
 }
 
 void DodgeballGame::SetTeamDifficulty(TeamSide team, std::optional<GameDifficulty> difficulty) {
-    teamDifficulty[ToIndex(team)] = difficulty;
+    state.TeamDifficulty[ToIndex(team)] = difficulty;
 }
 
 GameDifficulty DodgeballGame::DifficultyOf(TeamSide team) const {
-    if (const std::optional<GameDifficulty>& own = teamDifficulty[ToIndex(team)]) return *own;
+    if (const std::optional<GameDifficulty>& own = state.TeamDifficulty[ToIndex(team)]) return *own;
     // A person steering one Blue athlete should feel the setting in the opponents, not have it handed to his own
     // side too: his computer-run teammates play at Normal whatever it says. With the computer steering all of
     // Blue (no player controller) the setting applies to both teams.
@@ -104,7 +105,7 @@ GameDifficulty DodgeballGame::DifficultyOf(TeamSide team) const {
 }
 
 void DodgeballGame::UpdateSession() {
-    if (Session == SessionPhase::Match && rules->MatchComplete()) {
+    if (Session == SessionPhase::Match && state.Rules.MatchComplete()) {
         Session = SessionPhase::Results;
         // The last set's whistle and cheer are heard before the sound pauses for the results.
         PresentEvents();

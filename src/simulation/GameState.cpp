@@ -52,7 +52,7 @@ std::string_view DodgeballGame::ReasonText(MatchState::OutReason reason) {
 // ---------------------------------------------------------------------------------------------------------------
 
 MatchState DodgeballGame::Capture() const {
-    MatchState s;
+    MatchState s = state;
     auto retrieverIndex = [this](const BallRetrieverAgent* r) -> std::int8_t {
         for (std::size_t i = 0; i < retrievers.size(); ++i)
             if (retrievers[i] == r) return static_cast<std::int8_t>(i);
@@ -80,7 +80,7 @@ MatchState DodgeballGame::Capture() const {
         r.ThrowUntil = a.ThrowUntil;
         r.DodgeDirection = a.DodgeDirection;
         r.Visible = a.Visible;
-        r.PendingReason = ReasonCode(eliminationReasons[static_cast<std::size_t>(a.Slot())]);
+        r.SwipeShot.reset();
         if (const auto& shot = swipeShots[static_cast<std::size_t>(a.Slot())])
             r.SwipeShot = MatchState::Athlete::Swipe{shot->Direction, shot->Distance, shot->Height};
         r.RecoveryBall = IdOf(recoveryAssignments[static_cast<std::size_t>(a.Slot())]);
@@ -122,75 +122,22 @@ MatchState DodgeballGame::Capture() const {
                                                   in.PassReadyAt,    in.Wave,           in.FiredMask};
     }
     for (std::size_t i = 0; i < players.size(); ++i) {
+        s.Threats[i].reset();
+        s.PassOrders[i].reset();
         if (const auto& t = tacticalThreats[i])
             s.Threats[i] =
                 MatchState::ThreatObservation{IdOf(t->WatchedBall), t->SeenAt, t->DecisionRoll, t->Responded};
         if (const auto& p = passOrders[i])
             s.PassOrders[i] = MatchState::PassOrder{SlotOf(p->From), SlotOf(p->To), IdOf(p->PassBall), p->ReceiverRoot};
     }
-    for (std::size_t i = 0; i < balls.size(); ++i)
+    for (std::size_t i = 0; i < balls.size(); ++i) {
+        s.PassFlights[i].reset();
         if (const auto& f = teamPassFlights[i])
             s.PassFlights[i] = MatchState::PassFlight{SlotOf(f->Recipient), f->ReceiverRoot, f->ExpiresAt};
-    s.TeamDifficulty = teamDifficulty;
-    s.CatchCount = static_cast<std::int8_t>(std::min<std::size_t>(pendingCatches.size(), MatchState::BallCount));
-    for (std::size_t i = 0; i < static_cast<std::size_t>(s.CatchCount); ++i) {
-        const CatchObservation& c = pendingCatches[i];
-        s.Catches[i] = {static_cast<std::int8_t>(c.BallId()), c.CatcherTeam(),
-                        static_cast<std::int8_t>(c.CatcherIndex()), c.ThrowerTeam(),
-                        static_cast<std::int8_t>(c.ThrowerIndex())};
     }
-    if (rules) s.Rules = *rules;
-    s.Now = now;
-    s.Step = simulationStep;
-    std::memcpy(s.RandomState.data(), &random, sizeof random);
-    s.ReadyWhistleAt = readyWhistleAt;
-    s.IngressUntil = ingressUntil;
-    s.ResetWhistleAt = resetWhistleAt;
-    s.PreparedHalf = preparedHalf;
-    s.PendingBlueOut = pendingBlueOut;
-    s.PendingCoralOut = pendingCoralOut;
-    s.BoundaryBlueOut = boundaryBlueOut;
-    s.BoundaryCoralOut = boundaryCoralOut;
-    s.PhysicalReset = physicalReset;
-    s.TimeoutRequested = timeoutRequested;
-    s.LastNoBlocking = lastNoBlocking;
-    s.LastOutReason = ReasonCode(lastOutReason);
-    s.BurdenTickRecorded = burdenTickRecorded;
     s.Controlled = SlotOf(controlled);
     s.Target = SlotOf(target);
-    s.MessageUntil = messageUntil;
-    s.SetMessageText(message);
-    s.Paused = Paused;
-    s.Session = Session;
-    s.Difficulty = Difficulty;
-    s.SessionThrows = sessionThrows;
-    s.SessionCatches = sessionCatches;
-    s.SessionDodges = sessionDodges;
-    s.SessionPasses = sessionPasses;
-    s.TutorialStep = tutorialStep;
-    s.TutorialSuccessMask = tutorialSuccessMask;
-    s.LessonThrows = lessonThrows;
-    s.LessonCatches = lessonCatches;
-    s.LessonDodges = lessonDodges;
-    s.LessonOrigin = lessonOrigin;
-    s.TutorialNextBallAt = tutorialNextBallAt;
     s.TutorialIncoming = IdOf(tutorialIncoming);
-    s.ThrowsMade = ThrowsMade;
-    s.CatchesMade = CatchesMade;
-    s.HitsMade = HitsMade;
-    s.DodgesMade = DodgesMade;
-    s.PassesMade = PassesMade;
-    s.PassesCompleted = PassesCompleted;
-    s.CoordinatedAttacks = CoordinatedAttacks;
-    s.DefensiveReactions = DefensiveReactions;
-    s.LineFaults = LineFaults;
-    s.Washes = Washes;
-    s.BallResets = BallResets;
-    s.BurdenViolations = BurdenViolations;
-    s.ThreatsSeen = ThreatsSeen;
-    s.ThreatsAnswered = ThreatsAnswered;
-    s.ThreatsDecided = ThreatsDecided;
-    s.ThreatReactions = ThreatReactions;
     return s;
 }
 
@@ -203,7 +150,7 @@ void DodgeballGame::Restore(const MatchState& s) {
     auto athlete = [this](int slot) { return slot >= 0 ? &players[static_cast<std::size_t>(slot)] : nullptr; };
     auto ball = [this](int id) { return id >= 0 ? &balls[static_cast<std::size_t>(id)] : nullptr; };
     // The rules first: the retrievers' walkways follow the half they decide.
-    *rules = s.Rules;
+    state.Rules = s.Rules;
     CreateRetrievers();
     for (Athlete& a : players) {
         const auto& r = s.Athletes[static_cast<std::size_t>(a.Slot())];
@@ -229,7 +176,6 @@ void DodgeballGame::Restore(const MatchState& s) {
         a.View->SetHolding(a.Held != nullptr);
         if (!a.View->LoadPose(s.AthletePoses[static_cast<std::size_t>(a.Slot())])) a.View->ResetPose();
         const auto slot = static_cast<std::size_t>(a.Slot());
-        eliminationReasons[slot] = ReasonText(r.PendingReason);
         swipeShots[slot].reset();
         if (r.SwipeShot)
             swipeShots[slot] = SwipeShot{r.SwipeShot->Direction, r.SwipeShot->Distance, r.SwipeShot->Height};
@@ -288,64 +234,13 @@ void DodgeballGame::Restore(const MatchState& s) {
         if (const auto& f = s.PassFlights[i])
             teamPassFlights[i] = PassFlight{athlete(f->Recipient), f->ReceiverRoot, f->ExpiresAt};
     }
-    teamDifficulty = s.TeamDifficulty;
-    pendingCatches.clear();
-    for (int i = 0; i < s.CatchCount; ++i) {
-        const auto& c = s.Catches[static_cast<std::size_t>(i)];
-        pendingCatches.emplace_back(c.Ball, c.CatcherTeam, c.CatcherIndex, c.ThrowerTeam, c.ThrowerIndex);
-    }
-    now = s.Now;
-    simulationStep = s.Step;
-    std::memcpy(static_cast<void*>(&random), s.RandomState.data(), sizeof random);
-    readyWhistleAt = s.ReadyWhistleAt;
-    ingressUntil = s.IngressUntil;
-    resetWhistleAt = s.ResetWhistleAt;
-    preparedHalf = s.PreparedHalf;
-    pendingBlueOut = s.PendingBlueOut;
-    pendingCoralOut = s.PendingCoralOut;
-    boundaryBlueOut = s.BoundaryBlueOut;
-    boundaryCoralOut = s.BoundaryCoralOut;
-    physicalReset = s.PhysicalReset;
-    timeoutRequested = s.TimeoutRequested;
-    lastNoBlocking = s.LastNoBlocking;
-    lastOutReason = ReasonText(s.LastOutReason);
-    burdenTickRecorded = s.BurdenTickRecorded;
+    // Everything else is the state itself. The poses live in the figures while the match runs.
+    state = s;
+    state.AthletePoses = {};
+    state.RetrieverPoses = {};
     Control(athlete(s.Controlled));
     target = athlete(s.Target);
-    messageUntil = s.MessageUntil;
-    restoredMessage = s.Message;
-    message = std::string_view(restoredMessage.data(), s.MessageText().size());
-    Paused = s.Paused;
-    Session = s.Session;
-    Difficulty = s.Difficulty;
-    sessionThrows = s.SessionThrows;
-    sessionCatches = s.SessionCatches;
-    sessionDodges = s.SessionDodges;
-    sessionPasses = s.SessionPasses;
-    tutorialStep = s.TutorialStep;
-    tutorialSuccessMask = s.TutorialSuccessMask;
-    lessonThrows = s.LessonThrows;
-    lessonCatches = s.LessonCatches;
-    lessonDodges = s.LessonDodges;
-    lessonOrigin = s.LessonOrigin;
-    tutorialNextBallAt = s.TutorialNextBallAt;
     tutorialIncoming = ball(s.TutorialIncoming);
-    ThrowsMade = s.ThrowsMade;
-    CatchesMade = s.CatchesMade;
-    HitsMade = s.HitsMade;
-    DodgesMade = s.DodgesMade;
-    PassesMade = s.PassesMade;
-    PassesCompleted = s.PassesCompleted;
-    CoordinatedAttacks = s.CoordinatedAttacks;
-    DefensiveReactions = s.DefensiveReactions;
-    LineFaults = s.LineFaults;
-    Washes = s.Washes;
-    BallResets = s.BallResets;
-    BurdenViolations = s.BurdenViolations;
-    ThreatsSeen = s.ThreatsSeen;
-    ThreatsAnswered = s.ThreatsAnswered;
-    ThreatsDecided = s.ThreatsDecided;
-    ThreatReactions = s.ThreatReactions;
     RefreshHud();
 }
 

@@ -25,14 +25,14 @@ constexpr float DodgePassedAirSeconds = 0.86f;
 } // namespace
 
 void DodgeballGame::PrepareTutorialLesson(int step) {
-    tutorialStep = step;
-    rules->ResetMatch();
+    state.TutorialStep = step;
+    state.Rules.ResetMatch();
     PrepareCourt(true);
     StartWhistle();
-    ingressUntil = now;
+    state.IngressUntil = state.Now;
     // The lesson's balls would give one side a majority (a missed practice ball comes to rest on Blue's half) and
     // its burden clock would forfeit them in the middle of a lesson; nobody is on the clock while learning.
-    rules->PauseBurden(true);
+    state.Rules.PauseBurden(true);
 
     constexpr float Never = std::numeric_limits<float>::max();
     auto standAtHome = [&](Athlete& a) {
@@ -68,52 +68,53 @@ void DodgeballGame::PrepareTutorialLesson(int step) {
             own->PreviousPosition = own->Position();
         }
     }
-    lessonOrigin = player.Position();
-    lessonThrows = ThrowsMade;
-    lessonCatches = CatchesMade;
-    lessonDodges = DodgesMade;
+    state.LessonOrigin = player.Position();
+    state.LessonThrows = ThrowsMade;
+    state.LessonCatches = CatchesMade;
+    state.LessonDodges = DodgesMade;
     tutorialIncoming = nullptr;
-    message = {};
-    messageUntil = 0.0f;
-    tutorialNextBallAt = now + FirstBallSeconds;
+    state.SetMessageText({});
+    state.MessageUntil = 0.0f;
+    state.TutorialNextBallAt = state.Now + FirstBallSeconds;
     if (step == 4) Say("TRAINING COMPLETE", 2.0f);
     RefreshHud();
 }
 
 void DodgeballGame::UpdateTutorial() {
-    if (tutorialStep < 0 || tutorialStep > 3) return;
+    if (state.TutorialStep < 0 || state.TutorialStep > 3) return;
     Athlete& player = players[LessonAthlete];
     // Being hit, or play stopping, repeats the lesson from a fresh court.
-    if (!Alive(player) || rules->Phase() != MatchPhase::Playing) {
-        PrepareTutorialLesson(tutorialStep);
+    if (!Alive(player) || state.Rules.Phase() != MatchPhase::Playing) {
+        PrepareTutorialLesson(state.TutorialStep);
         return;
     }
-    rules->PauseBurden(true);
+    state.Rules.PauseBurden(true);
     bool passed = false;
-    switch (tutorialStep) {
+    switch (state.TutorialStep) {
     case 0:
-        passed = glm::length(player.Position() - lessonOrigin) >= 1.1f;
+        passed = glm::length(player.Position() - state.LessonOrigin) >= 1.1f;
         break;
     case 1:
-        passed = ThrowsMade > lessonThrows;
+        passed = ThrowsMade > state.LessonThrows;
         break;
     case 2:
-        passed = CatchesMade > lessonCatches;
+        passed = CatchesMade > state.LessonCatches;
         break;
     default:
         // A dodge counts once the practice ball has gone by without hitting.
-        passed = DodgesMade > lessonDodges && tutorialIncoming && tutorialIncoming->AirTime >= DodgePassedAirSeconds &&
-                 !tutorialIncoming->IsPending(player) && !HasPendingHit(player);
+        passed = DodgesMade > state.LessonDodges && tutorialIncoming &&
+                 tutorialIncoming->AirTime >= DodgePassedAirSeconds && !tutorialIncoming->IsPending(player) &&
+                 !HasPendingHit(player);
         break;
     }
     if (passed) {
-        tutorialSuccessMask |= 1 << tutorialStep;
-        PrepareTutorialLesson(tutorialStep + 1);
+        state.TutorialSuccessMask |= 1 << state.TutorialStep;
+        PrepareTutorialLesson(state.TutorialStep + 1);
         return;
     }
-    if (tutorialStep >= 2 && now >= tutorialNextBallAt) {
+    if (state.TutorialStep >= 2 && state.Now >= state.TutorialNextBallAt) {
         LaunchTutorialBall();
-        tutorialNextBallAt = now + BallIntervalSeconds;
+        state.TutorialNextBallAt = state.Now + BallIntervalSeconds;
     }
 }
 
@@ -139,7 +140,7 @@ void DodgeballGame::LaunchTutorialBall() {
         (aim - start) / PracticeFlightSeconds + glm::vec3(0.0f, 0.5f * Gravity * PracticeFlightSeconds, 0.0f);
     StartTrail(ball, false);
     tutorialIncoming = &ball;
-    if (tutorialStep == 3) Say("DODGE THE INCOMING BALL", 1.0f);
+    if (state.TutorialStep == 3) Say("DODGE THE INCOMING BALL", 1.0f);
 }
 
 } // namespace Dodgeball

@@ -9,41 +9,41 @@
 namespace Dodgeball {
 
 bool DodgeballGame::StartWhistle() {
-    if (Paused || !rules->StartSet()) return false;
+    if (Paused || !state.Rules.StartSet()) return false;
     if (Session == SessionPhase::MainMenu) {
         Session = SessionPhase::Match;
         BeginSessionCounters();
         if (feedback) feedback->SetPaused(false);
     }
-    readyWhistleAt = -1.0f;
-    ingressUntil = now + 0.4f;
+    state.ReadyWhistleAt = -1.0f;
+    state.IngressUntil = state.Now + 0.4f;
     Blow(MatchEvent::Call::SetStart);
-    Say(rules->IsTieBreak() ? "TIEBREAK — RUSH!" : "RUSH! RIGHT THREE BALLS", 2.2f);
+    Say(state.Rules.IsTieBreak() ? "TIEBREAK — RUSH!" : "RUSH! RIGHT THREE BALLS", 2.2f);
     return true;
 }
 
 void DodgeballGame::RequestTeamTimeout() {
-    if (rules->Phase() != MatchPhase::Playing || !rules->TimeoutAvailable(TeamSide::Blue)) return;
+    if (state.Rules.Phase() != MatchPhase::Playing || !state.Rules.TimeoutAvailable(TeamSide::Blue)) return;
     Paused = false;
     if (feedback) feedback->SetPaused(false);
-    timeoutRequested = HasUnresolvedAction();
-    if (!timeoutRequested && rules->RequestTimeout(TeamSide::Blue)) Blow(MatchEvent::Call::Timeout);
-    Say(timeoutRequested ? "TIMEOUT REQUESTED — FINISH THE PLAY" : "BLUE TIMEOUT", 2.0f);
+    state.TimeoutRequested = HasUnresolvedAction();
+    if (!state.TimeoutRequested && state.Rules.RequestTimeout(TeamSide::Blue)) Blow(MatchEvent::Call::Timeout);
+    Say(state.TimeoutRequested ? "TIMEOUT REQUESTED — FINISH THE PLAY" : "BLUE TIMEOUT", 2.0f);
     RefreshHud();
 }
 
 void DodgeballGame::ContinueMatch() {
     if (Paused) return;
-    switch (rules->Phase()) {
+    switch (state.Rules.Phase()) {
     case MatchPhase::BetweenSets:
         PrepareCourt(true);
         break;
     case MatchPhase::Halftime:
-        rules->StartSecondHalf();
+        state.Rules.StartSecondHalf();
         PrepareCourt(false);
         break;
     case MatchPhase::Timeout:
-        rules->ResumeTimeout();
+        state.Rules.ResumeTimeout();
         break;
     case MatchPhase::Complete:
         Restart();
@@ -51,17 +51,17 @@ void DodgeballGame::ContinueMatch() {
     default:
         break;
     }
-    if (rules->Phase() == MatchPhase::Ready) StartWhistle();
+    if (state.Rules.Phase() == MatchPhase::Ready) StartWhistle();
     RefreshHud();
 }
 
 void DodgeballGame::Restart() {
     Session = SessionPhase::Match;
-    tutorialStep = -1;
+    state.TutorialStep = -1;
     BeginSessionCounters();
     Paused = false;
     if (feedback) feedback->SetPaused(false);
-    rules->ResetMatch();
+    state.Rules.ResetMatch();
     PrepareCourt(true);
     Say("REGULATION FOAM MATCH", 2.0f);
     RefreshHud();

@@ -177,7 +177,7 @@ template <typename Self, typename Visitor> void MatchState::Visit(Self& s, Visit
     MatchRules::VisitState(s.Rules, v);
     v(s.Now);
     v(s.Step);
-    v(s.RandomState);
+    v(s.Rng.Words());
     v(s.ReadyWhistleAt);
     v(s.IngressUntil);
     v(s.ResetWhistleAt);

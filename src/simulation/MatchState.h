@@ -8,6 +8,7 @@
 #include "common/GameDifficulty.h"
 #include "common/SessionPhase.h"
 #include "common/TeamSide.h"
+#include "platform/device/Random.h"
 #include "rules/MatchRules.h"
 
 #include <array>
@@ -141,7 +142,7 @@ struct MatchState {
     // Clock, steps and the random source.
     float Now = 0.0f;
     int Step = 0;
-    std::array<std::uint64_t, 4> RandomState{};
+    Random Rng = Random::FromWords({});
 
     // Match flow.
     float ReadyWhistleAt = 0.0f, IngressUntil = 0.0f, ResetWhistleAt = 0.0f;

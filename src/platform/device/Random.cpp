@@ -28,6 +28,12 @@ Random::Random(std::uint64_t seed) {
     Seed(seed);
 }
 
+Random Random::FromWords(const std::array<std::uint64_t, 4>& words) {
+    Random r(0);
+    r.state = words;
+    return r;
+}
+
 void Random::Seed(std::uint64_t seed) {
     // SplitMix64 spreads any seed (0 included) over the whole state, which is then never all zero.
     std::uint64_t x = seed;

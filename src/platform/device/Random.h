@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 namespace Dodgeball {
@@ -21,12 +22,18 @@ public:
     int Range(int min, int max);
     std::uint64_t NextUInt64();
 
+    // The generator's four state words, as a saved match keeps them.
+    const std::array<std::uint64_t, 4>& Words() const { return state; }
+    std::array<std::uint64_t, 4>& Words() { return state; }
+    static Random FromWords(const std::array<std::uint64_t, 4>& words);
+    bool operator==(const Random&) const = default;
+
     // The process-wide source; tools seed it from --seed.
     static Random& Shared();
     static std::uint64_t ClockSeed();
 
 private:
-    std::uint64_t state[4];
+    std::array<std::uint64_t, 4> state{};
 };
 
 } // namespace Dodgeball
