@@ -177,9 +177,9 @@ nlohmann::ordered_json DevicePreviewCapture::StateRecord(const DodgeballGame* ga
     j["cameraEuler"] = Vector(camera ? camera->Owner().EulerAngles() : glm::vec3(0.0f));
     j["cameraVerticalFov"] = camera ? Finite(camera->FieldOfView) : 0.0;
     nlohmann::ordered_json identities = nlohmann::ordered_json::array();
-    if (game)
+    if (game && game->Initialized())
         for (const auto& athlete : game->Players())
-            identities.push_back(athlete.View ? athlete.View->AppearanceId() : std::string());
+            identities.push_back(game->Figure(athlete).AppearanceId());
     j["characterIdentities"] = std::move(identities);
     return j;
 }
@@ -212,11 +212,10 @@ nlohmann::ordered_json DevicePreviewCapture::PerformanceRecord(const Performance
     });
     int rigged = 0;
     std::set<std::string> identities;
-    if (game)
+    if (game && game->Initialized())
         for (const auto& athlete : game->Players()) {
-            if (!athlete.View) continue;
-            rigged += athlete.View->IsRigged() ? 1 : 0;
-            identities.insert(athlete.View->AppearanceId());
+            rigged += game->Figure(athlete).IsRigged() ? 1 : 0;
+            identities.insert(game->Figure(athlete).AppearanceId());
         }
     const QualitySettings& quality = RenderSettings::Active().Quality;
     const Camera* camera = game ? game->GameCamera() : nullptr;

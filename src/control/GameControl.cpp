@@ -9,9 +9,9 @@
 namespace Dodgeball {
 
 void DodgeballGame::SwitchPlayer() {
-    if (Session != SessionPhase::Match || Paused || !controlled) return;
+    if (Session != SessionPhase::Match || Paused || !ControlledAthlete()) return;
     for (int i = 1; i <= 6; ++i) {
-        Athlete& candidate = players[(controlled->Index + i) % 6];
+        Athlete& candidate = state.Athletes[(ControlledAthlete()->Index + i) % 6];
         if (Alive(candidate)) {
             Control(&candidate);
             break;
@@ -22,9 +22,9 @@ void DodgeballGame::SwitchPlayer() {
 
 void DodgeballGame::PlayerCatch() {
     if (!SessionAcceptsInput() || Paused || state.Rules.Phase() != MatchPhase::Playing ||
-        state.Rules.BallResetPending() || !controlled)
+        state.Rules.BallResetPending() || !ControlledAthlete())
         return;
-    BeginCatch(*controlled);
+    BeginCatch(*ControlledAthlete());
 }
 
 void DodgeballGame::ToggleSound() {

@@ -42,7 +42,7 @@ float DodgeballGame::TacticalReactionChance(TeamSide team) const {
 
 void DodgeballGame::ThinkTactically(Athlete& player, float dt) {
     const glm::vec3 p = player.Position();
-    TeamIntent& intent = teamIntents[ToIndex(player.Team)];
+    TeamIntent& intent = state.Intents[ToIndex(player.Team)];
     const float d = Direction(player.Team);
     float x = player.Home.x, z = player.Home.z;
     bool mayAct = false;
@@ -50,7 +50,7 @@ void DodgeballGame::ThinkTactically(Athlete& player, float dt) {
     if (ReceivingPass(player, root)) {
         x = root.x;
         z = root.z;
-    } else if (player.Held && state.Rules.GetBallActivation(player.Held->Id)) {
+    } else if (player.Held && state.Rules.GetBallActivation(player.Held)) {
         x = player.Home.x + 0.18f * Math::Sin(0.5f * state.Now + static_cast<float>(player.Index));
         const float depth = std::clamp(-1.1f - d * player.Home.z, 2.5f, 5.5f);
         z = -d * depth;
@@ -81,9 +81,10 @@ void DodgeballGame::ThinkTactically(Athlete& player, float dt) {
                                 state.Now >= intent.WaveAt + 0.13f * static_cast<float>(player.Index % 3) &&
                                 !((intent.FiredMask >> player.Index) & 1);
             if (burden || volley) {
-                Athlete* t = intent.Target && Alive(*intent.Target) ? intent.Target : NearestOpponent(player);
+                Athlete* planned = AthleteAt(intent.Target);
+                Athlete* t = planned && Alive(*planned) ? planned : NearestOpponent(player);
                 if (t) {
-                    const glm::vec3 b = t->View->BodyWorldPosition();
+                    const glm::vec3 b = Figure(*t).BodyWorldPosition();
                     const glm::vec3 v = t->Velocity;
                     const float lead = TacticalAimLeadSeconds(player.Team);
                     // Sideways in the thrower's own frame, so both colours get mirror-equal errors.
@@ -110,10 +111,10 @@ void DodgeballGame::ThinkTactically(Athlete& player, float dt) {
 }
 
 void DodgeballGame::ReactToObservedThreat(Athlete& player) {
-    const glm::vec3 P = player.View->BodyWorldPosition();
+    const glm::vec3 P = Figure(player).BodyWorldPosition();
     Ball* threat = nullptr;
     float best = std::numeric_limits<float>::infinity();
-    for (Ball& b : balls) {
+    for (Ball& b : state.Balls) {
         if (!b.Live || b.Team == player.Team || b.IsPending(player)) continue;
         const glm::vec3 B = b.Position();
         const glm::vec3 U = b.Velocity;
@@ -128,13 +129,13 @@ void DodgeballGame::ReactToObservedThreat(Athlete& player) {
         best = t;
         threat = &b;
     }
-    std::optional<ThreatObservation>& seen = tacticalThreats[player.Slot()];
+    std::optional<ThreatObservation>& seen = state.Threats[player.Slot()];
     if (!threat) {
         seen.reset();
         return;
     }
-    if (!seen || seen->WatchedBall != threat) {
-        seen = ThreatObservation{threat, state.Now, state.Rng.Value(), false};
+    if (!seen || seen->WatchedBall != RefTo(threat)) {
+        seen = ThreatObservation{RefTo(threat), state.Now, state.Rng.Value(), false};
         ThreatsSeen[ToIndex(player.Team)] += 1;
     }
     if (seen->Responded) return;
@@ -163,7 +164,7 @@ void DodgeballGame::ReactToObservedThreat(Athlete& player) {
 bool DodgeballGame::TacticalAIEligible(const Athlete& player) const {
     if (!Alive(player) || player.Held) return false;
     // The player's own controller decides for the player's athlete.
-    if (&player == controlled && playerController) return false;
+    if (&player == ControlledAthlete() && playerController) return false;
     return !HasPendingHit(player);
 }
 

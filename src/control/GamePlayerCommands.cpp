@@ -43,15 +43,15 @@ void DodgeballGame::PlayerThrowSwipe(glm::vec2 screenDirection) {
 }
 
 void DodgeballGame::PlayerThrowAt(std::optional<glm::vec3> swipedAim) {
-    if (!SessionAcceptsInput() || Paused || !state.Rules.ThrowingAllowed() || !controlled) return;
-    if (!controlled->Held) {
+    if (!SessionAcceptsInput() || Paused || !state.Rules.ThrowingAllowed() || !ControlledAthlete()) return;
+    if (!ControlledAthlete()->Held) {
         Say(PickUpMessage, 2.0f);
         return;
     }
     if (!swipedAim) return;
     const glm::vec3 aim = *swipedAim;
-    const glm::vec3 h = Hand(*controlled);
-    if (!Throw(*controlled, aim)) return;
+    const glm::vec3 h = Hand(*ControlledAthlete());
+    if (!Throw(*ControlledAthlete(), aim)) return;
     // Kept relative to the hand: the ball flies the swiped way from wherever the hand is at release.
     const glm::vec2 d(aim.x - h.x, aim.z - h.z);
     const float distance = glm::length(d);
@@ -59,18 +59,18 @@ void DodgeballGame::PlayerThrowAt(std::optional<glm::vec3> swipedAim) {
     shot.Distance = distance;
     shot.Direction = distance > 0.00001f ? glm::vec3(d.x / distance, 0.0f, d.y / distance) : glm::vec3(0.0f);
     shot.Height = aim.y;
-    swipeShots[controlled->Slot()] = shot;
+    state.Athletes[ControlledAthlete()->Slot()].SwipeShot = shot;
 }
 
 bool DodgeballGame::TryGetSwipeThrowAim(glm::vec2 screenDirection, glm::vec3& aim) const {
     aim = glm::vec3(0.0f);
-    if (!initialized || !controlled || !camera || !FiniteSwipe(screenDirection)) return false;
+    if (!initialized || !ControlledAthlete() || !camera || !FiniteSwipe(screenDirection)) return false;
     if (glm::dot(screenDirection, screenDirection) < 0.0001f) return false;
     const glm::vec2 n = glm::normalize(screenDirection);
     // The stroke must point upward, within about 60 degrees of straight up.
     if (n.y < 0.49999f) return false;
 
-    const glm::vec3 h = Hand(*controlled);
+    const glm::vec3 h = Hand(*ControlledAthlete());
     const glm::vec3 s = camera->WorldToScreenPoint(h);
     if (!Finite(h) || !Finite(s) || s.z <= 0.0f) return false;
     float m = static_cast<float>(std::min(camera->PixelWidth(), camera->PixelHeight()));
@@ -96,9 +96,9 @@ bool DodgeballGame::TryGetSwipeThrowAim(glm::vec2 screenDirection, glm::vec3& ai
 
     // The opponent nearest the line picks the reach and the height; the line keeps the direction.
     float best = 0.95f, along = 12.0f, height = 1.1f;
-    for (const Athlete& a : players) {
-        if (a.Team == controlled->Team || !Alive(a)) continue;
-        const glm::vec3 b = a.View->BodyWorldPosition();
+    for (const Athlete& a : state.Athletes) {
+        if (a.Team == ControlledAthlete()->Team || !Alive(a)) continue;
+        const glm::vec3 b = Figure(a).BodyWorldPosition();
         const float k = u.x * (b.x - h.x) + u.y * (b.z - h.z);
         if (!(k >= 1.0f && k <= 20.0f)) continue;
         const float ex = b.x - (h.x + u.x * k), ez = b.z - (h.z + u.y * k);
@@ -113,13 +113,13 @@ bool DodgeballGame::TryGetSwipeThrowAim(glm::vec2 screenDirection, glm::vec3& ai
 }
 
 void DodgeballGame::PlayerThrow() {
-    if (!SessionAcceptsInput() || Paused || !state.Rules.ThrowingAllowed() || !controlled) return;
+    if (!SessionAcceptsInput() || Paused || !state.Rules.ThrowingAllowed() || !ControlledAthlete()) return;
     KeepTarget();
-    if (!controlled->Held) {
+    if (!ControlledAthlete()->Held) {
         Say(PickUpMessage, 2.0f);
         return;
     }
-    if (target) Throw(*controlled, target->View->BodyWorldPosition() + 0.1f * target->Velocity);
+    if (Target()) Throw(*ControlledAthlete(), Figure(*Target()).BodyWorldPosition() + 0.1f * Target()->Velocity);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -144,18 +144,18 @@ glm::vec3 DodgeballGame::SwipeDodgeDirection(float directionSign) const {
 }
 
 void DodgeballGame::PlayerDodgeToward(glm::vec3 direction) {
-    if (!SessionAcceptsInput() || Paused || !state.Rules.ThrowingAllowed() || !controlled) return;
-    BeginDodge(*controlled, direction);
+    if (!SessionAcceptsInput() || Paused || !state.Rules.ThrowingAllowed() || !ControlledAthlete()) return;
+    BeginDodge(*ControlledAthlete(), direction);
 }
 
 void DodgeballGame::PlayerDodge() {
-    if (!SessionAcceptsInput() || Paused || !state.Rules.ThrowingAllowed() || !controlled) return;
+    if (!SessionAcceptsInput() || Paused || !state.Rules.ThrowingAllowed() || !ControlledAthlete()) return;
     const glm::vec2 j = hud->Movement();
     const float d = Direction(TeamSide::Blue);
     glm::vec3 w(j.x * d, 0.0f, j.y * d);
-    if (w.x * w.x + w.z * w.z < 0.01f) w = {controlled->Position().x >= 0.0f ? -1.0f : 1.0f, 0.0f, 0.0f};
+    if (w.x * w.x + w.z * w.z < 0.01f) w = {ControlledAthlete()->Position().x >= 0.0f ? -1.0f : 1.0f, 0.0f, 0.0f};
     const float length = glm::length(w);
-    BeginDodge(*controlled, length > 0.00001f ? w / length : glm::vec3(0.0f));
+    BeginDodge(*ControlledAthlete(), length > 0.00001f ? w / length : glm::vec3(0.0f));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -165,12 +165,12 @@ void DodgeballGame::PlayerDodge() {
 bool DodgeballGame::TryGetIncomingThreat(float& screenX, float& seconds) const {
     screenX = 0.5f;
     seconds = std::numeric_limits<float>::max();
-    if (!SessionAcceptsInput() || Paused || !controlled || !Alive(*controlled)) return false;
-    const glm::vec3 p = controlled->View->BodyWorldPosition();
-    const glm::vec3 v = controlled->Velocity;
+    if (!SessionAcceptsInput() || Paused || !ControlledAthlete() || !Alive(*ControlledAthlete())) return false;
+    const glm::vec3 p = Figure(*ControlledAthlete()).BodyWorldPosition();
+    const glm::vec3 v = ControlledAthlete()->Velocity;
     const Ball* threat = nullptr;
-    for (const Ball& b : balls) {
-        if (!b.Live || b.Team == controlled->Team || b.IsPending(*controlled)) continue;
+    for (const Ball& b : state.Balls) {
+        if (!b.Live || b.Team == ControlledAthlete()->Team || b.IsPending(*ControlledAthlete())) continue;
         const glm::vec3 bp = b.Position();
         const glm::vec3 u = b.Velocity;
         const float rx = u.x - v.x, rz = u.z - v.z;

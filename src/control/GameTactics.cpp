@@ -31,14 +31,14 @@ glm::vec3 DodgeballGame::RecoveryDestination(const Athlete& athlete, glm::vec3 b
 }
 
 void DodgeballGame::PlanTeam(TeamSide team) {
-    TeamIntent& intent = teamIntents[ToIndex(team)];
+    TeamIntent& intent = state.Intents[ToIndex(team)];
     if (state.Now >= intent.WaveAt + 0.95f) {
         intent.Target = nullptr;
         intent.Wave += 1;
         intent.FiredMask = 0;
         intent.WaveAt = state.Now + (TacticalVolleyInterval(team) - 0.95f);
     }
-    if (!intent.Target || !Alive(*intent.Target)) intent.Target = ChooseTeamTarget(team, intent.Wave);
+    if (!intent.Target || !Alive(*AthleteAt(intent.Target))) intent.Target = RefTo(ChooseTeamTarget(team, intent.Wave));
     if (state.Now >= intent.NextAssignment) {
         intent.NextAssignment = state.Now + 0.18f;
         AssignRecovery(team);
@@ -48,11 +48,11 @@ void DodgeballGame::PlanTeam(TeamSide team) {
 DodgeballGame::Athlete* DodgeballGame::ChooseTeamTarget(TeamSide team, int wave) {
     Athlete* best = nullptr;
     float bestScore = 0.0f;
-    for (Athlete& a : players) {
+    for (Athlete& a : state.Athletes) {
         if (a.Team == team || !Alive(a)) continue;
         const glm::vec3 p = a.Position();
         // On Hard, opponents of a person single out his athlete: he feels the setting in the balls coming at him.
-        const bool singledOut = &a == controlled && team == TeamSide::Coral && playerController != nullptr &&
+        const bool singledOut = &a == ControlledAthlete() && team == TeamSide::Coral && playerController != nullptr &&
                                 DifficultyOf(TeamSide::Coral) == GameDifficulty::Hard;
         const float score = (a.Held ? 0.0f : 2.1f) + (singledOut ? HardPlayerTargetBonus : 0.0f) +
                             0.2f * std::abs(p.x) - 0.09f * std::abs(p.z) +
@@ -68,10 +68,10 @@ DodgeballGame::Athlete* DodgeballGame::ChooseTeamTarget(TeamSide team, int wave)
 void DodgeballGame::AssignRecovery(TeamSide team) {
     const int base = ToIndex(team) * 6;
     for (int i = 0; i < 6; ++i) {
-        recoveryAssignments[base + i] = nullptr;
-        recoveryAssigned[base + i] = false;
+        state.Athletes[base + i].RecoveryBall = nullptr;
+        state.Athletes[base + i].RecoveryAssigned = false;
     }
-    for (Ball& b : balls) {
+    for (Ball& b : state.Balls) {
         if (b.Holder || b.Live || b.InFlight || (b.Retriever && b.RetrievalStage != 0)) continue;
         if (!state.Rules.CanRetrieveRushBall(team, b.Id)) continue;
         const glm::vec3 p = b.Position();
@@ -81,8 +81,8 @@ void DodgeballGame::AssignRecovery(TeamSide team) {
         float bestD2 = 0.0f;
         glm::vec3 root;
         for (int i = 0; i < 6; ++i) {
-            Athlete& a = players[base + i];
-            if (recoveryAssigned[base + i] || !TacticalAIEligible(a) || ReceivingPass(a, root)) continue;
+            Athlete& a = state.Athletes[base + i];
+            if (state.Athletes[base + i].RecoveryAssigned || !TacticalAIEligible(a) || ReceivingPass(a, root)) continue;
             const glm::vec3 off = a.Position() - p;
             const float d2 = glm::dot(off, off);
             if (!best || d2 < bestD2) {
@@ -91,24 +91,24 @@ void DodgeballGame::AssignRecovery(TeamSide team) {
             }
         }
         if (best) {
-            recoveryAssignments[best->Slot()] = &b;
-            recoveryAssigned[best->Slot()] = true;
+            best->RecoveryBall = b.Id;
+            state.Athletes[best->Slot()].RecoveryAssigned = true;
         }
     }
 }
 
-DodgeballGame::Ball* DodgeballGame::AssignedRecoveryBall(const Athlete* athlete) const {
-    return athlete ? recoveryAssignments[athlete->Slot()] : nullptr;
+DodgeballGame::Ball* DodgeballGame::AssignedRecoveryBall(const Athlete* athlete) {
+    return athlete ? BallAt(athlete->RecoveryBall) : nullptr;
 }
 
 bool DodgeballGame::ReceivingPass(const Athlete& athlete, glm::vec3& root) const {
-    for (const std::optional<PassOrder>& order : passOrders)
-        if (order && order->To == &athlete) {
+    for (const std::optional<PassOrder>& order : state.PassOrders)
+        if (order && order->To == athlete.Slot()) {
             root = order->ReceiverRoot;
             return true;
         }
-    for (const std::optional<PassFlight>& flight : teamPassFlights)
-        if (flight && flight->Recipient == &athlete) {
+    for (const std::optional<PassFlight>& flight : state.PassFlights)
+        if (flight && flight->Recipient == athlete.Slot()) {
             root = flight->ReceiverRoot;
             return true;
         }
@@ -124,7 +124,7 @@ DodgeballGame::Athlete* DodgeballGame::ChoosePassRecipient(const Athlete& from) 
     Athlete* best = nullptr;
     float bestScore = 0.0f;
     glm::vec3 root;
-    for (Athlete& to : players) {
+    for (Athlete& to : state.Athletes) {
         if (&to == &from || to.Team != from.Team || !Alive(to) || to.Held || HasPendingHit(to) ||
             ReceivingPass(to, root))
             continue;
@@ -146,7 +146,7 @@ bool DodgeballGame::TryTeamPass(Athlete* from, Athlete* to) {
     if (!from || !to || from == to || Paused || from->Team != to->Team) return false;
     if (!Alive(*from) || !Alive(*to) || !state.Rules.ThrowingAllowed() || state.Rules.OpeningRush()) return false;
     if (HasPendingHit(*from) || HasBoundaryFault(*from) || HasBoundaryFault(*to)) return false;
-    if (!from->Held || !state.Rules.GetBallActivation(from->Held->Id)) return false;
+    if (!from->Held || !state.Rules.GetBallActivation(from->Held)) return false;
     glm::vec3 root;
     if (to->Held || ReceivingPass(*to, root)) return false;
     if (from->QueuedBall || state.Now < from->ThrowUntil || state.Now < from->CatchUntil ||
@@ -160,7 +160,7 @@ bool DodgeballGame::TryTeamPass(Athlete* from, Athlete* to) {
     from->ThrowTarget = nullptr;
     from->ReleaseAt = state.Now + ThrowWindupSeconds;
     from->ThrowUntil = state.Now + ThrowDuration;
-    passOrders[from->Slot()] = PassOrder{from, to, from->Held, tp};
+    state.PassOrders[from->Slot()] = PassOrder{from->Slot(), to->Slot(), from->Held, tp};
     return true;
 }
 

@@ -32,7 +32,7 @@ bool GameTouchCommands::ThrowReady() const {
     const float now = game.SimulationTime();
     const bool hasBall = game.Rules().ThrowingAllowed() && c.Held && !c.QueuedBall && c.ThrowUntil <= now &&
                          c.CatchUntil <= now && c.DodgeUntil <= now;
-    return hasBall && game.Rules().GetBallActivation(c.Held->Id);
+    return hasBall && game.Rules().GetBallActivation(c.Held);
 }
 
 bool GameTouchCommands::CatchReady() const {
@@ -63,7 +63,7 @@ void GameTouchCommands::ThrowSwipe(glm::vec2 screenDirection) {
     game.PlayerThrowSwipe(screenDirection);
     if (c.QueuedBall && c.ThrowUntil > game.SimulationTime()) {
         ThrowsStarted += 1;
-        LastThrownBall = c.QueuedBall->Id;
+        LastThrownBall = c.QueuedBall;
     }
 }
 

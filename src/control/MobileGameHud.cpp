@@ -112,7 +112,7 @@ void MobileGameHud::RefreshHud(const DodgeballGame& g) {
     v.TargetNumber = g.Target() ? g.Target()->Number : 0;
     v.Paused = g.Paused;
     hud.Refresh(v);
-    const bool inactiveHeld = c->Held && !rules.GetBallActivation(c->Held->Id);
+    const bool inactiveHeld = c->Held && !rules.GetBallActivation(c->Held);
     hud.RefreshMatch(&rules, inactiveHeld);
     RefreshSessionHud(g);
 }

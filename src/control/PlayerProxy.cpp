@@ -19,7 +19,7 @@ using Ball = DodgeballGame::Ball;
 
 bool ReadyToThrow(const DodgeballGame& game, const Athlete& a, float now) {
     const MatchRules& rules = game.Rules();
-    return rules.ThrowingAllowed() && a.Held && rules.GetBallActivation(a.Held->Id) && !a.QueuedBall &&
+    return rules.ThrowingAllowed() && a.Held && rules.GetBallActivation(a.Held) && !a.QueuedBall &&
            a.ThrowUntil <= now && a.CatchUntil <= now && a.DodgeUntil <= now;
 }
 
@@ -241,7 +241,7 @@ void PlayerProxy::Attack(const DodgeballGame& game, TouchCommands& touch, float 
     // His eye is on one opponent until that one is out (or, for a player who looks for empty hands, picks a
     // ball up); a new one is the nearest, of the empty-handed ones first when he looks for them.
     const auto& players = game.Players();
-    const auto armed = [&](const Athlete& o) { return limits.PrefersEmptyHanded && o.Held != nullptr; };
+    const auto armed = [&](const Athlete& o) { return limits.PrefersEmptyHanded && static_cast<bool>(o.Held); };
     if (targetSlot < 0 || !game.Alive(players[static_cast<std::size_t>(targetSlot)]) ||
         armed(players[static_cast<std::size_t>(targetSlot)])) {
         targetSlot = -1;
@@ -259,7 +259,7 @@ void PlayerProxy::Attack(const DodgeballGame& game, TouchCommands& touch, float 
     }
     if (targetSlot < 0) return;
     const Athlete& target = players[static_cast<std::size_t>(targetSlot)];
-    const glm::vec3 aimAt = target.View->BodyWorldPosition() + limits.LeadSeconds * target.Velocity;
+    const glm::vec3 aimAt = game.Figure(target).BodyWorldPosition() + limits.LeadSeconds * target.Velocity;
     const glm::vec3 from = camera->WorldToScreenPoint(game.Hand(me));
     const glm::vec3 to = camera->WorldToScreenPoint(aimAt);
     glm::vec2 stroke(to.x - from.x, to.y - from.y);
@@ -288,7 +288,7 @@ void PlayerProxy::Steer(const DodgeballGame& game, TouchCommands& touch, float n
         goalAt = now + DrawReactionSeconds();
         hasGoal = true;
         if (me.Held) {
-            const bool active = game.Rules().GetBallActivation(me.Held->Id);
+            const bool active = game.Rules().GetBallActivation(me.Held);
             const float depth = active ? limits.ThrowDepthMetres : 4.2f;
             goalX = std::clamp(p.x, -3.5f, 3.5f);
             goalZ = -d * std::max(depth, 0.8f);
@@ -320,8 +320,7 @@ void PlayerProxy::MaybeSwitch(const DodgeballGame& game, TouchCommands& touch, f
     const Athlete& me = *game.ControlledAthlete();
     bool teammateHolds = false;
     for (const Athlete& a : game.Players())
-        if (a.Team == TeamSide::Blue && &a != &me && game.Alive(a) && a.Held &&
-            game.Rules().GetBallActivation(a.Held->Id))
+        if (a.Team == TeamSide::Blue && &a != &me && game.Alive(a) && a.Held && game.Rules().GetBallActivation(a.Held))
             teammateHolds = true;
     const bool want = !me.Held && answer == Answer::None && teammateHolds && !NearestFetchable(game, me);
     if (!want) {

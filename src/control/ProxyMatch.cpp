@@ -50,22 +50,21 @@ ProxyMatch::Result ProxyMatch::Run(const Settings& s) {
                                                                      0};
         }
         const DodgeballGame::Athlete* me = game.ControlledAthlete();
-        const DodgeballGame::Ball* heldBefore = me ? me->Held : nullptr;
+        const DodgeballGame::Ref heldBefore = me ? me->Held : DodgeballGame::Ref();
         for (const auto& b : balls)
             liveCoral[static_cast<std::size_t>(b.Id)] = b.Live && b.Team == TeamSide::Coral;
 
         // One rendered frame of exactly one simulation step, as the phone's loop makes it.
         game.FrameTick(DodgeballGame::StepSeconds);
 
-        if (me && me->Held && me->Held != heldBefore && liveCoral[static_cast<std::size_t>(me->Held->Id)])
-            r.Catches += 1;
+        if (me && me->Held && me->Held != heldBefore && liveCoral[static_cast<std::size_t>(me->Held)]) r.Catches += 1;
         for (Shot& shot : shots) {
             if (shot.Ball < 0) continue;
             const auto& b = balls[static_cast<std::size_t>(shot.Ball)];
             // Still winding up: the ball is his until it leaves the hand.
-            if (!shot.Released && shot.Slot >= 0 && players[static_cast<std::size_t>(shot.Slot)].QueuedBall == &b)
+            if (!shot.Released && shot.Slot >= 0 && players[static_cast<std::size_t>(shot.Slot)].QueuedBall == b.Id)
                 continue;
-            const bool ours = shot.Slot >= 0 && b.Thrower == &players[static_cast<std::size_t>(shot.Slot)];
+            const bool ours = shot.Slot >= 0 && b.Thrower == shot.Slot;
             if (ours && b.Live) {
                 shot.Released = true;
                 shot.Struck = static_cast<std::uint16_t>(shot.Struck | (b.Pending & 0x0FC0u));

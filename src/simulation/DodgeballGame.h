@@ -42,103 +42,15 @@ class SceneObject;
 
 class DodgeballGame : public Behaviour {
 public:
-    // ---- Shared records -------------------------------------------------------------------------------------
-    struct Ball;
-
-    struct Athlete {
-        TeamSide Team = TeamSide::Blue;
-        int Index = 0;
-        int Number = 0;
-        // The figure that draws and poses the athlete; it stands where Root says.
-        AthleteView* View = nullptr;
-        // Where the athlete stands: the match's own record, copied to the figure's root.
-        glm::vec3 Root{0.0f};
-        glm::quat Facing{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 Home{0.0f};
-        glm::vec3 Velocity{0.0f};
-        Ball* Held = nullptr;
-        Ball* QueuedBall = nullptr;
-        glm::vec3 ThrowAim{0.0f};
-        Athlete* ThrowTarget = nullptr;
-        float ReleaseAt = 0.0f;
-        float ThinkAt = 0.0f;
-        float CatchUntil = 0.0f;
-        float CatchReadyAt = 0.0f;
-        float DodgeUntil = 0.0f;
-        float DodgeReadyAt = 0.0f;
-        float ThrowUntil = 0.0f;
-        glm::vec3 DodgeDirection{0.0f};
-        bool Visible = true;
-
-        // Roster slot: Blue 0..5, then Coral 6..11.
-        int Slot() const { return ToIndex(Team) * 6 + Index; }
-        glm::vec3 Position() const { return Root; }
-    };
-
-    struct Ball {
-        int Id = 0;
-        bool InFlight = false;
-        Athlete* DisarmedPlayer = nullptr;
-        bool IsDisarmedFlight = false;
-        Ball* DisarmSource = nullptr;
-        int DisarmBirthStep = -1;
-        BallRetrieverAgent* Retriever = nullptr;
-        int RetrievalStage = 0;
-        float RetrievalAt = 0.0f;
-        glm::vec3 PassStart{0.0f};
-        glm::vec3 PassEnd{0.0f};
-        Athlete* PassRecipient = nullptr;
-        // The ball's scene object, placed where Centre says.
-        SceneObject* View = nullptr;
-        glm::vec3 Centre{0.0f};
-        bool Shown = true;
-        Athlete* Holder = nullptr;
-        Athlete* Thrower = nullptr;
-        TeamSide Team = TeamSide::Blue;
-        glm::vec3 Velocity{0.0f};
-        glm::vec3 PreviousPosition{0.0f};
-        bool Live = false;
-        float AirTime = 0.0f;
-        // Players this ball has hit, waiting for its landing: a set over roster slots (bit = Slot()).
-        std::uint16_t Pending = 0;
-
-        bool IsPending(const Athlete& a) const { return (Pending >> a.Slot()) & 1u; }
-        void AddPending(const Athlete& a) { Pending = static_cast<std::uint16_t>(Pending | (1u << a.Slot())); }
-        void RemovePending(const Athlete& a) { Pending = static_cast<std::uint16_t>(Pending & ~(1u << a.Slot())); }
-        glm::vec3 Position() const { return Centre; }
-    };
-
-    struct TeamIntent {
-        Athlete* Target = nullptr;
-        float NextAssignment = 0.0f;
-        float WaveAt = 0.0f;
-        float LastShotAt = -100.0f;
-        float PassReadyAt = 0.0f;
-        int Wave = 0;
-        int FiredMask = 0;
-    };
-    struct ThreatObservation {
-        Ball* WatchedBall = nullptr;
-        float SeenAt = 0.0f;
-        float DecisionRoll = 0.0f;
-        bool Responded = false;
-    };
-    struct PassOrder {
-        Athlete* From = nullptr;
-        Athlete* To = nullptr;
-        Ball* PassBall = nullptr;
-        glm::vec3 ReceiverRoot{0.0f};
-    };
-    struct PassFlight {
-        Athlete* Recipient = nullptr;
-        glm::vec3 ReceiverRoot{0.0f};
-        float ExpiresAt = 0.0f;
-    };
-    struct SwipeShot {
-        glm::vec3 Direction{0.0f};
-        float Distance = 0.0f;
-        float Height = 0.0f;
-    };
+    // ---- Shared records: the match state's own -----------------------------------------------------------------
+    using Athlete = MatchState::Athlete;
+    using Ball = MatchState::Ball;
+    using TeamIntent = MatchState::TeamIntent;
+    using ThreatObservation = MatchState::ThreatObservation;
+    using PassOrder = MatchState::PassOrder;
+    using PassFlight = MatchState::PassFlight;
+    using SwipeShot = MatchState::Athlete::Swipe;
+    using Ref = MatchState::Ref;
 
     // How the component is set up. A headless run (tests, the simulation tool) leaves the presentation out: no
     // arena, no camera, no feedback; the athletes, balls and retrievers are the same scene objects either way.
@@ -313,7 +225,7 @@ public:
     int TutorialStep() const { return state.TutorialStep; }
     int TutorialSuccessMask() const { return state.TutorialSuccessMask; }
     bool TutorialCompleted() const { return state.TutorialSuccessMask == 15; }
-    const Ball* TutorialIncoming() const { return tutorialIncoming; }
+    const Ball* TutorialIncoming() const { return BallAt(state.TutorialIncoming); }
     static constexpr const char* DifficultyPreferenceKey = "Dodgeball.Difficulty";
     // The match length, stored like the difficulty (0 regulation, 1 short; regulation on a first start). A
     // change applies from the next match.
@@ -341,11 +253,11 @@ public:
     float TacticalReactionSeconds() const { return TacticalReactionSeconds(TeamSide::Coral); }
     float TacticalAimErrorMetres() const { return TacticalAimErrorMetres(TeamSide::Coral); }
     float TacticalVolleyInterval() const { return TacticalVolleyInterval(TeamSide::Coral); }
-    Ball* AssignedRecoveryBall(const Athlete* athlete) const;
-    Athlete* PlannedTarget(TeamSide team) const { return teamIntents[ToIndex(team)].Target; }
+    Ball* AssignedRecoveryBall(const Athlete* athlete);
+    const Athlete* PlannedTarget(TeamSide team) const { return AthleteAt(state.Intents[ToIndex(team)].Target); }
     bool TryTeamPass(Athlete* from, Athlete* to);
     bool IsTeamPassInProgress(const Ball* ball) const;
-    const TeamIntent& Intent(TeamSide team) const { return teamIntents[ToIndex(team)]; }
+    const TeamIntent& Intent(TeamSide team) const { return state.Intents[ToIndex(team)]; }
     // Where recovery sends the collector of a free ball: the clamped spot, moved in towards the ball when the
     // clamp alone would leave it out of pick-up reach.
     glm::vec3 RecoveryDestination(const Athlete& athlete, glm::vec3 ball) const;
@@ -360,13 +272,30 @@ public:
     // The HUD the game talks to; a silent one until the HUD is plugged in with SetHud.
     GameHud& Hud() const { return *hud; }
     void SetHud(GameHud* value) { hud = value ? value : &silentHud; }
-    const std::array<Athlete, 12>& Players() const { return players; }
-    std::array<Athlete, 12>& Players() { return players; }
-    const std::array<Ball, 6>& Balls() const { return balls; }
-    std::array<Ball, 6>& Balls() { return balls; }
+    const std::array<Athlete, 12>& Players() const { return state.Athletes; }
+    std::array<Athlete, 12>& Players() { return state.Athletes; }
+    const std::array<Ball, 6>& Balls() const { return state.Balls; }
+    std::array<Ball, 6>& Balls() { return state.Balls; }
     const std::vector<BallRetrieverAgent*>& Retrievers() const { return retrievers; }
-    Athlete* ControlledAthlete() const { return controlled; }
-    Athlete* Target() const { return target; }
+    // The records a reference names (none: null).
+    Athlete* AthleteAt(Ref slot) { return slot ? &state.Athletes[slot.At()] : nullptr; }
+    const Athlete* AthleteAt(Ref slot) const { return slot ? &state.Athletes[slot.At()] : nullptr; }
+    Ball* BallAt(Ref id) { return id ? &state.Balls[id.At()] : nullptr; }
+    const Ball* BallAt(Ref id) const { return id ? &state.Balls[id.At()] : nullptr; }
+    BallRetrieverAgent* RetrieverAt(Ref index) const {
+        return index && index.At() < retrievers.size() ? retrievers[index.At()] : nullptr;
+    }
+    static Ref RefTo(const Athlete* athlete) { return athlete ? Ref(athlete->Slot()) : Ref(); }
+    static Ref RefTo(const Ball* ball) { return ball ? Ref(ball->Id) : Ref(); }
+    Ref RefTo(const BallRetrieverAgent* retriever) const;
+    // The figure that draws and poses an athlete (it stands where the athlete's Root says), and a ball's scene
+    // object (placed where its Centre says).
+    AthleteView& Figure(const Athlete& athlete) const { return *figures[static_cast<std::size_t>(athlete.Slot())]; }
+    SceneObject& BallObject(const Ball& ball) const { return *ballObjects[static_cast<std::size_t>(ball.Id)]; }
+    Athlete* ControlledAthlete() { return AthleteAt(state.Controlled); }
+    const Athlete* ControlledAthlete() const { return AthleteAt(state.Controlled); }
+    Athlete* Target() { return AthleteAt(state.Target); }
+    const Athlete* Target() const { return AthleteAt(state.Target); }
     float SimulationTime() const { return state.Now; }
     // Moves the match clock without stepping, for scripted situations (every timer compares against it).
     void SetSimulationTime(float seconds) { state.Now = seconds; }
@@ -463,26 +392,16 @@ private:
     MatchFeedback* feedback = nullptr;
     GameHud silentHud;
     GameHud* hud = &silentHud;
-    std::array<Athlete, 12> players{};
-    std::array<Ball, 6> balls{};
-    Athlete* controlled = nullptr;
-    Athlete* target = nullptr;
     SceneObject* targetRing = nullptr;
+    // The scene's side of the records: figures by roster slot, ball objects by id.
+    std::array<AthleteView*, 12> figures{};
+    std::array<SceneObject*, 6> ballObjects{};
     bool initialized = false;
     float baseCameraFieldOfView = 60.0f;
     std::vector<BallRetrieverAgent*> retrievers;
     std::array<glm::vec3, GroundContactCapacity> groundContacts{};
-    Ball* tutorialIncoming = nullptr;
     Preferences* store = nullptr;
-    std::array<std::optional<SwipeShot>, 12> swipeShots{};
     MatchLength matchLength = MatchLength::Regulation;
-    std::array<TeamIntent, 2> teamIntents{};
-    std::array<Ball*, 12> recoveryAssignments{};
-    std::array<bool, 12> recoveryAssigned{};
-    std::array<std::optional<ThreatObservation>, 12> tacticalThreats{};
-    // Pass orders by the passer's roster slot; flights by ball id.
-    std::array<std::optional<PassOrder>, 12> passOrders{};
-    std::array<std::optional<PassFlight>, 6> teamPassFlights{};
     MatchEvents events;
     std::unique_ptr<MatchEventPresenter> presenter;
     std::array<AthleteController*, 2> teamControllers{};

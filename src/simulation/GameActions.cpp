@@ -14,18 +14,18 @@ bool DodgeballGame::Throw(Athlete& athlete, glm::vec3 aim) {
     if (!state.Rules.ThrowingAllowed() || HasPendingHit(athlete) || !Alive(athlete) || !athlete.Held) return false;
     if (athlete.ThrowUntil > state.Now || state.Now < athlete.DodgeUntil || state.Now < athlete.CatchUntil)
         return false;
-    swipeShots[athlete.Slot()].reset();
+    athlete.SwipeShot.reset();
     athlete.QueuedBall = athlete.Held;
     athlete.ThrowAim = aim;
     athlete.ThrowTarget = nullptr;
     float best = 2.1025f;
-    for (Athlete& o : players) {
+    for (Athlete& o : state.Athletes) {
         if (o.Team == athlete.Team || !Alive(o)) continue;
-        const glm::vec3 d = o.View->BodyWorldPosition() - aim;
+        const glm::vec3 d = Figure(o).BodyWorldPosition() - aim;
         const float d2 = glm::dot(d, d);
         if (d2 < best) {
             best = d2;
-            athlete.ThrowTarget = &o;
+            athlete.ThrowTarget = o.Slot();
         }
     }
     athlete.ReleaseAt = state.Now + ThrowWindupSeconds;
@@ -35,19 +35,19 @@ bool DodgeballGame::Throw(Athlete& athlete, glm::vec3 aim) {
 
 void DodgeballGame::ReleaseThrow(Athlete& athlete) {
     if (TryReleaseTeamPass(athlete)) {
-        swipeShots[athlete.Slot()].reset();
+        athlete.SwipeShot.reset();
         return;
     }
-    const std::optional<SwipeShot> shot = swipeShots[athlete.Slot()];
-    swipeShots[athlete.Slot()].reset();
-    Ball* ball = athlete.QueuedBall;
+    const std::optional<SwipeShot> shot = athlete.SwipeShot;
+    athlete.SwipeShot.reset();
+    Ball* ball = BallAt(athlete.QueuedBall);
     athlete.QueuedBall = nullptr;
-    if (!Alive(athlete) || !ball || athlete.Held != ball || ball->Holder != &athlete) return;
+    if (!Alive(athlete) || !ball || athlete.Held != ball->Id || ball->Holder != athlete.Slot()) return;
 
     athlete.Held = nullptr;
-    athlete.View->SetHolding(false);
+    Figure(athlete).SetHolding(false);
     ball->Holder = nullptr;
-    ball->Thrower = &athlete;
+    ball->Thrower = athlete.Slot();
     ball->InFlight = true;
     ball->Team = athlete.Team;
     ball->AirTime = 0.0f;
@@ -73,8 +73,8 @@ void DodgeballGame::ReleaseThrow(Athlete& athlete) {
     else
         StopTrail(*ball, true);
 
-    const bool valid =
-        ball->Live && athlete.ThrowTarget && athlete.ThrowTarget->Team != athlete.Team && Alive(*athlete.ThrowTarget);
+    const Athlete* aimedAt = AthleteAt(athlete.ThrowTarget);
+    const bool valid = ball->Live && aimedAt && aimedAt->Team != athlete.Team && Alive(*aimedAt);
     state.Rules.RecordThrow(athlete.Team, valid);
     ThrowsMade += 1;
     Record(MatchEvent::Kind::ThrowReleased, h, &athlete, ball);
@@ -85,7 +85,7 @@ void DodgeballGame::BeginCatch(Athlete& athlete) {
         return;
     athlete.CatchUntil = state.Now + 0.36f;
     athlete.CatchReadyAt = state.Now + CatchCooldown;
-    if (&athlete == controlled) Say("CATCH READY", 0.36f);
+    if (&athlete == ControlledAthlete()) Say("CATCH READY", 0.36f);
 }
 
 void DodgeballGame::BeginDodge(Athlete& athlete, glm::vec3 direction) {
@@ -100,18 +100,18 @@ void DodgeballGame::BeginDodge(Athlete& athlete, glm::vec3 direction) {
 
 bool DodgeballGame::Give(Athlete& athlete, Ball& ball) {
     if (!state.Rules.RecordRushPickup(athlete.Team, ball.Id)) return false;
-    if (ball.Retriever) ball.Retriever->SetHolding(false);
+    if (BallRetrieverAgent* r = RetrieverAt(ball.Retriever)) r->SetHolding(false);
     ball.Retriever = nullptr;
     ball.RetrievalStage = 0;
     ball.Pending = 0;
     ball.InFlight = ball.Live = ball.IsDisarmedFlight = false;
     ball.DisarmedPlayer = nullptr;
     ball.Team = athlete.Team;
-    ball.Holder = &athlete;
-    athlete.Held = &ball;
+    ball.Holder = athlete.Slot();
+    athlete.Held = ball.Id;
     ball.Velocity = glm::vec3(0.0f);
     StopTrail(ball, true);
-    athlete.View->SetHolding(true);
+    Figure(athlete).SetHolding(true);
     ShowBall(ball, false);
     athlete.ThinkAt = std::max(athlete.ThinkAt, state.Now + 0.6f);
     TryActivate(ball, athlete.Team);
@@ -119,10 +119,10 @@ bool DodgeballGame::Give(Athlete& athlete, Ball& ball) {
 }
 
 void DodgeballGame::Drop(Athlete& athlete) {
-    swipeShots[athlete.Slot()].reset();
+    athlete.SwipeShot.reset();
     athlete.QueuedBall = nullptr;
     athlete.ReleaseAt = 0.0f;
-    Ball* ball = athlete.Held;
+    Ball* ball = BallAt(athlete.Held);
     if (!ball) return;
     ball->Holder = nullptr;
     ball->InFlight = ball->Live = false;
@@ -133,22 +133,23 @@ void DodgeballGame::Drop(Athlete& athlete) {
     ball->PreviousPosition = p;
     ShowBall(*ball, true);
     athlete.Held = nullptr;
-    athlete.View->SetHolding(false);
+    Figure(athlete).SetHolding(false);
 }
 
 glm::vec3 DodgeballGame::Hand(const Athlete& athlete) const {
-    return athlete.View->HandWorldPosition();
+    return Figure(athlete).HandWorldPosition();
 }
 
 void DodgeballGame::CompleteCatch(Athlete& catcher, Ball& ball) {
-    if (!Alive(catcher) || !ball.Thrower || ball.Thrower->Team == catcher.Team || !ball.Live ||
+    const Athlete* thrower = AthleteAt(ball.Thrower);
+    if (!Alive(catcher) || !thrower || thrower->Team == catcher.Team || !ball.Live ||
         !state.Rules.GetBallActivation(ball.Id) || HasBoundaryFault(catcher))
         return;
     // One catch per ball and step, so the six places always suffice.
     if (state.CatchCount < MatchState::BallCount)
         state.Catches[static_cast<std::size_t>(state.CatchCount++)] = {
-            static_cast<std::int8_t>(ball.Id), catcher.Team, static_cast<std::int8_t>(catcher.Index),
-            ball.Thrower->Team, static_cast<std::int8_t>(ball.Thrower->Index)};
+            static_cast<std::int8_t>(ball.Id), catcher.Team, static_cast<std::int8_t>(catcher.Index), thrower->Team,
+            static_cast<std::int8_t>(thrower->Index)};
     Drop(catcher);
     ball.Pending = 0;
     Give(catcher, ball);
@@ -156,13 +157,13 @@ void DodgeballGame::CompleteCatch(Athlete& catcher, Ball& ball) {
 
 bool DodgeballGame::HasPendingHit(const Athlete& athlete) const {
     if (HasBoundaryFault(athlete)) return true;
-    for (const Ball& b : balls)
-        if (b.IsPending(athlete) || b.DisarmedPlayer == &athlete) return true;
+    for (const Ball& b : state.Balls)
+        if (b.IsPending(athlete) || b.DisarmedPlayer == athlete.Slot()) return true;
     return false;
 }
 
 bool DodgeballGame::HasLiveBall() const {
-    for (const Ball& b : balls)
+    for (const Ball& b : state.Balls)
         if (b.Live) return true;
     return false;
 }

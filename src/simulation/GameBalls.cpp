@@ -20,11 +20,11 @@ constexpr float CentreSettleDepth = 0.05f;
 
 void DodgeballGame::UpdateBalls(float dt) {
     state.Step += 1;
-    for (Ball& ball : balls) {
+    for (Ball& ball : state.Balls) {
         ball.PreviousPosition = ball.Position();
         if (UpdateTeamPass(ball, dt) || UpdateRetrievalBall(ball, dt)) continue;
         if (ball.Holder) {
-            Athlete& holder = *ball.Holder;
+            Athlete& holder = *AthleteAt(ball.Holder);
             if (Alive(holder)) {
                 SetBallPosition(ball, Hand(holder));
                 TryActivate(ball, holder.Team);
@@ -54,7 +54,7 @@ void DodgeballGame::UpdateBalls(float dt) {
             SetBallPosition(ball, p);
             TryActivate(ball, ball.Team);
             const bool centreZone = std::abs(p.z) < Court::RushCentreHalfDepth && state.Rules.OpeningRush();
-            for (Athlete& a : players) {
+            for (Athlete& a : state.Athletes) {
                 if (!Alive(a) || a.Held || !state.Rules.CanRetrieveRushBall(a.Team, ball.Id)) continue;
                 const bool ownHalf = OnSide(p, a.Team);
                 if (!ownHalf && !centreZone) continue;
@@ -73,9 +73,9 @@ void DodgeballGame::UpdateBalls(float dt) {
         const glm::vec3 from = ball.Position();
         glm::vec3 to = from + ball.Velocity * dt;
         if (ball.IsDisarmedFlight) {
-            for (Athlete& a : players) {
+            for (Athlete& a : state.Athletes) {
                 if (a.Team != ball.Team || !Alive(a) || a.Held) continue;
-                if (!a.View->CanCatchBallSweep(from, to, BallRadius)) continue;
+                if (!Figure(a).CanCatchBallSweep(from, to, BallRadius)) continue;
                 ball.DisarmedPlayer = nullptr;
                 if (Give(a, ball)) {
                     Say("DISARM SAVED", 1.0f);
@@ -83,10 +83,10 @@ void DodgeballGame::UpdateBalls(float dt) {
                 }
             }
         } else if (ball.Live) {
-            for (Athlete& a : players) {
+            for (Athlete& a : state.Athletes) {
                 if (a.Team == ball.Team || !Alive(a)) continue;
                 if (!HasBoundaryFault(a) && a.CatchUntil > state.Now &&
-                    a.View->CanCatchBallSweep(from, to, BallRadius)) {
+                    Figure(a).CanCatchBallSweep(from, to, BallRadius)) {
                     CompleteCatch(a, ball);
                     break;
                 }
@@ -109,7 +109,7 @@ void DodgeballGame::UpdateBalls(float dt) {
                         continue;
                     }
                 }
-                if (a.View->IntersectsBallSweep(from, to, BallRadius)) {
+                if (Figure(a).IntersectsBallSweep(from, to, BallRadius)) {
                     ball.AddPending(a);
                     Record(MatchEvent::Kind::Hit, from, &a, &ball);
                     ball.Velocity *= 0.7f;
@@ -133,11 +133,11 @@ void DodgeballGame::UpdateBalls(float dt) {
 
     for (int i = 0; i < 6; ++i) {
         for (int j = i + 1; j < 6; ++j) {
-            Ball& a = balls[i];
-            Ball& b = balls[j];
+            Ball& a = state.Balls[i];
+            Ball& b = state.Balls[j];
             if (a.Holder || b.Holder || !(a.Live || b.Live)) continue;
-            if ((a.DisarmBirthStep == state.Step && a.DisarmSource == &b) ||
-                (b.DisarmBirthStep == state.Step && b.DisarmSource == &a))
+            if ((a.DisarmBirthStep == state.Step && a.DisarmSource == b.Id) ||
+                (b.DisarmBirthStep == state.Step && b.DisarmSource == a.Id))
                 continue;
             if (a.Live && b.Live && a.Team == b.Team) continue;
             const float d = DistanceToSegment(glm::vec3(0.0f), a.PreviousPosition - b.PreviousPosition,
@@ -152,9 +152,9 @@ void DodgeballGame::UpdateBalls(float dt) {
 }
 
 void DodgeballGame::Land(Ball& ball) {
-    for (Athlete& a : players)
+    for (Athlete& a : state.Athletes)
         if (ball.IsPending(a)) QueueElimination(a);
-    if (ball.DisarmedPlayer) QueueEliminationReason(*ball.DisarmedPlayer, DisarmedOut);
+    if (Athlete* disarmed = AthleteAt(ball.DisarmedPlayer)) QueueEliminationReason(*disarmed, DisarmedOut);
     ball.DisarmedPlayer = nullptr;
     ball.IsDisarmedFlight = false;
     ball.Pending = 0;
@@ -170,15 +170,15 @@ void DodgeballGame::Land(Ball& ball) {
 }
 
 void DodgeballGame::Disarm(Athlete& player, Ball& incoming) {
-    Ball* held = player.Held;
+    Ball* held = BallAt(player.Held);
     if (!held) return;
     player.QueuedBall = nullptr;
     player.Held = nullptr;
-    player.View->SetHolding(false);
+    Figure(player).SetHolding(false);
     held->Holder = nullptr;
-    held->DisarmedPlayer = &player;
+    held->DisarmedPlayer = player.Slot();
     held->IsDisarmedFlight = true;
-    held->DisarmSource = &incoming;
+    held->DisarmSource = incoming.Id;
     held->Thrower = nullptr;
     held->DisarmBirthStep = state.Step;
     held->Team = player.Team;

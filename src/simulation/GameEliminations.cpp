@@ -44,7 +44,7 @@ std::array<CatchObservation, MatchState::BallCount> CatchesOf(const MatchState& 
 
 void DodgeballGame::QueueEliminationReason(Athlete& athlete, std::string_view reason) {
     if (!Alive(athlete)) return;
-    MatchState::OutReason& stored = state.Athletes[static_cast<std::size_t>(athlete.Slot())].PendingReason;
+    MatchState::OutReason& stored = athlete.PendingReason;
     if (stored == MatchState::OutReason::None || reason == LineContactOut) stored = ReasonCode(reason);
     (athlete.Team == TeamSide::Blue ? state.PendingBlueOut : state.PendingCoralOut) |= 1 << athlete.Index;
 }
@@ -66,13 +66,13 @@ void DodgeballGame::ApplyEliminationBatch() {
         return;
     }
     bool controlledOut = false;
-    for (Athlete& a : players) {
+    for (Athlete& a : state.Athletes) {
         const int out = a.Team == TeamSide::Blue ? r.BlueEliminatedMask() : r.CoralEliminatedMask();
         const int back = a.Team == TeamSide::Blue ? r.BlueReturnedMask() : r.CoralReturnedMask();
         if ((out >> a.Index) & 1) {
-            const MatchState::OutReason stored = state.Athletes[static_cast<std::size_t>(a.Slot())].PendingReason;
+            const MatchState::OutReason stored = a.PendingReason;
             const std::string_view reason = stored == MatchState::OutReason::None ? CaughtOut : ReasonText(stored);
-            if (&a == controlled) {
+            if (&a == ControlledAthlete()) {
                 state.LastOutReason = ReasonCode(reason);
                 Say(reason, 2.2f);
                 controlledOut = true;
@@ -82,7 +82,7 @@ void DodgeballGame::ApplyEliminationBatch() {
             if ((queued >> a.Index) & 1) HitsMade += 1;
             MatchEvent e = MatchEvent::Of(MatchEvent::Kind::Elimination, a.Position());
             e.Athlete = static_cast<std::int8_t>(a.Slot());
-            e.Controlled = &a == controlled;
+            e.Controlled = &a == ControlledAthlete();
             e.Team = a.Team;
             e.Text = reason;
             e.Out = OutReasonOf(stored);
@@ -90,20 +90,20 @@ void DodgeballGame::ApplyEliminationBatch() {
             Drop(a);
         } else if ((back >> a.Index) & 1) {
             PlaceAthlete(a, ReturnSpot(a));
-            a.View->ResetPose();
+            Figure(a).ResetPose();
             a.ThinkAt = state.Now + 0.8f;
         }
     }
     for (const CatchObservation& c : madeCatches) {
         if (!((r.AcceptedCatchBallMask() >> c.BallId()) & 1)) continue;
-        Athlete& catcher = players[ToIndex(c.CatcherTeam()) * 6 + c.CatcherIndex()];
+        Athlete& catcher = state.Athletes[ToIndex(c.CatcherTeam()) * 6 + c.CatcherIndex()];
         CatchesMade += 1;
         const bool blue = catcher.Team == TeamSide::Blue;
         const int returned = blue ? r.BlueReturnedMask() : r.CoralReturnedMask();
         MatchEvent caught = MatchEvent::Of(MatchEvent::Kind::Catch, Hand(catcher));
         caught.Athlete = static_cast<std::int8_t>(catcher.Slot());
         caught.Ball = static_cast<std::int8_t>(c.BallId());
-        caught.Controlled = &catcher == controlled;
+        caught.Controlled = &catcher == ControlledAthlete();
         caught.Team = catcher.Team;
         caught.ReturnsTeammate = returned != 0;
         Record(caught);

@@ -79,14 +79,14 @@ void DodgeballGame::Initialize() {
                                           MatchFeedback::Services{setup.Mixer, setup.RealTime, store, setup.Seed});
     for (TeamSide team : {TeamSide::Blue, TeamSide::Coral}) {
         for (int i = 0; i < 6; ++i) {
-            Athlete& a = players[ToIndex(team) * 6 + i];
+            Athlete& a = state.Athletes[ToIndex(team) * 6 + i];
             a.Team = team;
             a.Index = i;
             a.Number = JerseyNumbers[i];
             a.Home = CourtFormation::Home(i, team == TeamSide::Blue ? 1.0f : -1.0f);
-            a.View = &AthleteView::Create(scene, team, a.Number, a.Home);
+            figures[static_cast<std::size_t>(a.Slot())] = &AthleteView::Create(scene, team, a.Number, a.Home);
             a.Root = a.Home;
-            a.Facing = a.View->Owner().Rotation();
+            a.Facing = Figure(a).Owner().Rotation();
         }
     }
     for (int i = 0; i < 6; ++i)
@@ -94,8 +94,8 @@ void DodgeballGame::Initialize() {
     // A headless game given a mixer still hears the match, so its events need presenting too.
     if (setup.Presentation || feedback) {
         std::array<SceneObject*, 6> views{};
-        for (const Ball& b : balls)
-            views[static_cast<std::size_t>(b.Id)] = b.View;
+        for (const Ball& b : state.Balls)
+            views[static_cast<std::size_t>(b.Id)] = ballObjects[static_cast<std::size_t>(b.Id)];
         presenter = std::make_unique<MatchEventPresenter>(feedback, views);
     }
     SceneObject& ring = scene.CreateObject("Target ring");
@@ -120,9 +120,9 @@ void DodgeballGame::BuildBall(int id) {
     sphere.SetLocalScale(0.34f);
     if (auto* renderer = sphere.GetComponent<MeshRenderer>())
         renderer->Materials.assign(1, ArenaView::Material({1.0f, 0.76f, 0.06f, 1.0f}));
-    Ball& b = balls[id];
+    Ball& b = state.Balls[id];
     b.Id = id;
-    b.View = &sphere;
+    ballObjects[static_cast<std::size_t>(id)] = &sphere;
     b.Centre = sphere.Position();
 }
 
@@ -139,8 +139,8 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
         return;
     }
     if (Paused) {
-        if (controlled && camera)
-            PortraitFocusFraming::Adjust(camera, &controlled->View->Owner(), baseCameraFieldOfView, 0.0f);
+        if (ControlledAthlete() && camera)
+            PortraitFocusFraming::Adjust(camera, &Figure(*ControlledAthlete()).Owner(), baseCameraFieldOfView, 0.0f);
         return;
     }
     float remaining = std::min(frameDeltaSeconds, MaxFrameSeconds);
@@ -151,15 +151,16 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
         remaining -= step;
     }
     RefreshHud();
-    if (controlled) {
+    if (ControlledAthlete()) {
         if (camera)
-            PortraitFocusFraming::Adjust(camera, &controlled->View->Owner(), baseCameraFieldOfView, frameDeltaSeconds);
-        if (feedback) feedback->Step(controlled->Position(), glm::length(controlled->Velocity));
+            PortraitFocusFraming::Adjust(camera, &Figure(*ControlledAthlete()).Owner(), baseCameraFieldOfView,
+                                         frameDeltaSeconds);
+        if (feedback) feedback->Step(ControlledAthlete()->Position(), glm::length(ControlledAthlete()->Velocity));
     }
 }
 
 AthleteController* DodgeballGame::ControllerOf(const Athlete& athlete) const {
-    if (&athlete == controlled && playerController) return playerController;
+    if (&athlete == ControlledAthlete() && playerController) return playerController;
     if (Session == SessionPhase::Tutorial) return lessonController;
     return TeamController(athlete.Team);
 }
@@ -174,18 +175,18 @@ void DodgeballGame::StepSimulation(float delta) {
         VoidStalePassOrders();
         for (TeamSide team : {TeamSide::Blue, TeamSide::Coral})
             if (AthleteController* c = TeamController(team)) c->PlanStep(*this, team);
-        for (Athlete& a : players) {
+        for (Athlete& a : state.Athletes) {
             if (!Alive(a)) continue;
             const glm::vec3 p0 = a.Position();
             if (AthleteController* c = ControllerOf(a)) c->Act(*this, a, delta);
             if (state.Now < state.IngressUntil) Move(a, {0.0f, 0.0f, Direction(a.Team)}, delta);
             if (state.Now < a.DodgeUntil) Move(a, a.DodgeDirection * 2.1f, delta);
             a.Velocity = (a.Position() - p0) / delta;
-            a.View->SimulationDeltaTime = delta;
+            Figure(a).SimulationDeltaTime = delta;
             const float catching = state.Now < a.CatchUntil ? 1.0f : 0.0f;
             const float dodging = state.Now < a.DodgeUntil ? 1.0f : 0.0f;
             const float throwProgress = std::clamp((a.ThrowUntil - state.Now) / ThrowDuration, 0.0f, 1.0f);
-            a.View->Animate(a.Velocity, catching, dodging, throwProgress);
+            Figure(a).Animate(a.Velocity, catching, dodging, throwProgress);
             CheckBoundary(a);
             if (a.QueuedBall && state.Now >= a.ReleaseAt) ReleaseThrow(a);
         }
@@ -259,24 +260,24 @@ void DodgeballGame::FinishMatchStep() {
 }
 
 void DodgeballGame::SynchronizeRoster() {
-    for (Athlete& a : players) {
+    for (Athlete& a : state.Athletes) {
         const bool alive = Alive(a);
         if (alive == a.Visible) continue;
         a.Visible = alive;
-        a.View->SetAlive(alive);
+        Figure(a).SetAlive(alive);
         if (alive) {
             PlaceAthlete(a, ReturnSpot(a));
-            a.View->ResetPose();
+            Figure(a).ResetPose();
             a.ThinkAt = state.Now + 0.8f;
         } else {
             ForgetOldContacts(a);
             Drop(a);
         }
     }
-    if (controlled && !Alive(*controlled)) {
+    if (ControlledAthlete() && !Alive(*ControlledAthlete())) {
         for (int i = 0; i < 6; ++i) {
-            if (Alive(players[i])) {
-                Control(&players[i]);
+            if (Alive(state.Athletes[i])) {
+                Control(&state.Athletes[i]);
                 break;
             }
         }
@@ -334,7 +335,7 @@ void DodgeballGame::Record(MatchEvent::Kind kind, glm::vec3 position, const Athl
     if (athlete) {
         e.Athlete = static_cast<std::int8_t>(athlete->Slot());
         e.Team = athlete->Team;
-        e.Controlled = athlete == controlled;
+        e.Controlled = athlete == ControlledAthlete();
     }
     if (ball) e.Ball = static_cast<std::int8_t>(ball->Id);
     events.Push(e);
@@ -355,7 +356,7 @@ void DodgeballGame::RefreshHud() {
 
 void DodgeballGame::ShowBall(Ball& ball, bool shown) {
     ball.Shown = shown;
-    if (ball.View->ActiveSelf() != shown) ball.View->SetActive(shown);
+    if (BallObject(ball).ActiveSelf() != shown) BallObject(ball).SetActive(shown);
 }
 
 void DodgeballGame::StopTrail(Ball& ball, bool clear) {
@@ -374,12 +375,12 @@ void DodgeballGame::StartTrail(Ball& ball, bool clear) {
 
 void DodgeballGame::SetBallPosition(Ball& ball, glm::vec3 p) {
     ball.Centre = p;
-    ball.View->SetPosition(p);
+    BallObject(ball).SetPosition(p);
 }
 
 void DodgeballGame::PlaceAthlete(Athlete& athlete, glm::vec3 root) {
     athlete.Root = root;
-    athlete.View->Owner().SetPosition(root);
+    Figure(athlete).Owner().SetPosition(root);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -397,8 +398,8 @@ std::uint64_t DodgeballGame::StateHash() const {
             h *= 1099511628211ull;
         }
     };
-    for (const Athlete& a : players) {
-        const glm::vec3 hand = a.View->HandWorldPosition();
+    for (const Athlete& a : state.Athletes) {
+        const glm::vec3 hand = Figure(a).HandWorldPosition();
         mix(hand.x);
         mix(hand.y);
         mix(hand.z);

@@ -23,7 +23,7 @@ void DodgeballGame::Move(Athlete& athlete, glm::vec3 direction, float delta) {
     float x = p.x + direction.x * RunSpeed * delta * f;
     float z = p.z + direction.z * RunSpeed * delta * f;
     const float s = std::min(8.0f * delta, 1.0f);
-    for (const Athlete& other : players) {
+    for (const Athlete& other : state.Athletes) {
         if (&other == &athlete || other.Team != athlete.Team || !Alive(other)) continue;
         const glm::vec3 o = other.Position();
         const float dx = x - o.x, dz = z - o.z;
@@ -62,11 +62,11 @@ glm::vec2 SafePush(glm::vec3 p, glm::vec2 push, float direction, float margin) {
 void DodgeballGame::SeparateTeammates(float delta) {
     if (state.Rules.Phase() != MatchPhase::Playing || state.Rules.OpeningRush() || !(delta > 0.0f)) return;
     const float share = std::min(SeparationRate * delta, 1.0f);
-    for (std::size_t i = 0; i < players.size(); ++i) {
-        Athlete& a = players[i];
+    for (std::size_t i = 0; i < state.Athletes.size(); ++i) {
+        Athlete& a = state.Athletes[i];
         if (!Alive(a)) continue;
-        for (std::size_t j = i + 1; j < players.size(); ++j) {
-            Athlete& b = players[j];
+        for (std::size_t j = i + 1; j < state.Athletes.size(); ++j) {
+            Athlete& b = state.Athletes[j];
             if (b.Team != a.Team || !Alive(b)) continue;
             const bool aFree = state.Now >= a.CatchUntil, bFree = state.Now >= b.CatchUntil;
             if (!aFree && !bFree) continue;
@@ -109,7 +109,7 @@ glm::vec3 DodgeballGame::ReturnSpot(const Athlete& athlete) const {
         const float x = athlete.Home.x + offset;
         if (std::abs(x) > limit) continue;
         bool free = true;
-        for (const Athlete& other : players) {
+        for (const Athlete& other : state.Athletes) {
             if (&other == &athlete || other.Team != athlete.Team || !Alive(other)) continue;
             const glm::vec3 o = other.Position();
             if ((o.x - x) * (o.x - x) + (o.z - z) * (o.z - z) < TeammateSpacingMetres * TeammateSpacingMetres) {
@@ -134,9 +134,9 @@ void DodgeballGame::CheckBoundary(Athlete& athlete) {
     bool rushRetrieval = false;
     if (state.Rules.OpeningRush()) {
         const glm::vec3 p = athlete.Position();
-        for (const Ball& b : balls) {
+        for (const Ball& b : state.Balls) {
             if (!state.Rules.CanRetrieveRushBall(athlete.Team, b.Id) || state.Rules.GetBallActivation(b.Id)) continue;
-            if (b.Holder == &athlete) {
+            if (b.Holder == athlete.Slot()) {
                 rushRetrieval = true;
                 break;
             }
@@ -153,12 +153,12 @@ void DodgeballGame::CheckBoundary(Athlete& athlete) {
     {
         const glm::vec3 p = athlete.Position();
         const float depth = -p.z * Direction(athlete.Team);
-        const float margin = SoleReachMetres * athlete.View->Owner().LossyScale().x;
+        const float margin = SoleReachMetres * Figure(athlete).Owner().LossyScale().x;
         if (std::abs(p.x) < Court::InnerHalfWidth - margin && depth > Court::CentreLineHalfWidth + margin &&
             depth < Court::InnerHalfLength - margin)
             return;
     }
-    const int n = athlete.View->CopyGroundContactPoints(groundContacts.data(), groundContacts.size(), 0.04f);
+    const int n = Figure(athlete).CopyGroundContactPoints(groundContacts.data(), groundContacts.size(), 0.04f);
     if (n <= 0) return;
     bool outer = false, centre = false;
     for (int i = 0; i < n; ++i) {
@@ -176,7 +176,7 @@ void DodgeballGame::CheckBoundary(Athlete& athlete) {
     QueueEliminationReason(athlete, LineContactOut);
     if (!HasBoundaryFault(athlete)) LineFaults += 1;
     (athlete.Team == TeamSide::Blue ? state.BoundaryBlueOut : state.BoundaryCoralOut) |= 1 << athlete.Index;
-    if (&athlete == controlled) Say(LineContactOut, 1.6f);
+    if (&athlete == ControlledAthlete()) Say(LineContactOut, 1.6f);
 }
 
 bool DodgeballGame::HasBoundaryFault(const Athlete& athlete) const {
@@ -192,14 +192,14 @@ float DodgeballGame::DistanceToSegment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
 }
 
 void DodgeballGame::ForgetOldContacts(Athlete& athlete) {
-    for (Ball& b : balls) {
+    for (Ball& b : state.Balls) {
         b.RemovePending(athlete);
-        if (b.DisarmedPlayer == &athlete) b.DisarmedPlayer = nullptr;
+        if (b.DisarmedPlayer == athlete.Slot()) b.DisarmedPlayer = nullptr;
     }
 }
 
 bool DodgeballGame::AllPlayersEntered() const {
-    for (const Athlete& a : players)
+    for (const Athlete& a : state.Athletes)
         if (Alive(a) && a.Position().z * Direction(a.Team) < -Court::EntryDepth) return false;
     return true;
 }

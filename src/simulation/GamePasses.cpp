@@ -16,42 +16,45 @@ bool DodgeballGame::InRecoveryArea(glm::vec3 p) {
 }
 
 void DodgeballGame::VoidStalePassOrders() {
-    for (std::optional<PassOrder>& order : passOrders) {
+    for (std::optional<PassOrder>& order : state.PassOrders) {
         if (!order) continue;
-        Athlete& from = *order->From;
+        Athlete& from = *AthleteAt(order->From);
         if (!Alive(from) || from.QueuedBall != order->PassBall || from.Held != order->PassBall) order.reset();
     }
 }
 
 void DodgeballGame::ResetTeamTactics() {
-    passOrders.fill(std::nullopt);
-    teamPassFlights.fill(std::nullopt);
-    tacticalThreats.fill(std::nullopt);
-    recoveryAssignments.fill(nullptr);
-    recoveryAssigned.fill(false);
+    state.PassOrders.fill(std::nullopt);
+    state.PassFlights.fill(std::nullopt);
+    state.Threats.fill(std::nullopt);
+    for (Athlete& a : state.Athletes) {
+        a.RecoveryBall = nullptr;
+        a.RecoveryAssigned = false;
+    }
     // Each set's volleys are numbered on from a point its set and half give, not from 0: restarting every set
     // replayed the same deterministic aim errors against the same formation, so at equal levels one colour took
     // most sets. The count still restarts identically for a given set, so a seeded match replays exactly.
     const int firstWave = 7 * state.Rules.SetNumber() + 3 * (state.Rules.HalfNumber() - 1);
-    for (TeamIntent& intent : teamIntents)
+    for (TeamIntent& intent : state.Intents)
         intent = TeamIntent{nullptr, 0.0f, state.Now + 1.2f, -100.0f, state.Now + 0.8f, firstWave, 0};
 }
 
 bool DodgeballGame::TryReleaseTeamPass(Athlete& from) {
-    std::optional<PassOrder>& slot = passOrders[from.Slot()];
+    std::optional<PassOrder>& slot = state.PassOrders[from.Slot()];
     if (!slot) return false;
     const PassOrder order = *slot;
     slot.reset();
-    Ball* ball = from.QueuedBall;
+    Ball* ball = BallAt(from.QueuedBall);
     from.QueuedBall = nullptr;
-    if (!Alive(from) || !ball || ball != order.PassBall || from.Held != ball || ball->Holder != &from) return true;
-    Athlete& to = *order.To;
+    if (!Alive(from) || !ball || ball->Id != order.PassBall || from.Held != ball->Id || ball->Holder != from.Slot())
+        return true;
+    Athlete& to = *AthleteAt(order.To);
     if (!state.Rules.ThrowingAllowed() || !Alive(to) || to.Held) {
         from.ThinkAt = state.Now + 0.5f;
         return true;
     }
     from.Held = nullptr;
-    from.View->SetHolding(false);
+    Figure(from).SetHolding(false);
     ball->DisarmedPlayer = nullptr;
     ball->IsDisarmedFlight = false;
     ball->DisarmSource = nullptr;
@@ -72,7 +75,7 @@ bool DodgeballGame::TryReleaseTeamPass(Athlete& from) {
     ball->Velocity = (b - a) / c + glm::vec3(0.0f, 0.5f * Gravity * c, 0.0f);
     ShowBall(*ball, true);
     StopTrail(*ball, true);
-    teamPassFlights[ball->Id] = PassFlight{&to, order.ReceiverRoot, state.Now + c + 0.24f};
+    state.PassFlights[ball->Id] = PassFlight{to.Slot(), order.ReceiverRoot, state.Now + c + 0.24f};
     from.ThinkAt = state.Now + 1.2f;
     PassesMade += 1;
     to.ThinkAt = std::max(to.ThinkAt, state.Now + c + 0.35f);
@@ -82,7 +85,7 @@ bool DodgeballGame::TryReleaseTeamPass(Athlete& from) {
 }
 
 bool DodgeballGame::UpdateTeamPass(Ball& ball, float dt) {
-    std::optional<PassFlight>& flight = teamPassFlights[ball.Id];
+    std::optional<PassFlight>& flight = state.PassFlights[ball.Id];
     if (!flight) return false;
     if (ball.Holder || !ball.InFlight || ball.Live || state.Rules.BallResetPending()) {
         flight.reset();
@@ -92,9 +95,9 @@ bool DodgeballGame::UpdateTeamPass(Ball& ball, float dt) {
     ball.AirTime += dt;
     ball.Velocity.y -= Gravity * dt;
     const glm::vec3 n = p + ball.Velocity * dt;
-    Athlete* r = flight->Recipient;
+    Athlete* r = AthleteAt(flight->Recipient);
     if (r && Alive(*r) && r->Team == ball.Team && !r->Held && !HasBoundaryFault(*r) &&
-        (r->View->CanCatchBallSweep(p, n, BallRadius) || DistanceToSegment(Hand(*r), p, n) < 0.38f)) {
+        (Figure(*r).CanCatchBallSweep(p, n, BallRadius) || DistanceToSegment(Hand(*r), p, n) < 0.38f)) {
         flight.reset();
         if (Give(*r, ball)) {
             PassesCompleted += 1;
@@ -112,7 +115,7 @@ bool DodgeballGame::UpdateTeamPass(Ball& ball, float dt) {
 }
 
 bool DodgeballGame::IsTeamPassInProgress(const Ball* ball) const {
-    return ball && teamPassFlights[ball->Id].has_value();
+    return ball && state.PassFlights[ball->Id].has_value();
 }
 
 } // namespace Dodgeball

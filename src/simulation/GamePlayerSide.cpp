@@ -7,16 +7,16 @@ namespace Dodgeball {
 
 void DodgeballGame::Control(Athlete* athlete) {
     // The first court preparation has nobody to hand over from.
-    if (controlled && controlled->View) controlled->View->SetSelected(false);
-    controlled = athlete;
-    if (controlled && controlled->View) controlled->View->SetSelected(true);
+    if (ControlledAthlete()) Figure(*ControlledAthlete()).SetSelected(false);
+    state.Controlled = RefTo(athlete);
+    if (ControlledAthlete()) Figure(*ControlledAthlete()).SetSelected(true);
 }
 
 DodgeballGame::Athlete* DodgeballGame::NearestOpponent(const Athlete& athlete) {
     Athlete* best = nullptr;
     float bestD2 = 0.0f;
     const glm::vec3 p = athlete.Position();
-    for (Athlete& o : players) {
+    for (Athlete& o : state.Athletes) {
         if (o.Team == athlete.Team || !Alive(o)) continue;
         const glm::vec3 d = o.Position() - p;
         const float d2 = glm::dot(d, d);
@@ -29,8 +29,8 @@ DodgeballGame::Athlete* DodgeballGame::NearestOpponent(const Athlete& athlete) {
 }
 
 void DodgeballGame::KeepTarget() {
-    if (target && Alive(*target)) return;
-    target = controlled ? NearestOpponent(*controlled) : nullptr;
+    if (Target() && Alive(*Target())) return;
+    state.Target = RefTo(ControlledAthlete() ? NearestOpponent(*ControlledAthlete()) : nullptr);
 }
 
 } // namespace Dodgeball

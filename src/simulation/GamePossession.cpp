@@ -10,12 +10,14 @@ namespace Dodgeball {
 
 void DodgeballGame::UpdatePossession() {
     int blue = 0, coral = 0;
-    for (const Ball& b : balls) {
+    for (const Ball& b : state.Balls) {
         OptionalTeam side;
-        if (b.Holder && Alive(*b.Holder)) {
-            side = b.Holder->Team;
-        } else if (b.Retriever && b.RetrievalStage == 1) {
-            side = b.Retriever->Team;
+        const Athlete* holder = AthleteAt(b.Holder);
+        const BallRetrieverAgent* retriever = RetrieverAt(b.Retriever);
+        if (holder && Alive(*holder)) {
+            side = holder->Team;
+        } else if (retriever && b.RetrievalStage == 1) {
+            side = retriever->Team;
         } else {
             const glm::vec3 p = b.Position();
             const bool moving =
@@ -30,9 +32,9 @@ void DodgeballGame::UpdatePossession() {
 }
 
 bool DodgeballGame::HasUnresolvedAction() const {
-    for (const Ball& b : balls)
+    for (const Ball& b : state.Balls)
         if (b.Live) return true;
-    for (const Athlete& a : players) {
+    for (const Athlete& a : state.Athletes) {
         if (a.QueuedBall) return true;
         if (Alive(a) && (a.CatchUntil > state.Now || state.Now < a.ThrowUntil)) return true;
     }

@@ -21,7 +21,8 @@ constexpr float SetUpX[6] = {-3.5f, -2.1f, 2.1f, -0.7f, 0.7f, 3.5f};
 } // namespace
 
 void DodgeballGame::PrepareCourt(bool resetRules) {
-    swipeShots.fill(std::nullopt);
+    for (Athlete& a : state.Athletes)
+        a.SwipeShot.reset();
     ResetTeamTactics();
     for (MatchState::Athlete& a : state.Athletes)
         a.PendingReason = MatchState::OutReason::None;
@@ -34,27 +35,27 @@ void DodgeballGame::PrepareCourt(bool resetRules) {
     const bool quick = state.Rules.SetNumber() > 0 && state.Rules.HalfSecondsRemaining() > 0.0f &&
                        state.Rules.HalfSecondsRemaining() <= 5.0f;
     state.ReadyWhistleAt = state.Now + (quick ? 0.0f : 3.0f);
-    for (Ball& b : balls)
+    for (Ball& b : state.Balls)
         ClearBall(b);
-    for (Athlete& a : players) {
+    for (Athlete& a : state.Athletes) {
         const float d = Direction(a.Team);
         a.Home = CourtFormation::Home(a.Index, d);
         a.Facing = d > 0.0f ? Math::Identity() : Math::AngleAxis(180.0f, Math::Up());
-        a.View->Owner().SetRotation(a.Facing);
+        Figure(a).Owner().SetRotation(a.Facing);
         PlaceAthlete(a, {SetUpX[a.Index] * d, 0.0f, -Court::LineUpDepth * d});
         ResetAthleteAction(a);
         a.Visible = true;
-        a.View->SetAlive(true);
+        Figure(a).SetAlive(true);
     }
-    for (Ball& b : balls) {
+    for (Ball& b : state.Balls) {
         const TeamSide team = MatchRules::DesignatedTeam(b.Id);
         const float d = Direction(team);
         b.Team = team;
         SetBallPosition(b, {(0.5f + 0.5f * static_cast<float>(b.Id % 3)) * d, RestingBallHeight, 0.0f});
         b.PreviousPosition = b.Position();
     }
-    Control(&players[4]);
-    target = &players[7];
+    Control(&state.Athletes[4]);
+    state.Target = 7;
     if (state.PreparedHalf != state.Rules.HalfNumber() || retrievers.empty()) {
         CreateRetrievers();
         // The arena turns with the mirrored camera, so the second half looks like the first from the other end.
@@ -81,12 +82,12 @@ void DodgeballGame::PrepareBallReset(BallResetReason reason) {
     if (reason == BallResetReason::BurdenViolation && v) {
         BurdenViolations += 1;
         int k = 0;
-        for (Ball& b : balls) {
-            Athlete* holder = b.Holder;
+        for (Ball& b : state.Balls) {
+            Athlete* holder = AthleteAt(b.Holder);
             if (!holder || holder->Team != *v || !Alive(*holder)) continue;
             holder->QueuedBall = nullptr;
             holder->Held = nullptr;
-            holder->View->SetHolding(false);
+            Figure(*holder).SetHolding(false);
             ClearBall(b);
             const TeamSide receiver = OtherTeam(*v);
             b.Team = receiver;
@@ -98,12 +99,12 @@ void DodgeballGame::PrepareBallReset(BallResetReason reason) {
                                  : "CORAL BURDEN VIOLATION — BALLS FORFEITED",
             3.0f);
     } else if (reason == BallResetReason::HalfExpired) {
-        for (Athlete& a : players) {
+        for (Athlete& a : state.Athletes) {
             a.QueuedBall = nullptr;
-            if (a.Held) a.View->SetHolding(false);
+            if (a.Held) Figure(a).SetHolding(false);
             a.Held = nullptr;
         }
-        for (Ball& b : balls) {
+        for (Ball& b : state.Balls) {
             ClearBall(b);
             const TeamSide team = MatchRules::DesignatedTeam(b.Id);
             b.Team = team;
@@ -112,19 +113,19 @@ void DodgeballGame::PrepareBallReset(BallResetReason reason) {
         }
         Say("HALF CLOCK ENDED — FINISH SET, NO BLOCKING", 3.0f);
     }
-    for (Athlete& a : players) {
+    for (Athlete& a : state.Athletes) {
         if (!Alive(a)) continue;
         a.QueuedBall = nullptr;
         a.DodgeUntil = a.CatchUntil = a.ThrowUntil = 0.0f;
         // The set-up spots on the back line, 1.4 m apart: two home spots share nearly the same x and would stand
         // the athletes inside each other while the court stands still.
         PlaceAthlete(a, {SetUpX[a.Index] * Direction(a.Team), 0.0f, -Court::LineUpDepth * Direction(a.Team)});
-        a.View->ResetPose();
+        Figure(a).ResetPose();
     }
 }
 
 void DodgeballGame::ClearBall(Ball& ball) {
-    if (ball.Retriever) ball.Retriever->SetHolding(false);
+    if (BallRetrieverAgent* r = RetrieverAt(ball.Retriever)) r->SetHolding(false);
     ball.DisarmedPlayer = ball.Thrower = ball.Holder = nullptr;
     ball.DisarmSource = nullptr;
     ball.Retriever = nullptr;
@@ -144,8 +145,8 @@ void DodgeballGame::ResetAthleteAction(Athlete& athlete) {
     athlete.ThrowUntil = athlete.ReleaseAt = 0.0f;
     athlete.ThinkAt = state.Now + state.Rng.Range(0.8f, 2.0f);
     athlete.Velocity = glm::vec3(0.0f);
-    athlete.View->SetHolding(false);
-    athlete.View->ResetPose();
+    Figure(athlete).SetHolding(false);
+    Figure(athlete).ResetPose();
 }
 
 } // namespace Dodgeball

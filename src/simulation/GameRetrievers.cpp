@@ -14,7 +14,7 @@
 namespace Dodgeball {
 
 void DodgeballGame::CreateRetrievers() {
-    for (Ball& b : balls) {
+    for (Ball& b : state.Balls) {
         b.Retriever = nullptr;
         b.RetrievalStage = 0;
     }
@@ -28,21 +28,23 @@ void DodgeballGame::CreateRetrievers() {
 }
 
 void DodgeballGame::UpdateRetrievers(float delta) {
-    for (BallRetrieverAgent* r : retrievers) {
+    for (std::size_t ri = 0; ri < retrievers.size(); ++ri) {
+        BallRetrieverAgent* r = retrievers[ri];
+        const Ref rref = static_cast<int>(ri);
         Ball* job = nullptr;
-        for (Ball& b : balls)
-            if (b.Retriever == r) {
+        for (Ball& b : state.Balls)
+            if (b.Retriever == rref) {
                 job = &b;
                 break;
             }
         if (!job) {
-            for (Ball& b : balls) {
+            for (Ball& b : state.Balls) {
                 if (b.Holder || b.Live || b.InFlight || b.Retriever) continue;
                 const glm::vec3 p = b.Position();
                 // The retrievers' area begins exactly where recovery's ends, so every resting ball has a collector.
                 if (InRecoveryArea(p) || p.z * Direction(r->Team) >= -Court::OnSideMargin) continue;
                 job = &b;
-                b.Retriever = r;
+                b.Retriever = rref;
                 b.RetrievalStage = 0;
                 break;
             }
@@ -65,7 +67,7 @@ void DodgeballGame::UpdateRetrievers(float delta) {
 }
 
 bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {
-    BallRetrieverAgent* r = ball.Retriever;
+    BallRetrieverAgent* r = RetrieverAt(ball.Retriever);
     if (!r || ball.RetrievalStage == 0) return false;
     if (ball.RetrievalStage == 1) {
         ShowBall(ball, false);
@@ -74,7 +76,7 @@ bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {
         Athlete* recipient = nullptr;
         float best = 0.0f;
         const glm::vec3 rp = r->Position();
-        for (Athlete& a : players) {
+        for (Athlete& a : state.Athletes) {
             if (a.Team != r->Team || !Alive(a) || a.Held) continue;
             const glm::vec3 d = a.Position() - rp;
             const float d2 = glm::dot(d, d);
@@ -83,9 +85,9 @@ bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {
                 best = d2;
             }
         }
-        ball.PassRecipient = recipient;
+        ball.PassRecipient = RefTo(recipient);
         ball.PassStart = r->HandWorldPosition();
-        ball.PassEnd = recipient ? recipient->View->CatchWorldPosition()
+        ball.PassEnd = recipient ? Figure(*recipient).CatchWorldPosition()
                                  : glm::vec3(rp.x < 0.0f ? -3.8f : 3.8f, RestingBallHeight,
                                              -Court::Retrievers::HomeDepth * Direction(r->Team));
         ball.RetrievalStage = 2;
@@ -100,7 +102,7 @@ bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {
     if (u < 1.0f) return true;
     ball.Retriever = nullptr;
     ball.RetrievalStage = 0;
-    Athlete* recipient = ball.PassRecipient;
+    Athlete* recipient = AthleteAt(ball.PassRecipient);
     ball.PassRecipient = nullptr;
     const bool given = recipient && Alive(*recipient) && !recipient->Held && Give(*recipient, ball);
     // A refused hand-over (the rules may still say no) leaves the ball on the floor where the lob ended.

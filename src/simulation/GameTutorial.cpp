@@ -37,31 +37,31 @@ void DodgeballGame::PrepareTutorialLesson(int step) {
     constexpr float Never = std::numeric_limits<float>::max();
     auto standAtHome = [&](Athlete& a) {
         PlaceAthlete(a, a.Home);
-        a.View->ResetPose();
+        Figure(a).ResetPose();
         a.Velocity = glm::vec3(0.0f);
         a.ThinkAt = Never;
     };
-    for (Athlete& a : players)
+    for (Athlete& a : state.Athletes)
         standAtHome(a);
     for (int i = 0; i < 6; ++i) {
-        Athlete& holder = players[LessonHolders[i]];
+        Athlete& holder = state.Athletes[LessonHolders[i]];
         // Taken behind the attack line so the ball counts as activated.
         PlaceAthlete(holder, {holder.Home.x, 0.0f, -6.5f * Direction(holder.Team)});
-        holder.View->ResetPose();
-        Ball& ball = balls[i];
+        Figure(holder).ResetPose();
+        Ball& ball = state.Balls[i];
         SetBallPosition(ball, Hand(holder));
         ball.PreviousPosition = ball.Position();
         Give(holder, ball);
     }
-    for (Athlete& a : players)
+    for (Athlete& a : state.Athletes)
         standAtHome(a);
 
-    Athlete& player = players[LessonAthlete];
+    Athlete& player = state.Athletes[LessonAthlete];
     Control(&player);
-    target = &players[LessonTarget];
+    state.Target = LessonTarget;
     if (step > 1) {
         // The catch and dodge lessons start empty-handed; the ball waits out of the way.
-        Ball* own = player.Held;
+        Ball* own = BallAt(player.Held);
         Drop(player);
         if (own) {
             SetBallPosition(*own, {3.7f, RestingBallHeight, -8.0f});
@@ -72,7 +72,7 @@ void DodgeballGame::PrepareTutorialLesson(int step) {
     state.LessonThrows = ThrowsMade;
     state.LessonCatches = CatchesMade;
     state.LessonDodges = DodgesMade;
-    tutorialIncoming = nullptr;
+    state.TutorialIncoming = nullptr;
     state.SetMessageText({});
     state.MessageUntil = 0.0f;
     state.TutorialNextBallAt = state.Now + FirstBallSeconds;
@@ -82,7 +82,7 @@ void DodgeballGame::PrepareTutorialLesson(int step) {
 
 void DodgeballGame::UpdateTutorial() {
     if (state.TutorialStep < 0 || state.TutorialStep > 3) return;
-    Athlete& player = players[LessonAthlete];
+    Athlete& player = state.Athletes[LessonAthlete];
     // Being hit, or play stopping, repeats the lesson from a fresh court.
     if (!Alive(player) || state.Rules.Phase() != MatchPhase::Playing) {
         PrepareTutorialLesson(state.TutorialStep);
@@ -102,8 +102,8 @@ void DodgeballGame::UpdateTutorial() {
         break;
     default:
         // A dodge counts once the practice ball has gone by without hitting.
-        passed = DodgesMade > state.LessonDodges && tutorialIncoming &&
-                 tutorialIncoming->AirTime >= DodgePassedAirSeconds && !tutorialIncoming->IsPending(player) &&
+        passed = DodgesMade > state.LessonDodges && TutorialIncoming() &&
+                 TutorialIncoming()->AirTime >= DodgePassedAirSeconds && !TutorialIncoming()->IsPending(player) &&
                  !HasPendingHit(player);
         break;
     }
@@ -119,17 +119,17 @@ void DodgeballGame::UpdateTutorial() {
 }
 
 void DodgeballGame::LaunchTutorialBall() {
-    Ball& ball = balls[PracticeBall];
-    if (ball.Holder) Drop(*ball.Holder);
+    Ball& ball = state.Balls[PracticeBall];
+    if (Athlete* holder = AthleteAt(ball.Holder)) Drop(*holder);
     ClearBall(ball);
-    Athlete& player = players[LessonAthlete];
-    glm::vec3 facing = player.View->Owner().Forward();
+    Athlete& player = state.Athletes[LessonAthlete];
+    glm::vec3 facing = Figure(player).Owner().Forward();
     facing.y = 0.0f;
     facing = glm::length(facing) > 0.00001f ? glm::normalize(facing) : glm::vec3(0.0f, 0.0f, Direction(player.Team));
-    const glm::vec3 aim = player.View->BodyWorldPosition() + 0.36f * facing;
+    const glm::vec3 aim = Figure(player).BodyWorldPosition() + 0.36f * facing;
     const glm::vec3 start = aim + 4.8f * facing;
     ball.Team = TeamSide::Coral;
-    ball.Thrower = &players[PracticeThrower];
+    ball.Thrower = PracticeThrower;
     ball.InFlight = true;
     ball.Live = true;
     SetBallPosition(ball, start);
@@ -139,7 +139,7 @@ void DodgeballGame::LaunchTutorialBall() {
     ball.Velocity =
         (aim - start) / PracticeFlightSeconds + glm::vec3(0.0f, 0.5f * Gravity * PracticeFlightSeconds, 0.0f);
     StartTrail(ball, false);
-    tutorialIncoming = &ball;
+    state.TutorialIncoming = ball.Id;
     if (state.TutorialStep == 3) Say("DODGE THE INCOMING BALL", 1.0f);
 }
 

@@ -73,6 +73,11 @@ template <typename Pose, typename Visitor> void VisitPose(Pose& p, Visitor& v) {
 
 } // namespace
 
+MatchState::MatchState() {
+    for (std::size_t i = 0; i < Balls.size(); ++i)
+        Balls[i].Id = static_cast<std::int8_t>(i);
+}
+
 template <typename Self, typename Visitor> void MatchState::Visit(Self& s, Visitor& v) {
     for (auto& a : s.Athletes) {
         v(a.Team);
@@ -276,6 +281,8 @@ template <typename Sink> struct Emitter {
             (*this)(x.x), (*this)(x.y), (*this)(x.z), (*this)(x.w);
         } else if constexpr (std::is_same_v<T, glm::quat>) {
             (*this)(x.w), (*this)(x.x), (*this)(x.y), (*this)(x.z);
+        } else if constexpr (std::is_same_v<T, MatchState::Ref>) {
+            (*this)(x.Index);
         } else {
             Compound(x);
         }
@@ -376,6 +383,8 @@ struct Reader {
             (*this)(x.x), (*this)(x.y), (*this)(x.z), (*this)(x.w);
         } else if constexpr (std::is_same_v<T, glm::quat>) {
             (*this)(x.w), (*this)(x.x), (*this)(x.y), (*this)(x.z);
+        } else if constexpr (std::is_same_v<T, MatchState::Ref>) {
+            (*this)(x.Index);
         } else {
             Compound(x);
         }

@@ -32,6 +32,18 @@ struct MatchState {
     // More bones than any figure's rig has.
     static constexpr int MaxRigNodes = 1024;
 
+    // A record's reference to another: a roster slot, ball id or retriever index, -1 for none. As a condition it
+    // says whether it refers to anything (slot 0 and ball 0 are records too); it takes no pointer.
+    struct Ref {
+        std::int8_t Index = -1;
+        constexpr Ref() = default;
+        constexpr Ref(int index) : Index(static_cast<std::int8_t>(index)) {}
+        constexpr Ref(std::nullptr_t) {}
+        explicit constexpr operator bool() const { return Index >= 0; }
+        constexpr operator int() const { return Index; }
+        constexpr std::size_t At() const { return static_cast<std::size_t>(static_cast<unsigned char>(Index)); }
+    };
+
     // Why an athlete is going (or last went) out; the texts are the game's own constants.
     enum class OutReason : std::int8_t { None = 0, LineContact, Hit, Disarmed, Caught };
 
@@ -43,9 +55,9 @@ struct MatchState {
         glm::quat Facing{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 Home{0.0f};
         glm::vec3 Velocity{0.0f};
-        std::int8_t Held = -1;        // ball id
-        std::int8_t QueuedBall = -1;  // ball id
-        std::int8_t ThrowTarget = -1; // roster slot
+        Ref Held;        // ball id
+        Ref QueuedBall;  // ball id
+        Ref ThrowTarget; // roster slot
         glm::vec3 ThrowAim{0.0f};
         float ReleaseAt = 0.0f, ThinkAt = 0.0f, CatchUntil = 0.0f, CatchReadyAt = 0.0f;
         float DodgeUntil = 0.0f, DodgeReadyAt = 0.0f, ThrowUntil = 0.0f;
@@ -58,31 +70,43 @@ struct MatchState {
             bool operator==(const Swipe&) const = default;
         };
         std::optional<Swipe> SwipeShot;
-        std::int8_t RecoveryBall = -1;
+        Ref RecoveryBall;
         bool RecoveryAssigned = false;
         bool operator==(const Athlete&) const = default;
+
+        // Roster slot: Blue 0..5, then Coral 6..11.
+        int Slot() const { return ToIndex(Team) * 6 + Index; }
+        glm::vec3 Position() const { return Root; }
     };
 
     struct Ball {
+        // Its place in Balls (numbered by the state, not stored).
+        std::int8_t Id = 0;
         bool InFlight = false, Live = false, IsDisarmedFlight = false;
-        std::int8_t DisarmedPlayer = -1; // roster slot
-        std::int8_t DisarmSource = -1;   // ball id
+        Ref DisarmedPlayer; // roster slot
+        Ref DisarmSource;   // ball id
         int DisarmBirthStep = -1;
-        std::int8_t Retriever = -1;
+        Ref Retriever;
         std::int8_t RetrievalStage = 0;
         float RetrievalAt = 0.0f;
         glm::vec3 PassStart{0.0f}, PassEnd{0.0f};
-        std::int8_t PassRecipient = -1; // roster slot
+        Ref PassRecipient; // roster slot
         glm::vec3 Centre{0.0f};
         bool Shown = true;
-        std::int8_t Holder = -1;  // roster slot
-        std::int8_t Thrower = -1; // roster slot
+        Ref Holder;  // roster slot
+        Ref Thrower; // roster slot
         TeamSide Team = TeamSide::Blue;
         glm::vec3 Velocity{0.0f};
         glm::vec3 PreviousPosition{0.0f};
         float AirTime = 0.0f;
+        // Players this ball has hit, waiting for its landing: a set over roster slots (bit = Slot()).
         std::uint16_t Pending = 0;
         bool operator==(const Ball&) const = default;
+
+        bool IsPending(const Athlete& a) const { return (Pending >> a.Slot()) & 1u; }
+        void AddPending(const Athlete& a) { Pending = static_cast<std::uint16_t>(Pending | (1u << a.Slot())); }
+        void RemovePending(const Athlete& a) { Pending = static_cast<std::uint16_t>(Pending & ~(1u << a.Slot())); }
+        glm::vec3 Position() const { return Centre; }
     };
 
     struct Retriever {
@@ -92,24 +116,24 @@ struct MatchState {
     };
 
     struct TeamIntent {
-        std::int8_t Target = -1; // roster slot
+        Ref Target; // roster slot
         float NextAssignment = 0.0f, WaveAt = 0.0f, LastShotAt = -100.0f, PassReadyAt = 0.0f;
         int Wave = 0, FiredMask = 0;
         bool operator==(const TeamIntent&) const = default;
     };
     struct ThreatObservation {
-        std::int8_t WatchedBall = -1;
+        Ref WatchedBall;
         float SeenAt = 0.0f, DecisionRoll = 0.0f;
         bool Responded = false;
         bool operator==(const ThreatObservation&) const = default;
     };
     struct PassOrder {
-        std::int8_t From = -1, To = -1, PassBall = -1;
+        Ref From, To, PassBall;
         glm::vec3 ReceiverRoot{0.0f};
         bool operator==(const PassOrder&) const = default;
     };
     struct PassFlight {
-        std::int8_t Recipient = -1;
+        Ref Recipient;
         glm::vec3 ReceiverRoot{0.0f};
         float ExpiresAt = 0.0f;
         bool operator==(const PassFlight&) const = default;
@@ -154,7 +178,7 @@ struct MatchState {
     int BurdenTickRecorded = -1;
 
     // The player's side: who is controlled and aimed at, the message on show.
-    std::int8_t Controlled = -1, Target = -1;
+    Ref Controlled, Target;
     float MessageUntil = 0.0f;
     std::array<char, MessageCapacity> Message{};
 
@@ -167,7 +191,7 @@ struct MatchState {
     int LessonThrows = 0, LessonCatches = 0, LessonDodges = 0;
     glm::vec3 LessonOrigin{0.0f};
     float TutorialNextBallAt = 0.0f;
-    std::int8_t TutorialIncoming = -1;
+    Ref TutorialIncoming;
 
     // Counters of the whole run.
     int ThrowsMade = 0, CatchesMade = 0, HitsMade = 0, DodgesMade = 0;
@@ -175,6 +199,7 @@ struct MatchState {
     int LineFaults = 0, Washes = 0, BallResets = 0, BurdenViolations = 0;
     std::array<int, 2> ThreatsSeen{}, ThreatsAnswered{}, ThreatsDecided{}, ThreatReactions{};
 
+    MatchState();
     bool operator==(const MatchState&) const = default;
 
     std::string_view MessageText() const;

@@ -78,7 +78,7 @@ protected:
         int seen = 0;
         for (const DodgeballGame::Athlete& a : game.Players()) {
             if (a.Team != TeamSide::Coral || !game.Alive(a)) continue;
-            for (const glm::vec3 world : {a.View->Owner().Position(), a.View->BodyWorldPosition()}) {
+            for (const glm::vec3 world : {game.Figure(a).Owner().Position(), game.Figure(a).BodyWorldPosition()}) {
                 const glm::vec3 s = shell->GameCamera().WorldToScreenPoint(world);
                 EXPECT_GT(s.z, 0.0f);
                 EXPECT_TRUE(s.x >= 0 && s.x <= shell->Width() && s.y >= 0 && s.y <= shell->Height())
@@ -106,7 +106,7 @@ TEST_P(TutorialLayout, ThePanelHidesNeitherTheThrowersNorTheMessages) {
     Frames(20);
     ASSERT_EQ(shell->Game().TutorialStep(), 1);
     ASSERT_NE(shell->Game().ControlledAthlete(), nullptr);
-    EXPECT_NE(shell->Game().ControlledAthlete()->Held, nullptr);
+    EXPECT_TRUE(shell->Game().ControlledAthlete()->Held);
 
     for (const int lesson : {2, 3}) {
         SCOPED_TRACE("lesson " + std::to_string(lesson));

@@ -139,7 +139,7 @@ protected:
             if (a.Held && &a == &me) return;
         game->Drop(me);
         auto& ball = game->Balls()[0];
-        if (ball.Holder) game->Drop(*ball.Holder);
+        if (ball.Holder) game->Drop(*game->AthleteAt(ball.Holder));
         game->ClearBall(ball);
         game->PlaceBall(ball, game->Hand(me));
         ball.PreviousPosition = ball.Position();

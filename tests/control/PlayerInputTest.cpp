@@ -37,11 +37,11 @@ TEST_F(PlayerInput, TheStickMovesThePlayerTowardTheOpponents) {
 
 TEST_F(PlayerInput, ASwipeUpThrowsTheHeldBallIntoTheCourt) {
     auto& me = *game->ControlledAthlete();
-    DodgeballGame::Ball* ball = me.Held;
+    DodgeballGame::Ball* ball = game->BallAt(me.Held);
     ASSERT_NE(ball, nullptr);
     const int throws = game->ThrowsMade;
     Swipe(CourtPoint(), CourtPoint() + glm::vec2(0.0f, 320.0f));
-    EXPECT_EQ(me.QueuedBall, ball) << "the throw starts at once";
+    EXPECT_EQ(me.QueuedBall, ball->Id) << "the throw starts at once";
     Seconds(0.25f);
     EXPECT_EQ(game->ThrowsMade, throws + 1);
     EXPECT_TRUE(ball->InFlight);
@@ -51,18 +51,18 @@ TEST_F(PlayerInput, ASwipeUpThrowsTheHeldBallIntoTheCourt) {
 
 TEST_F(PlayerInput, ASwipeWithoutABallThrowsNothing) {
     auto& me = *game->ControlledAthlete();
-    DodgeballGame::Ball* ball = me.Held;
+    DodgeballGame::Ball* ball = game->BallAt(me.Held);
     game->Drop(me);
     // Out of reach, or he would pick it straight up again.
     game->PlaceBall(*ball, {-4.0f, DodgeballGame::RestingBallHeight, -8.5f});
     ball->PreviousPosition = ball->Position();
     Frames(1);
-    ASSERT_EQ(me.Held, nullptr);
+    ASSERT_FALSE(me.Held);
     Swipe(CourtPoint(), CourtPoint() + glm::vec2(0.0f, 320.0f));
     Seconds(0.3f);
-    EXPECT_EQ(me.QueuedBall, nullptr);
+    EXPECT_FALSE(me.QueuedBall);
     for (const auto& b : game->Balls())
-        EXPECT_NE(b.Thrower, &me) << "ball " << b.Id;
+        EXPECT_NE(b.Thrower, me.Slot()) << "ball " << b.Id;
 }
 
 TEST_F(PlayerInput, TheCatchButtonOpensTheCatchWindow) {
@@ -111,7 +111,7 @@ TEST_F(PlayerInput, PausedTheControlsDoNothing) {
     canvas->PointerDown(3, stick);
     canvas->PointerMove(3, stick + glm::vec2(0.0f, 80.0f));
     Seconds(0.4f);
-    EXPECT_EQ(me.QueuedBall, nullptr);
+    EXPECT_FALSE(me.QueuedBall);
     EXPECT_EQ(me.Position(), before);
     canvas->PointerUp(3, stick);
     Tap("Resume");
@@ -134,7 +134,7 @@ TEST_F(PlayerInput, KeysRaiseTheSameEventsUnderTheSameGate) {
     EXPECT_GT(me.CatchUntil, game->SimulationTime());
     Seconds(DodgeballGame::CatchCooldown + 0.1f);
     hud->KeyThrow();
-    EXPECT_NE(me.QueuedBall, nullptr) << "Space throws at the kept target";
+    EXPECT_TRUE(me.QueuedBall) << "Space throws at the kept target";
     Seconds(0.6f);
     hud->SetKeyStick({1.0f, 0.0f});
     const glm::vec3 before = me.Position();
@@ -180,7 +180,7 @@ TEST_F(PlayerInput, ASwipeWhoseProjectionIsNotFiniteIsRefused) {
     EXPECT_FALSE(game->TryGetSwipeThrowAim({0.0f, 1.0f}, aim));
     EXPECT_EQ(aim, glm::vec3(0.0f));
     game->PlayerThrowSwipe({0.0f, 1.0f});
-    EXPECT_EQ(game->ControlledAthlete()->QueuedBall, nullptr);
+    EXPECT_FALSE(game->ControlledAthlete()->QueuedBall);
 
     // A camera looking level from hand height: every stroke's ray runs above the hand's plane.
     camera.FieldOfView = 60.0f;
@@ -188,7 +188,7 @@ TEST_F(PlayerInput, ASwipeWhoseProjectionIsNotFiniteIsRefused) {
     camera.Owner().SetPositionAndRotation({h.x, h.y, h.z - 6.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     EXPECT_FALSE(game->TryGetSwipeThrowAim({0.0f, 1.0f}, aim));
     game->PlayerThrowSwipe({0.0f, 1.0f});
-    EXPECT_EQ(game->ControlledAthlete()->QueuedBall, nullptr);
+    EXPECT_FALSE(game->ControlledAthlete()->QueuedBall);
 }
 
 // ---- Incoming threat -------------------------------------------------------------------------------------------
@@ -198,9 +198,9 @@ protected:
     // A live Coral ball that reaches the player's body 0.3 s from now, coming from the given side.
     DodgeballGame::Ball& Incoming(float side) {
         auto& me = *game->ControlledAthlete();
-        const glm::vec3 p = me.View->BodyWorldPosition();
+        const glm::vec3 p = game->Figure(me).BodyWorldPosition();
         auto& ball = game->Balls()[4];
-        if (ball.Holder) game->Drop(*ball.Holder);
+        if (ball.Holder) game->Drop(*game->AthleteAt(ball.Holder));
         game->ClearBall(ball);
         const glm::vec3 velocity(-side * 5.0f, 0.5f * DodgeballGame::Gravity * 0.3f, -10.0f);
         game->PlaceBall(ball, p - 0.3f * glm::vec3(velocity.x, 0.0f, velocity.z));
@@ -208,7 +208,7 @@ protected:
         ball.Velocity = velocity;
         ball.InFlight = ball.Live = true;
         ball.Team = TeamSide::Coral;
-        ball.Thrower = &Coral(1);
+        ball.Thrower = Coral(1).Slot();
         return ball;
     }
     bool WarningShown() { return Find("Incoming ball warning")->ActiveInHierarchy(); }

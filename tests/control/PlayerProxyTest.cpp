@@ -137,7 +137,7 @@ TEST_F(ProxyInPlay, AThrowTakesTheSameSwipePathAsAFingerAndGetsTheSameAim) {
     EXPECT_NEAR(glm::length(stroke), 1.0f, 1e-5f);
     EXPECT_GE(stroke.y, 0.5f);
     auto& me = *game->ControlledAthlete();
-    ASSERT_NE(me.QueuedBall, nullptr) << "the game took the stroke as a throw";
+    ASSERT_TRUE(me.QueuedBall) << "the game took the stroke as a throw";
     EXPECT_EQ(commands.ThrowsStarted, 1);
     const glm::vec3 proxyAim = me.ThrowAim;
 
@@ -147,9 +147,9 @@ TEST_F(ProxyInPlay, AThrowTakesTheSameSwipePathAsAFingerAndGetsTheSameAim) {
     QuietCourtWithBall();
     Frames(frames);
     auto& finger = *game->ControlledAthlete();
-    ASSERT_EQ(finger.QueuedBall, nullptr);
+    ASSERT_FALSE(finger.QueuedBall);
     Swipe(CourtPoint(), CourtPoint() + 400.0f * stroke);
-    ASSERT_NE(finger.QueuedBall, nullptr);
+    ASSERT_TRUE(finger.QueuedBall);
     EXPECT_NEAR(finger.ThrowAim.x, proxyAim.x, 1e-3f);
     EXPECT_NEAR(finger.ThrowAim.y, proxyAim.y, 1e-3f);
     EXPECT_NEAR(finger.ThrowAim.z, proxyAim.z, 1e-3f);
@@ -172,7 +172,7 @@ TEST_F(ProxyInPlay, AfterAReactionTimeTheStickRunsAnEmptyHandedPlayerTowardAFree
     StartPlay();
     QuietCourtWithBall();
     auto& me = *game->ControlledAthlete();
-    DodgeballGame::Ball* ball = me.Held;
+    DodgeballGame::Ball* ball = game->BallAt(me.Held);
     game->Drop(me);
     // A free ball two metres to his side in his own half, at rest.
     const glm::vec3 spot = me.Position() + glm::vec3(me.Position().x > 0.0f ? -2.0f : 2.0f, 0.0f, -0.5f);

@@ -59,8 +59,8 @@ TEST_P(RecoveryCollects, BallRestingHereIsPickedUp) {
     PlaceBall(b, GetParam());
     for (int i = 0; i < 20 * 90 && !b.Holder; ++i)
         game->StepSimulation(Dt);
-    ASSERT_NE(b.Holder, nullptr) << "ball left at " << b.Position().x << ", " << b.Position().z;
-    EXPECT_EQ(b.Holder->Team, TeamSide::Blue);
+    ASSERT_TRUE(b.Holder) << "ball left at " << b.Position().x << ", " << b.Position().z;
+    EXPECT_EQ(game->AthleteAt(b.Holder)->Team, TeamSide::Blue);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spots, RecoveryCollects,
@@ -86,15 +86,15 @@ TEST_F(LobEnd, RefusedHandOverLeavesTheBallOnTheFloor) {
     auto* r = game->Retrievers()[0];
     ASSERT_EQ(r->Team, TeamSide::Blue);
     auto& recipient = Player(TeamSide::Blue, 2);
-    b.Retriever = r;
+    b.Retriever = game->RefTo(r);
     b.RetrievalStage = 2;
     b.RetrievalAt = game->SimulationTime() - 1.0f;
     b.PassStart = r->HandWorldPosition();
-    b.PassEnd = recipient.View->CatchWorldPosition();
-    b.PassRecipient = &recipient;
+    b.PassEnd = game->Figure(recipient).CatchWorldPosition();
+    b.PassRecipient = recipient.Slot();
     game->UpdateBalls(Dt);
-    EXPECT_EQ(b.Holder, nullptr);
-    EXPECT_EQ(b.Retriever, nullptr);
+    EXPECT_FALSE(b.Holder);
+    EXPECT_FALSE(b.Retriever);
     EXPECT_FLOAT_EQ(b.Position().y, DodgeballGame::RestingBallHeight);
     EXPECT_NEAR(b.Position().x, b.PassEnd.x, 1e-4f);
 }
@@ -112,8 +112,8 @@ TEST_F(Recovery, LobGoesToTheNearestFreeTeammate) {
             ASSERT_TRUE(r->IsOutsideCourt());
     }
     EXPECT_TRUE(retrieved);
-    ASSERT_NE(b.Holder, nullptr);
-    EXPECT_EQ(b.Holder->Team, TeamSide::Blue);
+    ASSERT_TRUE(b.Holder);
+    EXPECT_EQ(game->AthleteAt(b.Holder)->Team, TeamSide::Blue);
 }
 
 } // namespace

@@ -100,11 +100,11 @@ TEST_F(Sessions, TheTutorialPassedLessonByLesson) {
 
     // 1: throw by swiping up.
     Frames(2);
-    ASSERT_NE(Blue(4).Held, nullptr);
+    ASSERT_TRUE(Blue(4).Held);
     Swipe(CourtPoint(), CourtPoint() + glm::vec2(0.0f, 320.0f));
     ASSERT_TRUE(LessonPassed(1, 1.0f));
     ASSERT_EQ(game->TutorialStep(), 2);
-    EXPECT_EQ(Blue(4).Held, nullptr) << "the catch lesson starts empty-handed";
+    EXPECT_FALSE(Blue(4).Held) << "the catch lesson starts empty-handed";
 
     // 2: catch the practice ball, pressing the button as it comes.
     ASSERT_TRUE(
@@ -163,7 +163,7 @@ TEST_F(Sessions, TheBurdenClockHoldsDuringALesson) {
     ASSERT_EQ(game->TutorialStep(), 1);
     // Coral's ball 3 comes to rest on Blue's half: Blue has four balls, a majority, and would be on the clock.
     auto& ball = game->Balls()[3];
-    game->Drop(*ball.Holder);
+    game->Drop(*game->AthleteAt(ball.Holder));
     game->PlaceBall(ball, {-3.0f, DodgeballGame::RestingBallHeight, -7.0f});
     ball.PreviousPosition = ball.Position();
     Seconds(12.0f);

@@ -63,7 +63,7 @@ TEST_F(Tactics, OnHardCoralSinglesOutTheAthleteAPersonControls) {
         int singled = 0, steps = 0;
         for (; steps < 2700; ++steps) {
             game->StepSimulation(Dt);
-            const auto* target = game->Intent(TeamSide::Coral).Target;
+            const auto* target = game->AthleteAt(game->Intent(TeamSide::Coral).Target);
             singled += target && target == game->ControlledAthlete();
         }
         return static_cast<double>(singled) / steps;
@@ -80,10 +80,10 @@ TEST_F(Tactics, ThreatIsAnsweredAfterTheReactionDelay) {
     Place(a, {0.0f, 0.0f, 5.0f});
     a.DodgeReadyAt = 0.0f;
     auto& ball = BallAt(0);
-    const glm::vec3 body = a.View->BodyWorldPosition();
+    const glm::vec3 body = game->Figure(a).BodyWorldPosition();
     ball.Live = ball.InFlight = true;
     ball.Team = TeamSide::Blue;
-    ball.Thrower = &Player(TeamSide::Blue, 0);
+    ball.Thrower = Player(TeamSide::Blue, 0).Slot();
     // Closest approach 0.5 s away, straight at the body, no drop (aimed above it by the fall).
     ball.Velocity = {0.0f, 0.0f, 8.0f};
     PlaceBall(ball, body - glm::vec3(0.0f, -4.9f * 0.25f, 4.0f));
@@ -133,7 +133,7 @@ TEST_F(Tactics, PassGoesForwardToAFreeTeammateAndIsCaught) {
     ASSERT_TRUE(game->TryTeamPass(&from, &to));
     for (int i = 0; i < 120 && !to.Held; ++i)
         game->StepSimulation(Dt);
-    EXPECT_EQ(to.Held, &BallAt(3));
+    EXPECT_EQ(to.Held, BallAt(3).Id);
     EXPECT_EQ(game->PassesMade, 1);
     EXPECT_EQ(game->PassesCompleted, 1);
 }

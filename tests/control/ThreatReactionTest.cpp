@@ -18,9 +18,9 @@ protected:
         ball = &BallAt(0);
         ball->Live = ball->InFlight = true;
         ball->Team = TeamSide::Blue;
-        ball->Thrower = &Player(TeamSide::Blue, 0);
+        ball->Thrower = Player(TeamSide::Blue, 0).Slot();
         ball->Velocity = {0.0f, 0.0f, 8.0f};
-        const glm::vec3 body = athlete->View->BodyWorldPosition();
+        const glm::vec3 body = game->Figure(*athlete).BodyWorldPosition();
         PlaceBall(*ball, body - glm::vec3(0.0f, -4.9f * 0.25f, 4.0f));
     }
 
@@ -96,7 +96,7 @@ TEST_F(ThreatReaction, AnswerFindingTheAthleteBusyStartsNothing) {
             athlete->DodgeUntil = 0.0f;
             athlete->DodgeReadyAt = busy == Busy::DodgeCooldown ? seen + 1.0f : 0.0f;
             athlete->CatchUntil = busy == Busy::CatchWindow ? seen + 1.0f : 0.0f;
-            athlete->QueuedBall = busy == Busy::QueuedThrow ? &BallAt(3) : nullptr;
+            athlete->QueuedBall = busy == Busy::QueuedThrow ? DodgeballGame::Ref(BallAt(3).Id) : DodgeballGame::Ref();
             React();
             SetNow(seen + 0.11f);
             React();

@@ -53,7 +53,7 @@ protected:
     void Place(DodgeballGame::Athlete& a, glm::vec3 p) {
         a.Home = {p.x, 0.0f, p.z};
         game->PlaceAthlete(a, {p.x, 0.0f, p.z});
-        a.View->ResetPose();
+        game->Figure(a).ResetPose();
     }
     void PlaceBall(DodgeballGame::Ball& b, glm::vec3 p) {
         game->PlaceBall(b, p);

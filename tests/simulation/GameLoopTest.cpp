@@ -74,19 +74,19 @@ TEST_F(Loop, EliminatedControlledAthletePassesControlToLowestActiveBlue) {
     game->SynchronizeRoster();
     EXPECT_EQ(game->ControlledAthlete(), &Player(TeamSide::Blue, 1));
     EXPECT_FALSE(Player(TeamSide::Blue, 4).Visible);
-    EXPECT_TRUE(Player(TeamSide::Blue, 4).View->SelectionGlow() == nullptr ||
-                !Player(TeamSide::Blue, 4).View->selected);
+    EXPECT_TRUE(game->Figure(Player(TeamSide::Blue, 4)).SelectionGlow() == nullptr ||
+                !game->Figure(Player(TeamSide::Blue, 4)).selected);
 }
 
 TEST_F(Loop, ControlWithNobodyControlledBeforeSelectsOnlyTheNewAthlete) {
     game->Control(nullptr);
     for (const auto& a : game->Players())
-        ASSERT_FALSE(a.View->selected);
+        ASSERT_FALSE(game->Figure(a).selected);
     game->Control(&Player(TeamSide::Blue, 2));
     EXPECT_EQ(game->ControlledAthlete(), &Player(TeamSide::Blue, 2));
-    EXPECT_TRUE(Player(TeamSide::Blue, 2).View->selected);
+    EXPECT_TRUE(game->Figure(Player(TeamSide::Blue, 2)).selected);
     game->Control(nullptr);
-    EXPECT_FALSE(Player(TeamSide::Blue, 2).View->selected);
+    EXPECT_FALSE(game->Figure(Player(TeamSide::Blue, 2)).selected);
     EXPECT_EQ(game->ControlledAthlete(), nullptr);
 }
 

@@ -106,10 +106,10 @@ TEST_F(Play, ThrowWindsUpThenReleasesAndIsRefusedDuringItsMotion) {
     Place(a, {0, 0, -4});
     Place(t, {0, 0, 5});
     Arm(a, 0);
-    const glm::vec3 aim = t.View->BodyWorldPosition();
+    const glm::vec3 aim = game->Figure(t).BodyWorldPosition();
     ASSERT_TRUE(game->Throw(a, aim));
-    EXPECT_EQ(a.ThrowTarget, &t);
-    EXPECT_EQ(a.QueuedBall, &BallAt(0));
+    EXPECT_EQ(a.ThrowTarget, t.Slot());
+    EXPECT_EQ(a.QueuedBall, BallAt(0).Id);
     const float start = game->SimulationTime();
     int steps = 0;
     while (!BallAt(0).InFlight && steps < 60) {
@@ -123,7 +123,7 @@ TEST_F(Play, ThrowWindsUpThenReleasesAndIsRefusedDuringItsMotion) {
     EXPECT_NEAR(game->SimulationTime() - start, 0.16f, Dt);
     EXPECT_TRUE(BallAt(0).Live);
     EXPECT_EQ(game->ThrowsMade, 1);
-    EXPECT_EQ(a.Held, nullptr);
+    EXPECT_FALSE(a.Held);
     // The throw motion still runs: a new ball cannot be thrown yet.
     Arm(a, 1);
     EXPECT_FALSE(game->Throw(a, aim));
@@ -149,7 +149,7 @@ TEST_F(Play, BodyHitEliminatesOnlyWhenTheBallLands) {
     Place(a, {0, 0, -2});
     Place(t, {0, 0, 2});
     Arm(a, 0);
-    ASSERT_TRUE(game->Throw(a, t.View->BodyWorldPosition()));
+    ASSERT_TRUE(game->Throw(a, game->Figure(t).BodyWorldPosition()));
     bool sawPending = false;
     for (int i = 0; i < 200 && game->Alive(t); ++i) {
         game->StepSimulation(Dt);
@@ -179,13 +179,13 @@ TEST_F(Play, CatchPutsTheThrowerOutAndBringsTheCatchersTeammateBack) {
     game->BeginCatch(c);
     c.CatchUntil = game->SimulationTime() + 3.0f; // hold the window open for the flight
     Steps(30);                                    // the catch pose settles
-    ASSERT_TRUE(game->Throw(a, c.View->CatchWorldPosition()));
+    ASSERT_TRUE(game->Throw(a, game->Figure(c).CatchWorldPosition()));
     for (int i = 0; i < 120 && game->Alive(a); ++i) {
         Steps(1);
         ASSERT_FALSE(BallAt(0).IsPending(c)) << "hit instead of caught";
     }
     EXPECT_FALSE(game->Alive(a));
-    EXPECT_EQ(c.Held, &BallAt(0));
+    EXPECT_EQ(c.Held, BallAt(0).Id);
     EXPECT_TRUE(game->Alive(Player(TeamSide::Coral, 4)));
     EXPECT_EQ(game->CatchesMade, 1);
     EXPECT_EQ(game->HitsMade, 0) << "a caught thrower is not a hit";
@@ -232,7 +232,7 @@ TEST_F(Play, BurdenViolationForfeitsTheHeldBallsToTheOtherHalf) {
     EXPECT_EQ(game->BallResets, 1);
     const float xs[4] = {-2.5f, 0.0f, 2.5f, -2.5f};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(BallAt(i).Holder, nullptr);
+        EXPECT_FALSE(BallAt(i).Holder);
         EXPECT_EQ(BallAt(i).Team, TeamSide::Coral);
         EXPECT_NEAR(BallAt(i).Position().x, xs[i], 1e-4f);
         EXPECT_NEAR(BallAt(i).Position().z, 6.8f, 1e-4f);
@@ -286,7 +286,7 @@ TEST_F(Play, RushBallsInTheCentreZoneWaitForEveryAthleteToStepIn) {
         if (c.laggard) Place(Player(TeamSide::Blue, 5), {2.0f, 0.0f, -d * 9.0f});
         ASSERT_EQ(game->AllPlayersEntered(), !c.laggard);
         game->UpdateBalls(Dt);
-        EXPECT_EQ(b.Holder == &picker, c.taken);
+        EXPECT_EQ(b.Holder == picker.Slot(), c.taken);
     }
 }
 

@@ -62,7 +62,7 @@ TEST_F(StepEvents, AHitRecordsTheThrowTheStrikeTheLandingAndTheElimination) {
     if (!Rules().GetBallActivation(0)) {
         ASSERT_TRUE(Rules().TryActivateBall(a.Team, 0, true));
     }
-    ASSERT_TRUE(game->Throw(a, t.View->BodyWorldPosition()));
+    ASSERT_TRUE(game->Throw(a, game->Figure(t).BodyWorldPosition()));
     const std::vector<MatchEvent> seen = StepUntil([&] { return !game->Alive(t); }, 200);
     ASSERT_FALSE(game->Alive(t));
 

@@ -49,10 +49,10 @@ TEST_F(MatchStateTest, CaptureRefersByIndexToWhatThePlayIsDoing) {
     for (const auto& b : game->Balls()) {
         const auto& r = state.Balls[static_cast<std::size_t>(b.Id)];
         EXPECT_EQ(r.Centre, b.Position());
-        EXPECT_EQ(r.Holder, b.Holder ? b.Holder->Slot() : -1);
+        EXPECT_EQ(r.Holder, b.Holder);
         if (b.Holder) {
             ++held;
-            EXPECT_EQ(state.Athletes[static_cast<std::size_t>(b.Holder->Slot())].Held, b.Id);
+            EXPECT_EQ(state.Athletes[b.Holder.At()].Held, b.Id);
         }
     }
     EXPECT_GT(held, 0) << "open play with no ball in hand: the capture checks too little";
@@ -151,11 +151,11 @@ TEST_F(MatchStateTest, RestoreGivesAnotherGameTheSameState) {
     EXPECT_EQ(other.ControlledAthlete()->Slot(), game->ControlledAthlete()->Slot());
     EXPECT_EQ(other.Message(), game->Message());
     for (std::size_t i = 0; i < game->Players().size(); ++i) {
-        EXPECT_EQ(other.Players()[i].View->Owner().Position(), game->Players()[i].Position()) << "figure " << i;
-        EXPECT_EQ(other.Players()[i].View->Alive(), game->Players()[i].Visible) << "figure " << i;
+        EXPECT_EQ(other.Figure(other.Players()[i]).Owner().Position(), game->Players()[i].Position()) << "figure " << i;
+        EXPECT_EQ(other.Figure(other.Players()[i]).Alive(), game->Players()[i].Visible) << "figure " << i;
     }
     for (std::size_t i = 0; i < game->Balls().size(); ++i)
-        EXPECT_EQ(other.Balls()[i].View->Position(), game->Balls()[i].Position()) << "ball " << i;
+        EXPECT_EQ(other.BallObject(other.Balls()[i]).Position(), game->Balls()[i].Position()) << "ball " << i;
 }
 
 // A copy of the state, put into a game of another seed (the random source travels with the state), steps in step
@@ -181,18 +181,18 @@ TEST_F(MatchStateTest, ACopySteppedWithTheSameCommandsStaysEqualStepForStep) {
 
 TEST_F(MatchStateTest, APoseFromAnotherRigIsRefused) {
     AthletePose pose;
-    game->Players()[0].View->SavePose(pose);
+    game->Figure(game->Players()[0]).SavePose(pose);
     ASSERT_FALSE(pose.Rig.LocalRotations.empty());
     AthletePose other = pose;
     other.Rig.LocalRotations.pop_back();
     AthletePose before;
-    game->Players()[1].View->SavePose(before);
-    EXPECT_FALSE(game->Players()[1].View->LoadPose(other));
+    game->Figure(game->Players()[1]).SavePose(before);
+    EXPECT_FALSE(game->Figure(game->Players()[1]).LoadPose(other));
     AthletePose after;
-    game->Players()[1].View->SavePose(after);
+    game->Figure(game->Players()[1]).SavePose(after);
     EXPECT_EQ(after, before);
-    EXPECT_TRUE(game->Players()[1].View->LoadPose(pose));
-    game->Players()[1].View->SavePose(after);
+    EXPECT_TRUE(game->Figure(game->Players()[1]).LoadPose(pose));
+    game->Figure(game->Players()[1]).SavePose(after);
     EXPECT_EQ(after, pose);
 }
 
