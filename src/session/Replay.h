@@ -1,4 +1,5 @@
 #pragma once
+#include "control/PlayerCommand.h"
 #include "session/SaveFile.h"
 
 #include <array>
@@ -11,26 +12,8 @@
 
 namespace Dodgeball {
 
-// What the player decided between two ticks of play: a press, a dodge, a throw at a court point (already resolved
-// from the swipe, so a replay needs no camera), or the session's buttons that change the match.
-struct ReplayCommand {
-    enum class Kind : std::uint8_t {
-        Catch,
-        Dodge, // Aim: the court direction the swipe resolved to
-        Switch,
-        ThrowAtTarget, // the keyboard's throw at the kept target
-        ThrowAt,       // Aim
-        ThrowSwipe,    // a swipe with no usable aim: the game still answers it (a message)
-        Pause,
-        Continue,
-        Timeout,
-    };
-    static constexpr int KindCount = 9;
-
-    Kind What = Kind::Catch;
-    glm::vec3 Aim{0.0f};
-    bool operator==(const ReplayCommand&) const = default;
-};
+// The player's commands between two ticks, as a replay records them.
+using ReplayCommand = PlayerCommand;
 
 // One match as played: the match state it started from, the seed, and every tick of play — the stick the player
 // held (in 1/StickSteps of full deflection) and the commands given before it. The ticks are stored as a compact

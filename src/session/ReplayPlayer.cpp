@@ -13,66 +13,29 @@ ReplayPlayer::ReplayPlayer(DodgeballGame& g, const Replay& replay) : game(g), re
         return;
     }
     game.Restore(start);
-    inner = &game.Hud();
-    game.SetHud(this);
+    previous = game.PlayerController();
+    game.SetPlayerController(&controller);
+    installed = true;
 }
 
 ReplayPlayer::~ReplayPlayer() {
-    if (&game.Hud() == this) game.SetHud(inner);
-}
-
-void ReplayPlayer::SetFeedbackPreferences(bool sound, bool haptics) {
-    if (inner) inner->SetFeedbackPreferences(sound, haptics);
-}
-
-void ReplayPlayer::Refresh(const DodgeballGame& g) {
-    if (inner) inner->Refresh(g);
+    if (installed && game.PlayerController() == &controller) game.SetPlayerController(previous);
 }
 
 bool ReplayPlayer::BeforeTick() {
     if (finished) return false;
-    // The commands were given while the stick still stood where the last tick left it.
-    if (!reader.Next(tick)) {
+    if (!controller.BeforeTick(game)) {
         finished = true;
         return false;
     }
-    for (int i = 0; i < tick.CommandCount; ++i)
-        Apply(game, tick.Commands[static_cast<std::size_t>(i)]);
-    stick = Replay::StickValue(tick.Stick);
     return true;
 }
 
-void ReplayPlayer::Apply(DodgeballGame& g, const ReplayCommand& c) {
-    using Kind = ReplayCommand::Kind;
-    switch (c.What) {
-    case Kind::Catch:
-        g.PlayerCatch();
-        break;
-    case Kind::Dodge:
-        g.PlayerDodgeToward(c.Aim);
-        break;
-    case Kind::Switch:
-        g.SwitchPlayer();
-        break;
-    case Kind::ThrowAtTarget:
-        g.PlayerThrow();
-        break;
-    case Kind::ThrowAt:
-        g.PlayerThrowAt(c.Aim);
-        break;
-    case Kind::ThrowSwipe:
-        g.PlayerThrowAt(std::nullopt);
-        break;
-    case Kind::Pause:
-        g.TogglePause();
-        break;
-    case Kind::Continue:
-        g.ContinueMatch();
-        break;
-    case Kind::Timeout:
-        g.RequestTeamTimeout();
-        break;
-    }
+bool ReplayPlayer::Next(ReplayController::Tick& out) {
+    if (!reader.Next(tick)) return false;
+    out.Stick = Replay::StickValue(tick.Stick);
+    out.Commands = std::span<const PlayerCommand>(tick.Commands.data(), static_cast<std::size_t>(tick.CommandCount));
+    return true;
 }
 
 } // namespace Dodgeball

@@ -1,20 +1,21 @@
 #pragma once
+#include "control/ReplayController.h"
 #include "session/Replay.h"
-#include "simulation/GameHud.h"
 
 #include <string>
 
 namespace Dodgeball {
 
+class AthleteController;
 class DodgeballGame;
 
-// Plays a replay into a game: the match state it started from is restored, and before each tick the recorded
-// commands are given to the game and the recorded stick is what the game reads. It stands in the game's HUD seam
-// for the stick and passes the rest (the refresh, the feedback captions) on to the HUD that was there, so the
-// picture and the scoreboard show the replay like a match. The caller runs each tick (one fixed step of the scene).
-class ReplayPlayer final : public GameHud {
+// Plays a replay into a game: the match state it started from is restored, and a ReplayController takes the
+// player's seat, fed from the replay's reader — before each tick the recorded commands go to the game, and during it
+// the recorded stick walks the player's athlete. The HUD stays as it was, so the picture and the scoreboard show the
+// replay like a match. The caller runs each tick (one fixed step of the scene).
+class ReplayPlayer final : private ReplayController::Source {
 public:
-    // The replay must outlive the player; the game's HUD is put back when the player goes.
+    // The replay must outlive the player; the game's player controller is put back when the player goes.
     ReplayPlayer(DodgeballGame& game, const Replay& replay);
     ~ReplayPlayer() override;
     ReplayPlayer(const ReplayPlayer&) = delete;
@@ -25,20 +26,17 @@ public:
     bool Finished() const { return finished; }
     const std::string& Error() const { return reader.Error(); }
     std::int64_t TicksPlayed() const { return reader.TicksRead(); }
-
-    // A command as the game takes it from the player.
-    static void Apply(DodgeballGame& game, const ReplayCommand& command);
-
-    glm::vec2 Movement() const override { return stick; }
-    void SetFeedbackPreferences(bool sound, bool haptics) override;
-    void Refresh(const DodgeballGame& game) override;
+    const ReplayController& Controller() const { return controller; }
 
 private:
+    bool Next(ReplayController::Tick& out) override;
+
     DodgeballGame& game;
-    GameHud* inner = nullptr;
     ReplayReader reader;
     ReplayReader::Tick tick;
-    glm::vec2 stick{0.0f};
+    ReplayController controller{*this};
+    AthleteController* previous = nullptr;
+    bool installed = false;
     bool finished = false;
 };
 

@@ -4,6 +4,7 @@
 #include "../simulation/GameFixture.h"
 
 #include "control/HumanController.h"
+#include "control/ReplayController.h"
 #include "control/TacticalController.h"
 #include "simulation/AthleteController.h"
 
@@ -27,6 +28,24 @@ class StickHud : public GameHud {
 public:
     glm::vec2 Movement() const override { return stick; }
     glm::vec2 stick{0.0f};
+};
+
+// Hands out ticks written in the test, one per call.
+class ScriptedTicks : public ReplayController::Source {
+public:
+    struct Entry {
+        glm::vec2 Stick{0.0f};
+        std::vector<PlayerCommand> Commands;
+    };
+    bool Next(ReplayController::Tick& out) override {
+        if (next >= ticks.size()) return false;
+        const Entry& e = ticks[next++];
+        out.Stick = e.Stick;
+        out.Commands = e.Commands;
+        return true;
+    }
+    std::vector<Entry> ticks;
+    std::size_t next = 0;
 };
 
 class Controllers : public GameFixture {
@@ -97,6 +116,38 @@ TEST_F(Controllers, TheHumanControllerWalksThePlayersAthleteWithTheStick) {
     game->StepSimulation(Dt);
     EXPECT_EQ(me.Position(), p);
     game->SetHud(nullptr);
+}
+
+TEST_F(Controllers, TheReplayControllerGivesTheRecordedCommandsAndWalksByTheRecordedStick) {
+    using Kind = PlayerCommand::Kind;
+    ScriptedTicks source;
+    source.ticks = {{{1.0f, 0.0f}, {}}, {{0.0f, 0.0f}, {{Kind::Catch}}}, {{0.0f, 0.0f}, {{Kind::Switch}}}};
+    ReplayController replay(source);
+    game->SetPlayerController(&replay);
+    auto* me = game->ControlledAthlete();
+    ASSERT_NE(me, nullptr);
+    Place(*me, {0.0f, 0.0f, -5.0f * game->Direction(TeamSide::Blue)});
+    me->CatchReadyAt = 0.0f;
+
+    // The stick walks the athlete exactly as the HUD's stick does.
+    ASSERT_TRUE(replay.BeforeTick(*game));
+    game->StepSimulation(Dt);
+    EXPECT_NEAR(me->Position().x, 3.4f * Dt * game->Direction(TeamSide::Blue), 1e-4f);
+
+    // Commands reach the game before the tick, as the buttons' did.
+    const glm::vec3 p = me->Position();
+    ASSERT_TRUE(replay.BeforeTick(*game));
+    EXPECT_GT(me->CatchUntil, game->SimulationTime()) << "the recorded catch press";
+    game->StepSimulation(Dt);
+    EXPECT_EQ(me->Position(), p) << "a still recorded stick leaves the athlete where it is";
+    ASSERT_TRUE(replay.BeforeTick(*game));
+    EXPECT_NE(game->ControlledAthlete(), me) << "the recorded switch";
+
+    // At the end of the recording nothing more is given and the last stick stays.
+    const DodgeballGame::Athlete* now = game->ControlledAthlete();
+    EXPECT_FALSE(replay.BeforeTick(*game));
+    EXPECT_EQ(game->ControlledAthlete(), now);
+    EXPECT_EQ(replay.Stick(), glm::vec2(0.0f));
 }
 
 TEST_F(Controllers, ALessonsOtherAthletesStandWhileThePlayersActs) {

@@ -198,13 +198,18 @@ TEST_F(RecordedMatchTest, PlaysBackToTheSameStateAtEveryTick) {
     Replay replay;
     ASSERT_TRUE(Replay::Decode(recorded.Encode(SimulationBuildId()), SimulationBuildId(), replay).Ok);
     HeadlessGame other(777, false);
-    ReplayPlayer player(*other.game, replay);
-    for (int t = 0; t < Ticks; ++t) {
-        ASSERT_TRUE(player.BeforeTick()) << player.Error();
-        other.scene->Update(DodgeballGame::StepSeconds);
-        ASSERT_EQ(other->StateHash(), hashes[static_cast<std::size_t>(t)]) << "tick " << t;
+    {
+        // The recording takes the player's seat while it plays, and gives it back when it goes.
+        ReplayPlayer player(*other.game, replay);
+        EXPECT_EQ(other->PlayerController(), &player.Controller());
+        for (int t = 0; t < Ticks; ++t) {
+            ASSERT_TRUE(player.BeforeTick()) << player.Error();
+            other.scene->Update(DodgeballGame::StepSeconds);
+            ASSERT_EQ(other->StateHash(), hashes[static_cast<std::size_t>(t)]) << "tick " << t;
+        }
+        EXPECT_FALSE(player.BeforeTick());
     }
-    EXPECT_FALSE(player.BeforeTick());
+    EXPECT_EQ(other->PlayerController(), &other.controllers->Human);
     EXPECT_EQ(other->Rules().Score(TeamSide::Blue), game.Rules().Score(TeamSide::Blue));
     EXPECT_EQ(other->Rules().Score(TeamSide::Coral), game.Rules().Score(TeamSide::Coral));
 }

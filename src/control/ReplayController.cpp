@@ -1,0 +1,54 @@
+#include "control/ReplayController.h"
+
+#include "control/HumanController.h"
+
+namespace Dodgeball {
+
+bool ReplayController::BeforeTick(DodgeballGame& game) {
+    Tick tick;
+    if (!source.Next(tick)) return false;
+    // The commands were given while the stick still stood where the last tick left it.
+    for (const PlayerCommand& c : tick.Commands)
+        Apply(game, c);
+    stick = tick.Stick;
+    return true;
+}
+
+void ReplayController::Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) {
+    HumanController::Walk(game, athlete, stick, dt);
+}
+
+void ReplayController::Apply(DodgeballGame& game, const PlayerCommand& c) {
+    using Kind = PlayerCommand::Kind;
+    switch (c.What) {
+    case Kind::Catch:
+        game.PlayerCatch();
+        break;
+    case Kind::Dodge:
+        game.PlayerDodgeToward(c.Aim);
+        break;
+    case Kind::Switch:
+        game.SwitchPlayer();
+        break;
+    case Kind::ThrowAtTarget:
+        game.PlayerThrow();
+        break;
+    case Kind::ThrowAt:
+        game.PlayerThrowAt(c.Aim);
+        break;
+    case Kind::ThrowSwipe:
+        game.PlayerThrowAt(std::nullopt);
+        break;
+    case Kind::Pause:
+        game.TogglePause();
+        break;
+    case Kind::Continue:
+        game.ContinueMatch();
+        break;
+    case Kind::Timeout:
+        game.RequestTeamTimeout();
+        break;
+    }
+}
+
+} // namespace Dodgeball
