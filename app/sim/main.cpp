@@ -5,6 +5,7 @@
 #include "control/PlayerProxy.h"
 #include "control/Proportions.h"
 #include "control/ProxyMatch.h"
+#include "control/RetrieverController.h"
 #include "control/TacticalController.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
@@ -105,9 +106,11 @@ MatchResult RunMatch(int index, const Options& o) {
     game.Initialize();
     // The computer on both sides: one tactical controller per team, and the player's athlete follows its team's.
     TacticalController blueTactics, coralTactics;
+    RetrieverController retrieverControl;
     game.SetTeamController(TeamSide::Blue, &blueTactics);
     game.SetTeamController(TeamSide::Coral, &coralTactics);
     game.SetPlayerController(nullptr);
+    game.SetRetrieverController(&retrieverControl);
     game.SetDifficulty(o.Difficulty);
     game.SetTeamDifficulty(TeamSide::Blue, blue);
     game.SetTeamDifficulty(TeamSide::Coral, coral);

@@ -3,7 +3,7 @@
 // each team to plan, then the controller of each athlete on court to act for it. The step calls it, so it is
 // declared here; the controllers themselves live above the simulation (src/control): the touch HUD for the
 // player's athlete (HumanController), the computer for a team (TacticalController), the tutorial's script
-// (TutorialController).
+// (TutorialController), a recording (ReplayController) and the court-side retrievers (RetrieverController).
 #include "common/TeamSide.h"
 #include "simulation/DodgeballGame.h"
 
@@ -16,6 +16,9 @@ public:
     virtual void PlanStep(DodgeballGame& game, TeamSide team) {}
     // What the athlete does this step: moves, throws, passes, catches, dodges.
     virtual void Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) = 0;
+    // What a court-side retriever (by its index in the game's retrievers) does this step, after the athletes have
+    // moved: which resting ball it fetches and where it walks. Only the retrievers' controller is asked.
+    virtual void ActRetriever(DodgeballGame& game, int retriever, float dt) {}
 };
 
 } // namespace Dodgeball

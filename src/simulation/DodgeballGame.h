@@ -115,6 +115,9 @@ public:
     }
     void SetPlayerController(AthleteController* controller) { playerController = controller; }
     void SetLessonController(AthleteController* controller) { lessonController = controller; }
+    // The court-side retrievers' controller (none: they stand where they are).
+    void SetRetrieverController(AthleteController* controller) { retrieverController = controller; }
+    AthleteController* RetrieverController() const { return retrieverController; }
     AthleteController* TeamController(TeamSide team) const {
         return teamControllers[static_cast<std::size_t>(ToIndex(team))];
     }
@@ -195,6 +198,10 @@ public:
     void UpdateBalls(float dt);
     void Land(Ball& ball);
     void Disarm(Athlete& player, Ball& incoming);
+
+    // ---- Retrievers (GameRetrievers.cpp) --------------------------------------------------------------------
+    // Each retriever does what the retrievers' controller decides for it.
+    void UpdateRetrievers(float delta);
 
     // ---- Player control (control/GameControl.cpp, control/GamePlayerCommands.cpp) ---------------------------
     void PlayerThrowSwipe(glm::vec2 screenDirection);
@@ -384,7 +391,6 @@ private:
 
     // Retrievers.
     void CreateRetrievers();
-    void UpdateRetrievers(float delta);
     bool UpdateRetrievalBall(Ball& ball, float delta);
 
     Setup setup;
@@ -407,6 +413,7 @@ private:
     std::array<AthleteController*, 2> teamControllers{};
     AthleteController* playerController = nullptr;
     AthleteController* lessonController = nullptr;
+    AthleteController* retrieverController = nullptr;
 };
 
 } // namespace Dodgeball

@@ -1,10 +1,11 @@
-// DodgeballGame retrievers: creating the four court-side retrievers, giving them the balls that rest out of the
-// court, and moving a fetched ball through its hold and its lob back to a free athlete.
+// DodgeballGame retrievers: creating the four court-side retrievers, asking their controller to fetch the balls
+// that rest out of the court, and moving a fetched ball through its hold and its lob back to a free athlete.
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
 #include "common/Math.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "simulation/AthleteController.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 
@@ -28,42 +29,10 @@ void DodgeballGame::CreateRetrievers() {
 }
 
 void DodgeballGame::UpdateRetrievers(float delta) {
-    for (std::size_t ri = 0; ri < retrievers.size(); ++ri) {
-        BallRetrieverAgent* r = retrievers[ri];
-        const Ref rref = static_cast<int>(ri);
-        Ball* job = nullptr;
-        for (Ball& b : state.Balls)
-            if (b.Retriever == rref) {
-                job = &b;
-                break;
-            }
-        if (!job) {
-            for (Ball& b : state.Balls) {
-                if (b.Holder || b.Live || b.InFlight || b.Retriever) continue;
-                const glm::vec3 p = b.Position();
-                // The retrievers' area begins exactly where recovery's ends, so every resting ball has a collector.
-                if (InRecoveryArea(p) || p.z * Direction(r->Team) >= -Court::OnSideMargin) continue;
-                job = &b;
-                b.Retriever = rref;
-                b.RetrievalStage = 0;
-                break;
-            }
-        }
-        if (!job) {
-            r->ReturnHome(delta);
-            continue;
-        }
-        if (job->RetrievalStage == 0) {
-            if (r->MoveTo(job->Position(), delta)) {
-                job->RetrievalStage = 1;
-                job->RetrievalAt = state.Now + 0.5f;
-                job->Velocity = glm::vec3(0.0f);
-                r->SetHolding(true);
-            }
-        } else {
-            r->ReturnHome(delta);
-        }
-    }
+    // Which ball each fetches and where it walks is its controller's; none: they stay where they are.
+    if (!retrieverController) return;
+    for (std::size_t i = 0; i < retrievers.size(); ++i)
+        retrieverController->ActRetriever(*this, static_cast<int>(i), delta);
 }
 
 bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {

@@ -2,6 +2,8 @@
 // lob that the rules refuse leaves the ball on the floor.
 #include "../simulation/GameFixture.h"
 
+#include <vector>
+
 namespace Dodgeball {
 namespace {
 
@@ -71,6 +73,36 @@ INSTANTIATE_TEST_SUITE_P(Spots, RecoveryCollects,
                                            glm::vec3(4.6f, 0.18f, -0.2f),    // the lane's dead end
                                            glm::vec3(-5.8f, 0.18f, -10.7f),  // far corner of the run-off
                                            glm::vec3(1.0f, 0.18f, -0.04f))); // at the centre line
+
+// The retrievers decide through their controller: without one they stand, with one the nearest free retriever of
+// the ball's side walks to a ball resting out of the court and takes it up.
+TEST_F(Recovery, RetrieversFetchOnlyThroughTheirController) {
+    auto& b = BallAt(0);
+    Rules().RecordRushPickup(TeamSide::Blue, 0);
+    Rules().TryActivateBall(TeamSide::Blue, 0, true);
+    const float d = game->Direction(TeamSide::Blue);
+    PlaceBall(b, {5.3f, 0.18f, -9.9f * d});
+    std::vector<glm::vec3> before;
+    for (const BallRetrieverAgent* r : game->Retrievers())
+        before.push_back(r->Position());
+
+    game->SetRetrieverController(nullptr);
+    for (int i = 0; i < 30; ++i)
+        game->UpdateRetrievers(Dt);
+    EXPECT_FALSE(b.Retriever);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(game->Retrievers()[i]->Position(), before[i]) << "retriever " << i;
+
+    game->SetRetrieverController(&controllers.Retrievers);
+    game->UpdateRetrievers(Dt);
+    const BallRetrieverAgent* fetcher = game->RetrieverAt(b.Retriever);
+    ASSERT_NE(fetcher, nullptr);
+    EXPECT_EQ(fetcher->Team, TeamSide::Blue);
+    for (int i = 0; i < 20 * 90 && b.RetrievalStage == 0; ++i)
+        game->UpdateRetrievers(Dt);
+    EXPECT_EQ(b.RetrievalStage, 1) << "picked up";
+    EXPECT_TRUE(fetcher->Holding());
+}
 
 using LobEnd = GameFixture;
 
