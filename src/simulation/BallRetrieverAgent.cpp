@@ -23,7 +23,8 @@ constexpr float PocketReach = 1.3f;
 constexpr float PocketArrival = 0.05f;
 } // namespace
 
-BallRetrieverAgent& BallRetrieverAgent::Create(Scene& scene, TeamSide team, int side, int direction) {
+BallRetrieverAgent& BallRetrieverAgent::Create(Scene& scene, TeamSide team, int side, int direction,
+                                               MatchState::Retriever& record) {
     const int d = direction < 0 ? -1 : 1;
     const glm::vec3 home(side < 0 ? -LaneClearance : LaneClearance, 0.0f,
                          -Court::Retrievers::HomeDepth * static_cast<float>(d));
@@ -41,7 +42,8 @@ BallRetrieverAgent& BallRetrieverAgent::Create(Scene& scene, TeamSide team, int 
     agent.Avatar = &view;
     agent.Team = team;
     agent.home = home;
-    agent.position = home;
+    agent.record = &record;
+    record = {home, false};
     agent.laneSide = side < 0 ? -1 : 1;
     agent.playingDirection = d;
 
@@ -62,12 +64,12 @@ BallRetrieverAgent& BallRetrieverAgent::Create(Scene& scene, TeamSide team, int 
 }
 
 void BallRetrieverAgent::Place(glm::vec3 point) {
-    position = point;
+    record->Position = point;
     Owner().SetPosition(point);
 }
 
 glm::vec3 BallRetrieverAgent::Position() const {
-    return position;
+    return record->Position;
 }
 
 glm::vec3 BallRetrieverAgent::HandWorldPosition() const {
@@ -155,14 +157,14 @@ bool BallRetrieverAgent::Advance(glm::vec3 target, float dt, float reach) {
         Animate(glm::vec3(0.0f), dt, 0.0f);
         return false;
     }
-    position = next;
+    record->Position = next;
     Owner().SetPosition(next);
     Animate((next - current) / dt, dt, PickupLoad(target, reach));
     return PlanarDistance(next, target) <= reach;
 }
 
 float BallRetrieverAgent::PickupLoad(glm::vec3 target, float reach) const {
-    if (reach != PickupReach || holding) return 0.0f;
+    if (reach != PickupReach || record->Holding) return 0.0f;
     return 0.14f * std::clamp((1.25f - PlanarDistance(Position(), target)) / 0.35f, 0.0f, 1.0f);
 }
 
@@ -173,7 +175,7 @@ void BallRetrieverAgent::Animate(glm::vec3 velocity, float dt, float pickupLoad)
 }
 
 void BallRetrieverAgent::SetHolding(bool value) {
-    holding = value;
+    record->Holding = value;
     if (Avatar) Avatar->SetHolding(value);
 }
 

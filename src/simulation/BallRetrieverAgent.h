@@ -2,6 +2,7 @@
 #include "common/Court.h"
 #include "common/TeamSide.h"
 #include "platform/scene/Component.h"
+#include "simulation/MatchState.h"
 
 #include <glm/glm.hpp>
 
@@ -22,7 +23,9 @@ public:
     static constexpr float PickupReach = 0.9f;
     static constexpr float HomeReach = 0.075f;
 
-    static BallRetrieverAgent& Create(Scene& scene, TeamSide team, int side, int direction);
+    // The retriever stands and holds as its record in the match state says; the record must outlive it.
+    static BallRetrieverAgent& Create(Scene& scene, TeamSide team, int side, int direction,
+                                      MatchState::Retriever& record);
 
     // Walks towards the target; true once within pick-up reach. A target it cannot come nearer to from its
     // walkways (a ball in the pocket between the lane's end and the court corner) counts as reached once it
@@ -38,7 +41,7 @@ public:
     glm::vec3 HandWorldPosition() const;
     bool IsOutsideCourt() const { return Safe(Position()); }
     bool IsInOwnHalf() const { return Position().z * static_cast<float>(playingDirection) <= 0.0f; }
-    bool Holding() const { return holding; }
+    bool Holding() const { return record->Holding; }
     int LaneSide() const { return laneSide; }
     int PlayingDirection() const { return playingDirection; }
     // Whether a point is in the area a retriever may stand in.
@@ -56,11 +59,10 @@ private:
     float PickupLoad(glm::vec3 target, float reach) const;
 
     glm::vec3 home{0.0f};
-    // Where it stands (the match's record; its figure's root follows).
-    glm::vec3 position{0.0f};
+    // Where it stands and whether it holds a ball: the match's record (its figure's root follows).
+    MatchState::Retriever* record = nullptr;
     int laneSide = 1;
     int playingDirection = 1;
-    bool holding = false;
 };
 
 } // namespace Dodgeball

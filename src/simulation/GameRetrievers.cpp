@@ -24,8 +24,12 @@ void DodgeballGame::CreateRetrievers() {
     retrievers.clear();
     Scene& scene = Owner().OwnerScene();
     for (TeamSide team : {TeamSide::Blue, TeamSide::Coral})
-        for (int side : {-1, 1})
-            retrievers.push_back(&BallRetrieverAgent::Create(scene, team, side, static_cast<int>(Direction(team))));
+        for (int side : {-1, 1}) {
+            MatchState::Retriever& record = state.Retrievers[retrievers.size()];
+            retrievers.push_back(
+                &BallRetrieverAgent::Create(scene, team, side, static_cast<int>(Direction(team)), record));
+        }
+    state.RetrieverCountInPlay = static_cast<std::int8_t>(retrievers.size());
 }
 
 void DodgeballGame::UpdateRetrievers(float delta) {

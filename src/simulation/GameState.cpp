@@ -43,15 +43,12 @@ MatchState::Ref DodgeballGame::RefTo(const BallRetrieverAgent* retriever) const 
 }
 
 MatchState DodgeballGame::Capture() const {
-    // The match is the state; only what lives in the figures and the retrievers is read into the copy.
+    // The match is the state; only the poses, which live in the figures, are read into the copy.
     MatchState s = state;
     for (const Athlete& a : state.Athletes)
         Figure(a).SavePose(s.AthletePoses[static_cast<std::size_t>(a.Slot())]);
-    s.RetrieverCountInPlay = static_cast<std::int8_t>(std::min<std::size_t>(retrievers.size(), 4));
-    for (std::size_t i = 0; i < static_cast<std::size_t>(s.RetrieverCountInPlay); ++i) {
-        s.Retrievers[i] = {retrievers[i]->Position(), retrievers[i]->Holding()};
+    for (std::size_t i = 0; i < retrievers.size(); ++i)
         if (retrievers[i]->Avatar) retrievers[i]->Avatar->SavePose(s.RetrieverPoses[i]);
-    }
     return s;
 }
 
@@ -61,7 +58,12 @@ void DodgeballGame::Restore(const MatchState& s) {
     // The rules first: the retrievers' walkways follow the half they decide.
     state.Rules = s.Rules;
     CreateRetrievers();
+    // Retrievers the captured match did not have in play stay at home, as they were created.
+    const std::array<MatchState::Retriever, MatchState::RetrieverCount> created = state.Retrievers;
     state = s;
+    state.RetrieverCountInPlay = static_cast<std::int8_t>(retrievers.size());
+    for (std::size_t i = static_cast<std::size_t>(std::max<int>(s.RetrieverCountInPlay, 0)); i < created.size(); ++i)
+        state.Retrievers[i] = created[i];
     // The poses live in the figures while the match runs.
     state.AthletePoses = {};
     state.RetrieverPoses = {};
@@ -80,8 +82,8 @@ void DodgeballGame::Restore(const MatchState& s) {
         if (b.InFlight && b.Live) StartTrail(b, false);
     }
     for (std::size_t i = 0; i < retrievers.size() && i < static_cast<std::size_t>(s.RetrieverCountInPlay); ++i) {
-        retrievers[i]->Place(s.Retrievers[i].Position);
-        retrievers[i]->SetHolding(s.Retrievers[i].Holding);
+        retrievers[i]->Place(state.Retrievers[i].Position);
+        retrievers[i]->SetHolding(state.Retrievers[i].Holding);
         if (AthleteView* figure = retrievers[i]->Avatar)
             if (!figure->LoadPose(s.RetrieverPoses[i])) figure->ResetPose();
     }
