@@ -123,7 +123,7 @@ MatchResult RunMatch(int index, const Options& o) {
     while (game.Session == SessionPhase::Match && game.SimulationTime() < o.MaxSeconds) {
         game.StepSimulation(DodgeballGame::StepSeconds);
         for (const DodgeballGame::Ball& b : game.Balls()) {
-            const int now = b.RetrievalStage;
+            const int now = static_cast<unsigned char>(b.RetrievalStage); // 0 to 2
             int& before = stage[static_cast<std::size_t>(b.Id)];
             if (before == 1 && now == 2) r.RetrieverReturns += 1;
             if (before == 2 && now == 0 && b.Holder) r.RetrieverHandOvers += 1;

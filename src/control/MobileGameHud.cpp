@@ -108,7 +108,7 @@ void MobileGameHud::RefreshHud(const DodgeballGame& g) {
     v.SetSeconds = rules.HalfSecondsRemaining();
     v.CatchCooldown = CooldownFraction(c->CatchReadyAt, now, DodgeballGame::CatchCooldown);
     v.DodgeCooldown = CooldownFraction(c->DodgeReadyAt, now, DodgeballGame::DodgeCooldown);
-    v.SelectedNumber = c->Number;
+    v.SelectedNumber = static_cast<unsigned char>(c->Number); // 0 to 99
     v.TargetNumber = g.Target() ? g.Target()->Number : 0;
     v.Paused = g.Paused;
     hud.Refresh(v);

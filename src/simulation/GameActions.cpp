@@ -146,10 +146,11 @@ void DodgeballGame::CompleteCatch(Athlete& catcher, Ball& ball) {
         !state.Rules.GetBallActivation(ball.Id) || HasBoundaryFault(catcher))
         return;
     // One catch per ball and step, so the six places always suffice.
-    if (state.CatchCount < MatchState::BallCount)
-        state.Catches[static_cast<std::size_t>(state.CatchCount++)] = {
-            static_cast<std::int8_t>(ball.Id), catcher.Team, static_cast<std::int8_t>(catcher.Index), thrower->Team,
-            static_cast<std::int8_t>(thrower->Index)};
+    if (const auto n = static_cast<unsigned char>(state.CatchCount); n < MatchState::BallCount) {
+        state.Catches[n] = {static_cast<std::int8_t>(ball.Id), catcher.Team, catcher.Index, thrower->Team,
+                            thrower->Index};
+        state.CatchCount = static_cast<std::int8_t>(n + 1);
+    }
     Drop(catcher);
     ball.Pending = 0;
     Give(catcher, ball);

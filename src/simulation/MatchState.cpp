@@ -75,7 +75,7 @@ template <typename Pose, typename Visitor> void VisitPose(Pose& p, Visitor& v) {
 
 MatchState::MatchState() {
     for (std::size_t i = 0; i < Balls.size(); ++i)
-        Balls[i].Id = static_cast<std::int8_t>(i);
+        Balls[i].Id = static_cast<int>(i);
 }
 
 template <typename Self, typename Visitor> void MatchState::Visit(Self& s, Visitor& v) {

@@ -81,7 +81,7 @@ struct MatchState {
 
     struct Ball {
         // Its place in Balls (numbered by the state, not stored).
-        std::int8_t Id = 0;
+        int Id = 0;
         bool InFlight = false, Live = false, IsDisarmedFlight = false;
         Ref DisarmedPlayer; // roster slot
         Ref DisarmSource;   // ball id

@@ -156,6 +156,13 @@ TEST_F(MatchStateTest, RestoreGivesAnotherGameTheSameState) {
     }
     for (std::size_t i = 0; i < game->Balls().size(); ++i)
         EXPECT_EQ(other.BallObject(other.Balls()[i]).Position(), game->Balls()[i].Position()) << "ball " << i;
+    // The retrievers stand where their records say, and their figures with them.
+    ASSERT_EQ(other.Retrievers().size(), static_cast<std::size_t>(state.RetrieverCountInPlay));
+    for (std::size_t i = 0; i < other.Retrievers().size(); ++i) {
+        EXPECT_EQ(other.Retrievers()[i]->Position(), state.Retrievers[i].Position) << "retriever " << i;
+        EXPECT_EQ(other.Retrievers()[i]->Owner().Position(), state.Retrievers[i].Position) << "retriever " << i;
+        EXPECT_EQ(other.Retrievers()[i]->Holding(), state.Retrievers[i].Holding) << "retriever " << i;
+    }
 }
 
 // A copy of the state, put into a game of another seed (the random source travels with the state), steps in step
