@@ -267,6 +267,9 @@ public:
     void QueueEliminationReason(Athlete& athlete, std::string_view reason);
     void QueueElimination(Athlete& athlete) { QueueEliminationReason(athlete, HitOut); }
     void ApplyEliminationBatch();
+    // The side a ball counts for under the burden rule: its holder's, its carrying retriever's, or the half it
+    // rests in; nobody while it moves or lies on the centre line.
+    OptionalTeam ControllingTeam(const Ball& ball) const;
     void UpdatePossession();
     bool HasUnresolvedAction() const;
     void TryActivate(Ball& ball, TeamSide team);

@@ -79,12 +79,16 @@ void DodgeballGame::PrepareBallReset(BallResetReason reason) {
     if (reason == BallResetReason::BurdenViolation && v) {
         BurdenViolations += 1;
         int k = 0;
+        // Every ball the burden counted against the team goes, those resting in its half too: a team that
+        // leaves its balls on the floor instead of throwing would otherwise be burdened again at once, and a
+        // lone athlete who never picks them up would stall the set for ever.
         for (Ball& b : balls) {
-            Athlete* holder = b.Holder;
-            if (!holder || holder->Team != *v || !Alive(*holder)) continue;
-            holder->QueuedBall = nullptr;
-            holder->Held = nullptr;
-            holder->View->SetHolding(false);
+            if (ControllingTeam(b) != *v) continue;
+            if (Athlete* holder = b.Holder) {
+                holder->QueuedBall = nullptr;
+                holder->Held = nullptr;
+                holder->View->SetHolding(false);
+            }
             ClearBall(b);
             const TeamSide receiver = OtherTeam(*v);
             b.Team = receiver;
