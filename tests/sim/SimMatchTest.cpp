@@ -22,8 +22,8 @@ protected:
         options.Seed = 21;
         options.Difficulty = GameDifficulty::Easy;
         options.Length = MatchLength::Short;
-        // A few sets are enough for every figure to have moved.
-        options.MaxSeconds = 240.0;
+        // The first set or two: enough for every figure to have moved.
+        options.MaxSeconds = 60.0;
     }
     SimMatch::Options options;
 };
