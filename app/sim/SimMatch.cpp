@@ -103,6 +103,8 @@ SimMatch::Result SimMatch::Run(int index, const Options& o) {
         settings.Length = o.Length;
         settings.MaxSeconds = o.MaxSeconds;
         r.BluePlayer = o.BluePlayer;
+        // The line names the setting, as the menu does; with a person on Blue's athlete the setting is Coral's,
+        // and his five computer teammates play at Normal whatever it says.
         r.Blue = r.Coral = o.Difficulty;
         ProxyMatch match(settings);
         while (match.Frame())
