@@ -18,6 +18,7 @@
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
 #include "session/MatchSave.h"
+#include "session/Replay.h"
 #include "simulation/DodgeballGame.h"
 
 #include <emscripten/emscripten.h>
@@ -40,6 +41,7 @@ constexpr const char* AssetFolder = "/assets";
 constexpr const char* DataFolderPath = "/data";
 constexpr const char* PreferencesStorageKey = "dodgeball.preferences";
 constexpr const char* SavedMatchStorageKey = "dodgeball.saved-match";
+constexpr const char* LastReplayStorageKey = "dodgeball.last-replay";
 
 // The body is JavaScript: the formatter would break its operators.
 // clang-format off
@@ -385,6 +387,8 @@ int main() {
     Shader::SetAssetRoot(AssetFolder);
     RenderSettings::Active().ReferenceRender = dodgeball_page_reference_render() != 0;
     WebStorage::MirrorBinaryFile(std::string(DataFolderPath) + "/" + MatchSave::FileName, SavedMatchStorageKey);
+    // The last finished match's replay too, so "watch the replay" outlives a reload as it outlives a restart.
+    WebStorage::MirrorBinaryFile(std::string(DataFolderPath) + "/" + Replay::FileName, LastReplayStorageKey);
     try {
         app = new WebApp();
     } catch (const std::exception& error) {

@@ -449,6 +449,16 @@ void MobileHud::Build() {
              },
              33)
             .Button;
+    // The last finished match's replay, kept across launches: beside the tutorial, which makes room for it.
+    sessionMenuWatchReplayControl =
+        b.MenuButton(
+             "Menu watch replay", *menuActions, {-175, -79}, {340, 96}, {0.16f, 0.36f, 0.62f, 1}, "WATCH THE REPLAY",
+             [this] {
+                 if (sessionBlocked && !sessionResults && replayOffered) WatchReplayPressed.Invoke();
+             },
+             28)
+            .Button;
+    sessionMenuWatchReplayControl->Element()->SetActive(false);
     resultStats = &b.Label("Results statistics", card, {0, 32}, {730, 200}, "", 32);
     resultStatsElement = Builder::Owner(card, "Results statistics");
     resultStatsElement->SetActive(false);
@@ -667,7 +677,7 @@ void MobileHud::ResetInput(bool keepStick) {
     for (HudPointerButton* button :
          {catchControl.Button, switchControl, pauseControl, continueControl, timeoutControl, sessionStartControl,
           sessionTutorialControl, sessionReplayControl, sessionMenuControl, tutorialSkipControl, tutorialMenuControl,
-          sessionResumeControl, sessionWatchReplayControl})
+          sessionResumeControl, sessionWatchReplayControl, sessionMenuWatchReplayControl})
         if (button) button->ResetFeedback();
 }
 
@@ -679,7 +689,22 @@ void MobileHud::SetResumeOffered(bool offered) {
     textWarmupNeeded = true;
     sessionResumeControl->Element()->SetActive(offered);
     sessionStartControl->Element()->AnchoredPosition = offered ? glm::vec2{0, -10} : glm::vec2{0, 65};
-    sessionTutorialControl->Element()->AnchoredPosition = offered ? glm::vec2{0, -125} : glm::vec2{0, -79};
+    PlaceTutorialRow();
+}
+
+// The tutorial's row: the whole width, or its right half beside "watch the replay".
+void MobileHud::PlaceTutorialRow() {
+    const float y = resumeOffered ? -125.0f : -79.0f;
+    UiElement& tutorial = *sessionTutorialControl->Element();
+    const glm::vec2 size = replayOffered ? glm::vec2{340, 96} : glm::vec2{690, 96};
+    tutorial.AnchoredPosition = replayOffered ? glm::vec2{175, y} : glm::vec2{0, y};
+    // The touch area, its face (a sliced panel) and the caption inside it.
+    tutorial.SizeDelta = size;
+    if (UiElement* face = tutorial.Find("Face")) {
+        face->SizeDelta = size;
+        if (UiElement* caption = face->Find("Caption")) caption->SizeDelta = size - glm::vec2(20, 20);
+    }
+    sessionMenuWatchReplayControl->Element()->AnchoredPosition = {-175, y};
 }
 
 void MobileHud::SetReplayOffered(bool offered) {
@@ -687,6 +712,8 @@ void MobileHud::SetReplayOffered(bool offered) {
     replayOffered = offered;
     textWarmupNeeded = true;
     sessionWatchReplayControl->Element()->SetActive(offered);
+    sessionMenuWatchReplayControl->Element()->SetActive(offered);
+    PlaceTutorialRow();
     sessionReplayControl->Element()->AnchoredPosition = offered ? glm::vec2{0, 80} : glm::vec2{0, 65};
     sessionMenuControl->Element()->AnchoredPosition = offered ? glm::vec2{0, -118} : glm::vec2{0, -65};
 }

@@ -151,7 +151,8 @@ public:
     // Shows "resume the match" above "start a match" on the menu (the menu's buttons move down to make room).
     void SetResumeOffered(bool offered);
     bool ResumeOffered() const { return resumeOffered; }
-    // Shows "watch the replay" on the results card, between "play again" and "main menu".
+    // Shows "watch the replay" on the results card, between "play again" and "main menu", and on the menu beside
+    // the tutorial (the last finished match's replay, kept across launches).
     void SetReplayOffered(bool offered);
     bool ReplayOffered() const { return replayOffered; }
 
@@ -230,6 +231,7 @@ private:
     void RaiseDodge(float side);
     void RaiseTimeout();
     void RaiseContinue();
+    void PlaceTutorialRow();
     // The pause card's leaving buttons and their question (message keys, or Arabic as shown).
     static constexpr std::string_view RestartCaption = "RESTART MATCH";
     static constexpr std::string_view PauseMenuCaption = "القائمة الرئيسية";
@@ -317,6 +319,7 @@ private:
     HudPointerButton* sessionMenuControl = nullptr;
     HudPointerButton* sessionResumeControl = nullptr;
     HudPointerButton* sessionWatchReplayControl = nullptr;
+    HudPointerButton* sessionMenuWatchReplayControl = nullptr;
     bool resumeOffered = false;
     bool replayOffered = false;
     HudPointerButton* tutorialSkipControl = nullptr;

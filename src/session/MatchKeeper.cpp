@@ -87,6 +87,31 @@ void MatchKeeper::Start() {
     MatchSaveStore::Loaded loaded = store.Load();
     resumable = std::move(loaded.Save);
     hud.SetResumeOffered(resumable.has_value());
+    LoadLastReplay();
+}
+
+// The last finished match's replay stays watchable after the app was closed (or the page reloaded). One that cannot
+// be played here (damaged, another version or simulation) is reported once and moved aside, not deleted.
+void MatchKeeper::LoadLastReplay() {
+    const std::filesystem::path file = ReplayFile();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    Replay replay;
+    if (SaveFile::ReadAll(file, bytes, error)) {
+        const Replay::Decoded decoded = Replay::Decode(bytes, build, replay);
+        if (decoded.Ok) {
+            lastReplay = std::move(replay);
+            hud.SetReplayOffered(true);
+            return;
+        }
+        error = decoded.Error;
+    }
+    const std::filesystem::path aside = SaveFile::MoveAside(file);
+    Log::Warning(std::string(ReplayRejectedWarning) + error +
+                 (aside.empty() ? std::string("; it could not be moved aside")
+                                : "; moved aside as " + aside.filename().string()));
 }
 
 bool MatchKeeper::Recording() const {

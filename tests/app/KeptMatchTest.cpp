@@ -8,6 +8,8 @@
 #include "platform/backend/GlTestContext.h"
 #include "platform/device/DataFolder.h"
 #include "platform/device/Log.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiElement.h"
 #include "session/MatchKeeper.h"
 #include "session/MatchSave.h"
 #include "simulation/DodgeballGame.h"
@@ -175,6 +177,49 @@ TEST_F(KeptMatchTest, FinishedMatchOffersItsReplayWhichTheFingersCannotTouch) {
     EXPECT_FALSE(shell->ReplayPlaying());
     EXPECT_EQ(shell->State().Session, SessionPhase::Results);
     EXPECT_TRUE(shell->Hud().ReplayOffered());
+}
+
+TEST_F(KeptMatchTest, FinishedMatchsReplayIsOfferedOnTheMenuAfterARestart) {
+    {
+        auto shell = Launch();
+        ASSERT_TRUE(shell->DriveTo("results"));
+        Frames(*shell, 2);
+        // Not on the menu's row while the results card shows.
+        EXPECT_FALSE(shell->Canvas().Root().FindDescendant("Menu watch replay")->ActiveInHierarchy());
+    }
+    auto shell = Launch();
+    EXPECT_EQ(shell->State().Session, SessionPhase::MainMenu);
+    ASSERT_TRUE(shell->Hud().ReplayOffered());
+    ASSERT_TRUE(shell->Keeper()->LastReplay().has_value());
+    ASSERT_TRUE(shell->Tap("Menu watch replay"));
+    Frames(*shell, 30);
+    ASSERT_TRUE(shell->ReplayPlaying());
+    EXPECT_EQ(shell->State().Session, SessionPhase::Match);
+    EXPECT_GT(shell->Game().SimulationTime(), 0.0f);
+    // Left early, it hands back the menu, the replay still offered.
+    shell->StopReplay();
+    Frames(*shell, 2);
+    EXPECT_EQ(shell->State().Session, SessionPhase::MainMenu);
+    EXPECT_TRUE(shell->Hud().ReplayOffered());
+}
+
+TEST_F(KeptMatchTest, ReplayThatCannotBeWatchedIsMovedAsideAndNotOffered) {
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / Replay::FileName;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "DBRP cut short";
+    }
+    Log::Capture log;
+    auto shell = Launch();
+    EXPECT_FALSE(shell->Hud().ReplayOffered());
+    EXPECT_FALSE(shell->Tap("Menu watch replay"));
+    int warnings = 0;
+    for (const std::string& w : log.Warnings())
+        warnings += w.rfind(MatchKeeper::ReplayRejectedWarning, 0) == 0;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(std::filesystem::exists(folder / (std::string(Replay::FileName) + ".rejected")));
 }
 
 } // namespace

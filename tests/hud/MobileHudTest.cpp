@@ -135,7 +135,7 @@ TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
     EXPECT_FALSE(Find("Context message").GroupFader()->BlocksRaycasts);
     // Texts pass through the Arabic display, e.g. the translated ready title.
     EXPECT_EQ(Find("Match phase title").Text()->Text(), ArabicUiText::Display("GET READY"));
-    EXPECT_EQ(Hud->Labels().size(), 41u); // every label, hidden ones included
+    EXPECT_EQ(Hud->Labels().size(), 42u); // every label, hidden ones included
     for (const UiText* label : Hud->Labels()) {
         EXPECT_TRUE(label->Bold);
         EXPECT_TRUE(label->Shadow);
@@ -296,6 +296,52 @@ TEST_F(HudFixture, ResumeAndReplayAreOfferedOnlyWhenThereIsOne) {
     // The captions are the translated, shaped texts.
     EXPECT_EQ(Find("Watch replay").FindDescendant("Caption")->Text()->Text(),
               ArabicUiText::Display("WATCH THE REPLAY"));
+}
+
+// The last finished match's replay on the menu: beside the tutorial, which gives up half its row, with or without
+// "resume" above; none of the buttons overlaps another, and it raises its event only on the menu while offered.
+TEST_F(HudFixture, MenuOffersTheKeptReplayBesideTheTutorial) {
+    Build();
+    Hud->RefreshSession(true, false, false, 1, -1, "", "");
+    Canvas.Layout();
+    EXPECT_FALSE(Find("Menu watch replay").ActiveInHierarchy());
+    const float tutorialWidth = Find("Start tutorial").ScreenRect().Width;
+    const auto apart = [](const UiRectangle& a, const UiRectangle& b) {
+        return a.X + a.Width <= b.X || b.X + b.Width <= a.X || a.Y + a.Height <= b.Y || b.Y + b.Height <= a.Y;
+    };
+    for (const bool resume : {false, true}) {
+        SCOPED_TRACE(resume ? "with resume" : "alone");
+        Hud->SetResumeOffered(resume);
+        Hud->SetReplayOffered(true);
+        Canvas.Layout();
+        ASSERT_TRUE(Find("Menu watch replay").ActiveInHierarchy());
+        const UiRectangle watch = Find("Menu watch replay").ScreenRect(),
+                          tutorial = Find("Start tutorial").ScreenRect(), start = Find("Start match").ScreenRect();
+        EXPECT_LT(tutorial.Width, tutorialWidth * 0.6f);
+        EXPECT_FLOAT_EQ(watch.Centre().y, tutorial.Centre().y);
+        EXPECT_TRUE(apart(watch, tutorial));
+        EXPECT_TRUE(apart(watch, start));
+        EXPECT_TRUE(apart(tutorial, start));
+        // The face and caption shrink with the touch area.
+        EXPECT_FLOAT_EQ(Find("Start tutorial").FindDescendant("Face")->ScreenRect().Width, tutorial.Width);
+        if (resume) {
+            EXPECT_TRUE(apart(Find("Resume match").ScreenRect(), start));
+        }
+    }
+    Tap("Menu watch replay");
+    EXPECT_EQ(Raised["Watch"], 1);
+    EXPECT_EQ(Raised["Tutorial"], 0);
+    // On the results card the menu's row is gone (the card's own button offers the replay there).
+    Hud->RefreshSession(false, false, true, 1, -1, "", "");
+    Canvas.Layout();
+    EXPECT_FALSE(Find("Menu watch replay").ActiveInHierarchy());
+    EXPECT_TRUE(Find("Watch replay").ActiveInHierarchy());
+    EXPECT_EQ(Find("Menu watch replay").FindDescendant("Caption")->Text()->Text(),
+              ArabicUiText::Display("WATCH THE REPLAY"));
+    Hud->SetReplayOffered(false);
+    Canvas.Layout();
+    EXPECT_FALSE(Find("Menu watch replay").ActiveInHierarchy());
+    EXPECT_FLOAT_EQ(Find("Start tutorial").ScreenRect().Width, tutorialWidth);
 }
 
 TEST_F(HudFixture, SessionButtonsRaiseOnlyInTheirScreens) {
