@@ -61,6 +61,9 @@ void ShellInput::ApplicationPause(bool paused) {
 void ShellInput::ApplicationFocus(bool focused) {
     shell.ApplicationFocus(focused);
 }
+void ShellInput::ApplicationTerminating() {
+    shell.ApplicationClosing();
+}
 void ShellInput::Resize(const DrawableSize& size) {
     shell.Resize(size.Width, size.Height, size.SafeLeft, size.SafeBottom, size.SafeWidth, size.SafeHeight);
 }

@@ -301,6 +301,8 @@ public:
     }
 
     void ApplicationFocus(bool focused) override { shell->ApplicationFocus(focused); }
+    // A page is never told it ends (it hides first, and the match is saved then); kept for the contract.
+    void ApplicationTerminating() override { shell->ApplicationClosing(); }
     void Resize(const DrawableSize&) override { ApplySize(); }
     // A lost context draws nothing and touches none of its objects; the page says so meanwhile. It comes back by
     // itself (the browser's restore), and the match waits on the pause card.

@@ -3,9 +3,11 @@
 // save is reported once, moved aside and not offered; a finished match offers its replay, which plays untouched by
 // the fingers.
 #include "GameShell.h"
+#include "ShellInput.h"
 
 #include "hud/MobileHud.h"
 #include "platform/backend/GlTestContext.h"
+#include "platform/backend/headless/HeadlessPlatform.h"
 #include "platform/device/DataFolder.h"
 #include "platform/device/Log.h"
 #include "platform/ui/UiCanvas.h"
@@ -108,6 +110,48 @@ TEST_F(KeptMatchTest, MatchKilledInTheBackgroundResumesOnItsPauseCard) {
     EXPECT_EQ(second->State().Session, SessionPhase::MainMenu);
     EXPECT_FALSE(std::filesystem::exists(SaveFile()));
     EXPECT_FALSE(second->Hud().ResumeOffered());
+}
+
+// The platform's own events, as Android's SDL sends them: the app going to the background, or being ended, saves the
+// match through the shell's input before anything else can happen; the next start offers it.
+TEST_F(KeptMatchTest, ThePlatformGoingToTheBackgroundOrEndingTheAppSavesTheMatch) {
+    struct Case {
+        const char* Name;
+        std::function<void(HeadlessPlatform&)> Report;
+        bool LoopGoesOn;
+    };
+    const Case cases[] = {
+        {"background", [](HeadlessPlatform& p) { p.PushApplicationPause(true); }, true},
+        {"terminating", [](HeadlessPlatform& p) { p.PushApplicationTerminating(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        float clock = 0.0f;
+        {
+            auto shell = Launch();
+            HeadlessPlatform platform(DrawableSize{Width, Height, 0, 0, Width, Height});
+            ShellInput input(*shell, platform);
+            ASSERT_TRUE(shell->Tap("Start match"));
+            ASSERT_TRUE(FramesUntil(*shell, 900, [&] { return shell->State().Phase == MatchPhase::Playing; }));
+            Frames(*shell, 30);
+            // Whatever the clock saved so far goes: only the event may write the save looked for.
+            std::filesystem::remove(SaveFile());
+            c.Report(platform);
+            EXPECT_EQ(platform.PumpEvents(), c.LoopGoesOn);
+            ASSERT_TRUE(std::filesystem::exists(SaveFile()));
+            clock = shell->Game().SimulationTime();
+            // Killed right after: no closing.
+        }
+        auto next = Launch();
+        ASSERT_TRUE(next->Hud().ResumeOffered());
+        ASSERT_TRUE(next->Tap("Resume match"));
+        Frames(*next, 2);
+        EXPECT_EQ(next->State().Session, SessionPhase::Match);
+        EXPECT_TRUE(next->State().Paused);
+        EXPECT_EQ(next->Game().SimulationTime(), clock);
+        next.reset();
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST_F(KeptMatchTest, PlayIsSavedEveryFewSecondsAndANewMatchForgetsTheSave) {
