@@ -270,6 +270,18 @@ public:
     }
     void PointerCancel(std::int32_t id) override { shell->PointerCancel(id); }
     bool KeyDown(std::string_view code) override {
+        // Watching a replay: the desktop's keys (its bar is there for fingers).
+        if (shell->ReplayPlaying()) {
+            if (code == "KeyP" || code == "Space")
+                shell->ToggleReplayPause();
+            else if (code == "KeyF")
+                shell->SetReplaySpeed(shell->ReplaySpeed() > 1.0f ? 1.0f : GameShell::FastReplaySpeed);
+            else if (code == "Escape" || code == "BrowserBack")
+                shell->StopReplay();
+            else
+                return false;
+            return true;
+        }
         // Escape first closes a question the pause card asks; Escape and P work the pause button while it is on
         // screen (during play).
         if (code == "Escape" && shell->Hud().CloseQuestion()) return true;

@@ -522,6 +522,34 @@ void MobileHud::Build() {
     threatText = &b.Label("Incoming ball caption", *threatPanel, {0, 0}, {360, 66}, "", MinimumFontSize);
     threatPanel->SetActive(false);
 
+    // 5e. Watching a replay: pause it or go on, four times as fast or real time, leave it. Above the controls
+    // strip, which a replay leaves unused, and the last child of all, so it takes its touches over any card the
+    // recorded match shows; its panel takes the touches between its buttons.
+    {
+        UiImage& panel = Builder::ImageAt("Replay controls", root, SpriteFor(SpriteKind::RoundedGradient), {0.5f, 0},
+                                          {0.5f, 0}, {0, ReplayControlsCentreY}, {980, 128}, Navy, true);
+        panel.Type = UiImage::Kind::Sliced;
+        replayControls = root.Find("Replay controls");
+        const auto button = [&](const char* name, float x, glm::vec4 colour, std::string_view caption,
+                                UiEvent<>& raised) {
+            return b.MenuButton(
+                name, *replayControls, {x, 0}, {300, 100}, colour, caption,
+                [this, &raised] {
+                    if (replayControlsShown) raised.Invoke();
+                },
+                MinimumFontSize);
+        };
+        auto pause = button("Replay pause", 320, ButtonCoral, ReplayPauseCaption, ReplayPausePressed);
+        auto speed = button("Replay speed", 0, {0.16f, 0.36f, 0.62f, 1}, ReplayFastCaption, ReplaySpeedPressed);
+        auto leave = button("Replay leave", -320, slate, "LEAVE THE REPLAY", ReplayLeavePressed);
+        replayPauseText = pause.Caption;
+        replaySpeedText = speed.Caption;
+        replayPauseControl = pause.Button;
+        replaySpeedControl = speed.Button;
+        replayLeaveControl = leave.Button;
+        replayControls->SetActive(false);
+    }
+
     // 6. Every text element, inactive ones included, in tree order.
     labels.clear();
     auto collect = [this](auto& self, UiElement& e) -> void {
@@ -677,7 +705,8 @@ void MobileHud::ResetInput(bool keepStick) {
     for (HudPointerButton* button :
          {catchControl.Button, switchControl, pauseControl, continueControl, timeoutControl, sessionStartControl,
           sessionTutorialControl, sessionReplayControl, sessionMenuControl, tutorialSkipControl, tutorialMenuControl,
-          sessionResumeControl, sessionWatchReplayControl, sessionMenuWatchReplayControl})
+          sessionResumeControl, sessionWatchReplayControl, sessionMenuWatchReplayControl, replayPauseControl,
+          replaySpeedControl, replayLeaveControl})
         if (button) button->ResetFeedback();
 }
 
@@ -716,6 +745,32 @@ void MobileHud::SetReplayOffered(bool offered) {
     PlaceTutorialRow();
     sessionReplayControl->Element()->AnchoredPosition = offered ? glm::vec2{0, 80} : glm::vec2{0, 65};
     sessionMenuControl->Element()->AnchoredPosition = offered ? glm::vec2{0, -118} : glm::vec2{0, -65};
+}
+
+// The captions change only when the playback does, so the texts are shaped again only then.
+void MobileHud::ShowReplayControls(bool shown, bool replayPaused, bool fast) {
+    if (shown != replayControlsShown) {
+        replayControlsShown = shown;
+        replayControls->SetActive(shown);
+        if (!shown) {
+            for (HudPointerButton* button : {replayPauseControl, replaySpeedControl, replayLeaveControl})
+                button->ResetFeedback();
+        }
+        textWarmupNeeded = true;
+    }
+    if (!shown) return;
+    const std::string_view pauseCaption = replayPaused ? ReplayContinueCaption : ReplayPauseCaption;
+    const std::string_view speedCaption = fast ? ReplayRealTimeCaption : ReplayFastCaption;
+    if (pauseCaption != replayPauseShown) {
+        replayPauseShown = pauseCaption;
+        replayPauseText->SetText(ArabicUiText::Display(pauseCaption));
+        textWarmupNeeded = true;
+    }
+    if (speedCaption != replaySpeedShown) {
+        replaySpeedShown = speedCaption;
+        replaySpeedText->SetText(ArabicUiText::Display(speedCaption));
+        textWarmupNeeded = true;
+    }
 }
 
 } // namespace Dodgeball

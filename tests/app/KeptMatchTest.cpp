@@ -223,6 +223,55 @@ TEST_F(KeptMatchTest, FinishedMatchOffersItsReplayWhichTheFingersCannotTouch) {
     EXPECT_TRUE(shell->Hud().ReplayOffered());
 }
 
+// A phone has no P, F or Escape: the replay's bar does what they do, by finger, and nothing reaches the match.
+TEST_F(KeptMatchTest, TheReplaysBarPausesRunsFourTimesAsFastAndLeavesByFinger) {
+    auto shell = Launch();
+    ASSERT_TRUE(shell->DriveTo("results"));
+    Frames(*shell, 2);
+    EXPECT_FALSE(shell->Hud().ReplayControlsShown());
+    ASSERT_TRUE(shell->Tap("Watch replay"));
+    Frames(*shell, 2);
+    ASSERT_TRUE(shell->ReplayPlaying());
+    ASSERT_TRUE(shell->Hud().ReplayControlsShown());
+    const int throws = shell->Game().SessionThrows();
+    // A finger down and up on a button of the bar, in window pixels (origin top-left).
+    const auto press = [&](const char* name) {
+        shell->Canvas().Layout();
+        const UiElement* button = shell->Canvas().Root().FindDescendant(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->ActiveInHierarchy()) << name;
+        const glm::vec2 c = button->ScreenRect().Centre();
+        shell->PointerDown(5, c.x, static_cast<float>(Height) - c.y);
+        shell->PointerMove(5, c.x + 1, static_cast<float>(Height) - c.y);
+        shell->PointerUp(5, c.x + 1, static_cast<float>(Height) - c.y);
+    };
+    const auto advance = [&](int frames) {
+        const float before = shell->Game().SimulationTime();
+        Frames(*shell, frames);
+        return shell->Game().SimulationTime() - before;
+    };
+    const float realTime = advance(30);
+    EXPECT_GT(realTime, 0.0f);
+    press("Replay speed");
+    EXPECT_FLOAT_EQ(shell->ReplaySpeed(), GameShell::FastReplaySpeed);
+    EXPECT_NEAR(advance(30), 4.0f * realTime, DodgeballGame::StepSeconds * 2);
+    press("Replay pause");
+    EXPECT_TRUE(shell->ReplayPaused());
+    EXPECT_EQ(advance(30), 0.0f);
+    press("Replay pause");
+    EXPECT_FALSE(shell->ReplayPaused());
+    press("Replay speed");
+    EXPECT_FLOAT_EQ(shell->ReplaySpeed(), 1.0f);
+    EXPECT_NEAR(advance(30), realTime, DodgeballGame::StepSeconds * 2);
+    EXPECT_EQ(shell->Game().SessionThrows(), throws);
+    EXPECT_FALSE(shell->ReplayPaused()) << "a press on the bar is not also a tap that pauses";
+    press("Replay leave");
+    Frames(*shell, 2);
+    EXPECT_FALSE(shell->ReplayPlaying());
+    EXPECT_FALSE(shell->Hud().ReplayControlsShown());
+    EXPECT_EQ(shell->State().Session, SessionPhase::Results);
+}
+
 TEST_F(KeptMatchTest, FinishedMatchsReplayIsOfferedOnTheMenuAfterARestart) {
     {
         auto shell = Launch();

@@ -67,6 +67,9 @@ struct HudFixture : ::testing::Test {
         Hud->TutorialNextPressed.Subscribe(count("Next"));
         Hud->ResumePressed.Subscribe(count("Resume"));
         Hud->WatchReplayPressed.Subscribe(count("Watch"));
+        Hud->ReplayPausePressed.Subscribe(count("Replay pause"));
+        Hud->ReplaySpeedPressed.Subscribe(count("Replay speed"));
+        Hud->ReplayLeavePressed.Subscribe(count("Replay leave"));
         Hud->DifficultySelected.Subscribe([this](int d) { Difficulties.push_back(d); });
         Hud->MatchLengthSelected.Subscribe([this](int d) { Lengths.push_back(d); });
         Hud->ThrowSwiped.Subscribe([this](glm::vec2 d) { Throws.push_back(d); });
@@ -102,10 +105,11 @@ struct HudFixture : ::testing::Test {
 TEST_F(HudFixture, DrawingOrderOfTheRootAndTheSafeArea) {
     Build();
     UiElement& root = Hud->Root();
-    ASSERT_EQ(root.ChildCount(), 3u);
+    ASSERT_EQ(root.ChildCount(), 4u);
     EXPECT_EQ(root.Child(0).Name, "Swipe court");
     EXPECT_EQ(root.Child(1).Name, "Safe area");
     EXPECT_EQ(root.Child(2).Name, "Pause overlay");
+    EXPECT_EQ(root.Child(3).Name, "Replay controls"); // over everything, while a replay plays
     const std::vector<std::string> expected = {
         "Match flow overlay",      "Scoreboard",      "Match status",    "Pause",
         "Floating touch controls", "Context message", "Session overlay", "Tutorial lesson",
@@ -135,7 +139,7 @@ TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
     EXPECT_FALSE(Find("Context message").GroupFader()->BlocksRaycasts);
     // Texts pass through the Arabic display, e.g. the translated ready title.
     EXPECT_EQ(Find("Match phase title").Text()->Text(), ArabicUiText::Display("GET READY"));
-    EXPECT_EQ(Hud->Labels().size(), 42u); // every label, hidden ones included
+    EXPECT_EQ(Hud->Labels().size(), 45u); // every label, hidden ones included
     for (const UiText* label : Hud->Labels()) {
         EXPECT_TRUE(label->Bold);
         EXPECT_TRUE(label->Shadow);
@@ -342,6 +346,50 @@ TEST_F(HudFixture, MenuOffersTheKeptReplayBesideTheTutorial) {
     Canvas.Layout();
     EXPECT_FALSE(Find("Menu watch replay").ActiveInHierarchy());
     EXPECT_FLOAT_EQ(Find("Start tutorial").ScreenRect().Width, tutorialWidth);
+}
+
+// The replay viewer's bar: hidden until a replay plays; each button raises its own event only while shown, its
+// captions follow the playback (translated and shaped), and it lies over every card a recorded match may show.
+TEST_F(HudFixture, ReplayControlsFollowThePlaybackAndRaiseOnlyWhileShown) {
+    Build();
+    EXPECT_FALSE(Find("Replay controls").ActiveSelf());
+    Find("Replay controls").SetActive(true);
+    Tap("Replay pause");
+    Find("Replay controls").SetActive(false);
+    EXPECT_EQ(Raised["Replay pause"], 0);
+
+    Hud->ShowReplayControls(true, false, false);
+    Canvas.Layout();
+    ASSERT_TRUE(Find("Replay controls").ActiveInHierarchy());
+    const auto caption = [&](const char* button) { return Find(button).FindDescendant("Caption")->Text()->Text(); };
+    EXPECT_EQ(caption("Replay pause"), ArabicUiText::Display("PAUSE THE REPLAY"));
+    EXPECT_EQ(caption("Replay speed"), ArabicUiText::Display("FOUR TIMES FASTER"));
+    EXPECT_EQ(caption("Replay leave"), ArabicUiText::Display("LEAVE THE REPLAY"));
+    for (const char* text :
+         {"PAUSE THE REPLAY", "CONTINUE THE REPLAY", "FOUR TIMES FASTER", "REAL TIME", "LEAVE THE REPLAY"})
+        EXPECT_NE(ArabicUiText::Display(text), text) << text << " has no translation";
+    Tap("Replay pause");
+    Tap("Replay speed");
+    Tap("Replay speed");
+    Tap("Replay leave");
+    EXPECT_EQ(Raised["Replay pause"], 1);
+    EXPECT_EQ(Raised["Replay speed"], 2);
+    EXPECT_EQ(Raised["Replay leave"], 1);
+
+    Hud->ShowReplayControls(true, true, true);
+    EXPECT_EQ(caption("Replay pause"), ArabicUiText::Display("CONTINUE THE REPLAY"));
+    EXPECT_EQ(caption("Replay speed"), ArabicUiText::Display("REAL TIME"));
+    // Over the pause card of a recorded match that was paused: the bar takes the touch.
+    Access().PauseOverlay()->SetActive(true);
+    Canvas.Layout();
+    const glm::vec2 centre = Find("Replay speed").ScreenRect().Centre();
+    EXPECT_EQ(Canvas.Raycast(centre), &Find("Replay speed"));
+    Access().PauseOverlay()->SetActive(false);
+
+    Hud->ShowReplayControls(false, false, false);
+    Canvas.Layout();
+    EXPECT_FALSE(Find("Replay controls").ActiveInHierarchy());
+    EXPECT_EQ(Raised["Replay pause"] + Raised["Replay speed"] + Raised["Replay leave"], 4);
 }
 
 TEST_F(HudFixture, SessionButtonsRaiseOnlyInTheirScreens) {
