@@ -163,7 +163,7 @@ void MatchKeeper::MatchFinished() {
         writer.Finish({game.StateHash(), rules.Score(TeamSide::Blue), rules.Score(TeamSide::Coral)});
         lastReplay = writer.Snapshot();
         try {
-            AtomicFile::Write(ReplayFile(), lastReplay->Encode(build));
+            AtomicFile::Write(ReplayFile(), writer.Encode(build));
         } catch (const std::exception& e) {
             Log::Warning(std::string("Replay could not be saved: ") + e.what());
         }
@@ -194,7 +194,7 @@ bool MatchKeeper::SaveNow() {
     if (game.Session != SessionPhase::Match || game.Rules().Phase() == MatchPhase::Complete) return false;
     const auto started = std::chrono::steady_clock::now();
     MatchSave save = MatchSave::Of(game.Capture());
-    if (writer.Started()) save.Replay = writer.Snapshot().Encode(build);
+    if (writer.Started()) save.Replay = writer.Encode(build);
     const bool written = store.Write(save);
     lastSaveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return written;

@@ -98,21 +98,30 @@ glm::vec2 Replay::StickValue(glm::ivec2 q) {
 // File form
 // ---------------------------------------------------------------------------------------------------------------
 
+namespace {
+
 // The payload: the seed, the tick count, the sizes of the starting state and of the tick stream, the ending when
 // there is one, then both through the range coder to the end.
-std::vector<std::uint8_t> Replay::Encode(std::uint64_t build) const {
+std::vector<std::uint8_t> PayloadHead(const Replay& r, std::size_t streamBytes) {
     std::vector<std::uint8_t> payload;
-    payload.reserve(StartState.size() / 4 + Stream.size() / 2 + 64);
-    PutLittle(payload, Seed, 8);
-    PutLittle(payload, static_cast<std::uint64_t>(Ticks), 8);
-    PutLittle(payload, StartState.size(), 4);
-    PutLittle(payload, Stream.size(), 4);
-    PutLittle(payload, End ? 1 : 0, 1);
-    if (End) {
-        PutLittle(payload, End->Hash, 8);
-        PutLittle(payload, static_cast<std::uint32_t>(End->BlueScore), 4);
-        PutLittle(payload, static_cast<std::uint32_t>(End->CoralScore), 4);
+    payload.reserve(r.StartState.size() / 4 + streamBytes / 2 + 64);
+    PutLittle(payload, r.Seed, 8);
+    PutLittle(payload, static_cast<std::uint64_t>(r.Ticks), 8);
+    PutLittle(payload, r.StartState.size(), 4);
+    PutLittle(payload, streamBytes, 4);
+    PutLittle(payload, r.End ? 1 : 0, 1);
+    if (r.End) {
+        PutLittle(payload, r.End->Hash, 8);
+        PutLittle(payload, static_cast<std::uint32_t>(r.End->BlueScore), 4);
+        PutLittle(payload, static_cast<std::uint32_t>(r.End->CoralScore), 4);
     }
+    return payload;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> Replay::Encode(std::uint64_t build) const {
+    std::vector<std::uint8_t> payload = PayloadHead(*this, Stream.size());
     ReplayCoding::Pack(StartState, Stream, payload);
     return SaveFile::Frame(FileKind, FormatVersion, build, payload);
 }
@@ -170,6 +179,7 @@ void ReplayWriter::Begin(std::uint64_t seed, std::vector<std::uint8_t> startStat
     replay.Seed = seed;
     replay.StartState = std::move(startState);
     replay.Stream.reserve(std::size_t{64} * 1024);
+    packer.Begin(replay.StartState);
     lastStick = {0, 0};
     run = 0;
     started = true;
@@ -184,6 +194,8 @@ void ReplayWriter::Continue(const Replay& earlier) {
     lastStick = {0, 0};
     while (reader.Next(tick))
         lastStick = tick.Stick;
+    packer.Begin(replay.StartState);
+    packer.Append(replay.Stream);
     run = 0;
     started = true;
 }
@@ -243,6 +255,15 @@ Replay ReplayWriter::Snapshot() const {
     Replay copy = replay;
     CloseRun(copy.Stream);
     return copy;
+}
+
+std::vector<std::uint8_t> ReplayWriter::Encode(std::uint64_t build) {
+    std::vector<std::uint8_t> tail;
+    CloseRun(tail);
+    packer.Append(replay.Stream);
+    std::vector<std::uint8_t> payload = PayloadHead(replay, replay.Stream.size() + tail.size());
+    packer.Finish(tail, payload);
+    return SaveFile::Frame(Replay::FileKind, Replay::FormatVersion, build, payload);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #pragma once
+#include "session/ReplayCoding.h"
 #include "session/SaveFile.h"
 
 #include <array>
@@ -87,6 +88,9 @@ public:
 
     // The replay so far, whole (a run still open is closed in the copy, not here).
     Replay Snapshot() const;
+    // Snapshot().Encode(build), byte for byte, at the cost of the ticks recorded since the last call: what was
+    // packed before stays packed (the keeper saves the match every few seconds).
+    std::vector<std::uint8_t> Encode(std::uint64_t build);
     std::int64_t Ticks() const { return replay.Ticks; }
     glm::ivec2 LastStick() const { return lastStick; }
 
@@ -94,6 +98,7 @@ private:
     void CloseRun(std::vector<std::uint8_t>& stream) const;
 
     Replay replay;
+    ReplayCoding::Incremental packer;
     glm::ivec2 lastStick{0, 0};
     std::int64_t run = 0;
     bool started = false;

@@ -24,8 +24,6 @@ using Probability = std::uint16_t;
 
 class RangeEncoder {
 public:
-    explicit RangeEncoder(std::vector<std::uint8_t>& output) : out(output) {}
-
     void Bit(Probability& p, unsigned bit) {
         const std::uint32_t bound = (range >> ProbabilityBits) * p;
         if (bit == 0) {
@@ -45,6 +43,7 @@ public:
         for (int i = 0; i < 5; ++i)
             ShiftLow();
     }
+    const std::vector<std::uint8_t>& Output() const { return out; }
 
 private:
     void ShiftLow() {
@@ -61,7 +60,7 @@ private:
         low = (low & 0x00FFFFFFu) << 8;
     }
 
-    std::vector<std::uint8_t>& out;
+    std::vector<std::uint8_t> out;
     std::uint64_t low = 0;
     std::uint32_t range = 0xFFFFFFFFu;
     std::uint8_t cache = 0;
@@ -424,27 +423,68 @@ std::int64_t TicksOf(std::span<const std::uint8_t> op, unsigned kind) {
 
 } // namespace
 
-void ReplayCoding::Pack(std::span<const std::uint8_t> state, std::span<const std::uint8_t> stream,
-                        std::vector<std::uint8_t>& out) {
-    RangeEncoder encoder(out);
-    Writing coder{encoder};
-    {
-        auto model = std::make_unique<StateModel>();
-        std::vector<std::uint8_t> seen;
-        seen.reserve(state.size());
-        for (std::size_t i = 0; i < state.size(); ++i) {
-            seen.push_back(state[i]);
-            model->Byte(coder, seen, i, state[i]);
+// ---------------------------------------------------------------------------------------------------------------
+// Packing
+// ---------------------------------------------------------------------------------------------------------------
+
+struct ReplayCoding::Incremental::Coder {
+    RangeEncoder Encoder;
+    StreamModel Model;
+    std::size_t Coded = 0; // stream bytes coded so far
+    std::vector<std::uint8_t> Scratch;
+
+    // Codes the whole ops of `in` from `at` on.
+    void Ops(std::span<const std::uint8_t> in, std::size_t at) {
+        Writing coder{Encoder};
+        while (at < in.size()) {
+            Scratch.clear();
+            Model.Op(coder, in, at, Scratch);
         }
     }
-    auto model = std::make_unique<StreamModel>();
-    std::vector<std::uint8_t> scratch;
-    std::size_t at = 0;
-    while (true) {
-        scratch.clear();
-        if (model->Op(coder, stream, at, scratch) == EndOfStream) break;
+};
+
+ReplayCoding::Incremental::Incremental() : coder(std::make_unique<Coder>()) {}
+ReplayCoding::Incremental::~Incremental() = default;
+ReplayCoding::Incremental::Incremental(const Incremental& other) : coder(std::make_unique<Coder>(*other.coder)) {}
+ReplayCoding::Incremental& ReplayCoding::Incremental::operator=(const Incremental& other) {
+    if (this != &other) coder = std::make_unique<Coder>(*other.coder);
+    return *this;
+}
+
+void ReplayCoding::Incremental::Begin(std::span<const std::uint8_t> state) {
+    coder = std::make_unique<Coder>();
+    Writing writing{coder->Encoder};
+    auto model = std::make_unique<StateModel>();
+    std::vector<std::uint8_t> seen;
+    seen.reserve(state.size());
+    for (std::size_t i = 0; i < state.size(); ++i) {
+        seen.push_back(state[i]);
+        model->Byte(writing, seen, i, state[i]);
     }
-    encoder.Finish();
+}
+
+void ReplayCoding::Incremental::Append(std::span<const std::uint8_t> stream) {
+    if (stream.size() <= coder->Coded) return;
+    coder->Ops(stream, coder->Coded);
+    coder->Coded = stream.size();
+}
+
+void ReplayCoding::Incremental::Finish(std::span<const std::uint8_t> tail, std::vector<std::uint8_t>& out) const {
+    Coder copy = *coder;
+    copy.Ops(tail, 0);
+    Writing writing{copy.Encoder};
+    std::size_t end = tail.size();
+    copy.Model.Op(writing, tail, end, copy.Scratch);
+    copy.Encoder.Finish();
+    out.insert(out.end(), copy.Encoder.Output().begin(), copy.Encoder.Output().end());
+}
+
+void ReplayCoding::Pack(std::span<const std::uint8_t> state, std::span<const std::uint8_t> stream,
+                        std::vector<std::uint8_t>& out) {
+    Incremental packer;
+    packer.Begin(state);
+    packer.Append(stream);
+    packer.Finish({}, out);
 }
 
 std::string ReplayCoding::Unpack(std::span<const std::uint8_t> packed, std::size_t stateBytes, std::size_t streamBytes,

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,27 @@ public:
     // Appends the coded state and stream to out.
     static void Pack(std::span<const std::uint8_t> state, std::span<const std::uint8_t> stream,
                      std::vector<std::uint8_t>& out);
+
+    // Packs a stream that grows at its end as a match is recorded: what was coded stays coded, so packing the
+    // whole replay again (a save every few seconds) costs only the ops added since, and gives the bytes Pack does.
+    class Incremental {
+    public:
+        Incremental();
+        ~Incremental();
+        Incremental(const Incremental& other);
+        Incremental& operator=(const Incremental& other);
+
+        // Starts over with the starting state (coded now).
+        void Begin(std::span<const std::uint8_t> state);
+        // Codes the ops of stream past those coded already; stream must begin with what earlier calls were given.
+        void Append(std::span<const std::uint8_t> stream);
+        // Appends to out what Pack gives for the state, the stream so far and then tail (ops not in the stream).
+        void Finish(std::span<const std::uint8_t> tail, std::vector<std::uint8_t>& out) const;
+
+    private:
+        struct Coder;
+        std::unique_ptr<Coder> coder;
+    };
 
     // Decodes exactly stateBytes and streamBytes bytes holding at most maxTicks ticks; an empty string when all of
     // packed was sound, else what is wrong (state and stream are then left in no particular form).
