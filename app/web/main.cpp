@@ -4,7 +4,8 @@
 // reports a missing WebGL2 before this ever runs.
 //
 // For the browser test and for people debugging on a phone, Module.dodgeballState() returns the game's state as
-// JSON and Module.dodgeballElement(name) the on-screen rectangle of a HUD element in CSS pixels.
+// JSON (the replay viewer's too) and Module.dodgeballElement(name) the on-screen rectangle of a HUD element in CSS
+// pixels.
 #include "GameShell.h"
 #include "common/EnumNames.h"
 #include "hud/MobileHud.h"
@@ -188,6 +189,15 @@ public:
         out += ",\"sound\":" + std::to_string(preferences.GetInt("dodgeball.sound", 1));
         out += ",\"haptics\":" + std::to_string(preferences.GetInt("dodgeball.haptics", 1)) + "}";
         out += ",\"uiVertices\":" + std::to_string(shell->Canvas().DrawList().Vertices.size());
+        out += ",\"replay\":{\"playing\":";
+        out += shell->ReplayPlaying() ? "true" : "false";
+        out += ",\"paused\":";
+        out += shell->ReplayPaused() ? "true" : "false";
+        out += ",\"speed\":";
+        AppendNumber(out, shell->ReplaySpeed());
+        out += ",\"offered\":";
+        out += shell->Hud().ReplayOffered() ? "true" : "false";
+        out += '}';
         const DodgeballGame* game = FindGame(*shell);
         out += ",\"game\":";
         out += game ? "true" : "false";
