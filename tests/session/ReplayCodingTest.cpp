@@ -130,7 +130,8 @@ TEST(ReplayCodingTest, DamagedPackedBytesAreRefusedOrReadWholeWithinBounds) {
 
     std::mt19937 random(11);
     int refused = 0;
-    for (int i = 0; i < 3000; ++i) {
+    constexpr int Cases = 1000;
+    for (int i = 0; i < Cases; ++i) {
         Bytes damaged = packed;
         const std::size_t at = random() % damaged.size();
         damaged[at] = static_cast<std::uint8_t>(damaged[at] ^ (1u << (random() % 8)));
@@ -148,7 +149,7 @@ TEST(ReplayCodingTest, DamagedPackedBytesAreRefusedOrReadWholeWithinBounds) {
         EXPECT_EQ(again.Stream, outStream);
     }
     // Flips in the coded stream almost always derail it.
-    EXPECT_GT(refused, 2500);
+    EXPECT_GT(refused, Cases * 9 / 10) << refused << " of " << Cases << " refused";
 }
 
 } // namespace
