@@ -43,13 +43,13 @@ struct SavedMatchBench {
         Record(replayMinutes * 60L * 90L);
     }
     void Record(long ticks) {
-        for (long end = recorded + ticks; recorded < end; ++recorded) {
-            const float a = static_cast<float>(recorded) * 0.021f;
+        for (long end = Recorded + ticks; Recorded < end; ++Recorded) {
+            const float a = static_cast<float>(Recorded) * 0.021f;
             Writer.Tick(Replay::QuantizeStick({std::sin(a) * std::cos(a * 0.37f), std::cos(a * 1.3f)}));
-            if (recorded % 300 == 0) Writer.Command({ReplayCommand::Kind::ThrowAt, {1.0f, 1.1f, 5.0f}});
+            if (Recorded % 300 == 0) Writer.Command({ReplayCommand::Kind::ThrowAt, {1.0f, 1.1f, 5.0f}});
         }
     }
-    long recorded = 0;
+    long Recorded = 0;
     ~SavedMatchBench() {
         std::error_code ignored;
         std::filesystem::remove_all(Folder, ignored);
@@ -62,7 +62,7 @@ void BM_SaveMatch(benchmark::State& state) {
     std::size_t bytes = 0;
     // The keeper has saved every few seconds all along: what came before the last five seconds is packed already.
     bench.Writer.Encode(SimulationBuildId());
-    bench.Record(5 * 90);
+    bench.Record(5L * 90L);
     for (auto _ : state) {
         state.PauseTiming();
         ReplayWriter writer = bench.Writer;

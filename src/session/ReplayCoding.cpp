@@ -435,10 +435,10 @@ struct ReplayCoding::Incremental::Coder {
 
     // Codes the whole ops of `in` from `at` on.
     void Ops(std::span<const std::uint8_t> in, std::size_t at) {
-        Writing coder{Encoder};
+        Writing writing{Encoder};
         while (at < in.size()) {
             Scratch.clear();
-            Model.Op(coder, in, at, Scratch);
+            Model.Op(writing, in, at, Scratch);
         }
     }
 };
