@@ -44,9 +44,12 @@ bool HeadlessPlatform::PumpEvents() {
                 target->GraphicsLost();
             else
                 target->GraphicsRestored();
+        } else if (std::holds_alternative<Terminating>(event)) {
+            target->ApplicationTerminating();
+            terminated = true;
         }
     }
-    return !QuitRequested();
+    return !QuitRequested() && !terminated;
 }
 
 bool HeadlessPlatform::KeyHeld(std::string_view code) const {
@@ -91,6 +94,9 @@ void HeadlessPlatform::PushApplicationPause(bool isPaused) {
 
 void HeadlessPlatform::PushApplicationFocus(bool focused) {
     queue.emplace_back(Focus{focused});
+}
+void HeadlessPlatform::PushApplicationTerminating() {
+    queue.emplace_back(Terminating{});
 }
 void HeadlessPlatform::PushGraphicsLost() {
     queue.emplace_back(Graphics{true});

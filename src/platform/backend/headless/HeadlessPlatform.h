@@ -1,7 +1,7 @@
 #pragma once
 // The headless back end, for tools and tests: no window, no sound device, no event source of its own.
 //   Implements: events (a queue the owner fills with Push*, delivered by PumpEvents, keys held by HoldKey; a
-//               graphics loss and restore are events like the others),
+//               graphics loss and restore, and the app's end, are events like the others),
 //               drawable size (as set), present (counted), sound out (the mixer is pulled on demand by PullAudio),
 //               storage (files in the data folder persist by themselves), haptics (counted), the frame loop
 //               (a fixed step, as many frames as asked for).
@@ -46,6 +46,8 @@ public:
     void PushKeyDown(std::string code);
     void PushApplicationPause(bool isPaused);
     void PushApplicationFocus(bool focused);
+    // The system ends the app: delivered like the others, then PumpEvents reports the quit.
+    void PushApplicationTerminating();
     void PushGraphicsLost();
     void PushGraphicsRestored();
     // Changes the size; the next PumpEvents reports it.
@@ -79,13 +81,15 @@ private:
     struct Graphics {
         bool Lost;
     };
-    using Event = std::variant<Pointer, Key, Pause, Focus, Graphics>;
+    struct Terminating {};
+    using Event = std::variant<Pointer, Key, Pause, Focus, Graphics, Terminating>;
 
     std::deque<Event> queue;
     std::set<std::string, std::less<>> held;
     std::vector<std::string> usedKeys;
     DrawableSize size;
     bool sizeReported = false;
+    bool terminated = false;
     bool paused = false;
     AudioMixer* mixer = nullptr;
     int presented = 0;
