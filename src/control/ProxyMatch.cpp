@@ -1,6 +1,7 @@
 // A match played by a player proxy through the touch commands, frame by frame, with its own tally.
 #include "control/ProxyMatch.h"
 
+#include "arena/MatchCamera.h"
 #include "control/GameTouchCommands.h"
 #include "control/MatchControllers.h"
 #include "platform/scene/Scene.h"
@@ -17,8 +18,11 @@ ProxyMatch::Result ProxyMatch::Run(const Settings& s) {
     DodgeballGame::Setup setup;
     setup.Presentation = false;
     setup.Seed = s.Seed;
-    setup.HeadlessCamera = true;
     DodgeballGame& game = DodgeballGame::Create(scene, setup);
+    // The game camera alone: the proxy's swipes are aimed through it, as on the phone.
+    MatchCamera camera(scene);
+    game.SetCamera(&camera.View());
+    game.AddEventListener(&camera);
     // As in the game: the computer for both teams, the stick's walk for the player's athlete.
     MatchControllers controllers;
     controllers.InstallOn(game);
