@@ -140,10 +140,10 @@ public:
         float Height = 0.0f;
     };
 
-    // How a run is set up. The game itself reads only the seed and the store; the rest says what presentation
-    // its owner (the session) builds around it. A headless run (tests, the simulation tool) leaves the
-    // presentation out: no arena, no camera, no feedback; the athletes, balls and retrievers are the same scene
-    // objects either way.
+    // How a run is set up. The game itself reads only the seed and the store (the shared one when presented);
+    // the rest says what presentation its owner (the session) builds around it. A headless run (tests, the
+    // simulation tool) leaves the presentation out: no arena, no camera, no feedback; the athletes, balls and
+    // retrievers are the same scene objects either way.
     struct Setup {
         bool Presentation = true;
         // The random source's seed; absent: seeded from the clock.
@@ -151,7 +151,7 @@ public:
         // Where the feedback plays its sounds; none: silence. A headless game given a mixer still gets the
         // feedback (sound without pictures: offline renders of a match's audio).
         AudioMixer* Mixer = nullptr;
-        // The feedback's real-time clock (footstep and haptic pacing); none: the system clock.
+        // The feedback's real-time clock (haptic pacing); none: the system clock.
         const Clock* RealTime = nullptr;
         // The player's stored choices (difficulty, sound, haptics). None: the shared store with the presentation,
         // and no stored choices at all without it.
