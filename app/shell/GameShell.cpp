@@ -4,7 +4,6 @@
 
 #include "arena/PortraitFocusFraming.h"
 #include "capture/DevicePreviewCapture.h"
-#include "control/MobileGameHud.h"
 #include "device/AndroidPhonePerformance.h"
 #include "hud/MobileHud.h"
 #include "platform/audio/AudioMixer.h"
@@ -17,6 +16,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
+#include "present/MobileGameHud.h"
 #include "session/GameSession.h"
 #include "session/MatchKeeper.h"
 #include "session/ReplayPlayer.h"
@@ -41,6 +41,7 @@ GameShell::GameShell(const Options& options)
     setup.Presentation = true;
     setup.Seed = options.Seed;
     setup.Mixer = mixer.get();
+    setup.Haptics = options.Haptics;
     // Built now rather than on the first frame, so the camera exists before anything is drawn.
     session = std::make_unique<GameSession>(*scene, setup);
     if (options.KeepMatch) {
@@ -48,7 +49,7 @@ GameShell::GameShell(const Options& options)
         keep.Seed = options.Seed.value_or(0);
         keeper = std::make_unique<MatchKeeper>(session->Game(), *hud, keep);
     }
-    gameHud = std::make_unique<MobileGameHud>(*hud, session->Game());
+    gameHud = std::make_unique<MobileGameHud>(*hud, session->Game(), session->Presentation()->Feedback());
     if (keeper) {
         keeper->WrapHud();
         keeper->Start();

@@ -19,6 +19,7 @@ class GlRenderer;
 class MobileGameHud;
 class MobileHud;
 class MatchKeeper;
+class Platform;
 class ReplayPlayer;
 struct MatchState;
 struct Replay;
@@ -42,6 +43,8 @@ public:
         // Keep the match in the data folder: save it every few seconds and on leaving, offer to resume it on the
         // next start, and keep each finished match's replay. Off for pictures and tests that want a fresh game.
         bool KeepMatch = false;
+        // Where the feedback's haptic pulses go (the back end the shell runs on); none: no pulses.
+        Platform* Haptics = nullptr;
     };
 
     // What tests and the web test hook read of the running game.

@@ -115,6 +115,7 @@ public:
         platform.PersistFile(std::string(DataFolderPath) + "/" + Preferences::FileName, PreferencesStorageKey);
         GameShell::Options options;
         options.MixerRateHz = platform.AudioRateHz();
+        options.Haptics = &platform;
         options.Capture = false; // no device QA files in a visitor's browser
         // The match survives the tab: saved when the page hides (and every few seconds), offered on the next visit.
         options.KeepMatch = true;

@@ -12,13 +12,16 @@ DodgeballGame& CreateGame(Scene& scene, std::uint64_t seed) {
     DodgeballGame::Setup setup;
     setup.Presentation = false;
     setup.Seed = seed;
-    setup.HeadlessCamera = true;
     return DodgeballGame::Create(scene, setup);
 }
 } // namespace
 
 ProxyMatch::ProxyMatch(const Settings& s)
-    : settings(s), game(&CreateGame(scene, s.Seed)), touch(*game), proxy(s.Player, PlayerProxy::SeedFor(s.Seed)) {
+    : settings(s), game(&CreateGame(scene, s.Seed)), camera(scene), touch(*game),
+      proxy(s.Player, PlayerProxy::SeedFor(s.Seed)) {
+    // The game camera alone: the proxy's swipes are aimed through it, as on the phone.
+    game->SetCamera(&camera.View());
+    game->AddEventListener(&camera);
     controllers.InstallOn(*game);
     game->SetHud(&touch);
     game->Initialize();

@@ -2,6 +2,7 @@
 // ProxyMatch: one whole headless match as it is played on the phone: the game's own frame loop, its camera,
 // the difficulty setting applied as the menu applies it, and a player proxy on Blue's controlled athlete
 // speaking through the touch commands. The rest of Blue and all of Coral are the computer's.
+#include "arena/MatchCamera.h"
 #include "common/GameDifficulty.h"
 #include "control/GameTouchCommands.h"
 #include "control/MatchControllers.h"
@@ -65,6 +66,7 @@ private:
     Settings settings;
     Scene scene;
     DodgeballGame* game = nullptr;
+    MatchCamera camera;
     // As in the game: the computer for both teams, the stick's walk for the player's athlete.
     MatchControllers controllers;
     GameTouchCommands touch;

@@ -3,9 +3,10 @@
 // replays and replays of another version or simulation are refused with a clear reason.
 #include "SessionFixture.h"
 
-#include "control/MobileGameHud.h"
 #include "hud/MobileHud.h"
 #include "platform/ui/UiCanvas.h"
+#include "present/MatchPresentation.h"
+#include "present/MobileGameHud.h"
 #include "session/MatchKeeper.h"
 #include "session/ReplayPlayer.h"
 #include "session/SimulationBuild.h"
@@ -200,8 +201,9 @@ TEST_F(RecordedMatchTest, PlaysBackToTheSameStateAtEveryTick) {
     MobileHud& hud = MobileHud::Create(canvas);
     auto scene = std::make_unique<Scene>();
     DodgeballGame::Setup setup{false, 31};
-    setup.HeadlessCamera = true; // the swipes are aimed through the camera, as on the phone
     DodgeballGame& game = DodgeballGame::Create(*scene, setup);
+    // The swipes are aimed through the camera, as on the phone.
+    MatchPresentation presentation(*scene, game, MatchPresentation::CameraOnly());
     game.Initialize();
     MatchControllers controllers;
     controllers.InstallOn(game);

@@ -57,8 +57,7 @@ bool HeadlessPlatform::KeyHeld(std::string_view code) const {
 }
 
 void HeadlessPlatform::Haptic(HapticPulse pulse) {
-    ++haptics;
-    lastHaptic = pulse;
+    hapticLog.push_back(pulse);
 }
 
 void HeadlessPlatform::Run(const FrameFunction& frame) {

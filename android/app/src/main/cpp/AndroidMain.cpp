@@ -44,6 +44,7 @@ void Run(SdlPlatform& platform) {
     // A phone kills apps in the background: the match is saved when the app goes there (the platform's pause),
     // when Android ends it (the platform's terminating) and every few seconds of play, and offered on the next start.
     options.KeepMatch = true;
+    options.Haptics = &platform;
     GameShell shell(options);
     ShellInput input(shell, platform);
     platform.StartAudio(shell.Mixer());
