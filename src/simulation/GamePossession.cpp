@@ -8,23 +8,19 @@
 
 namespace Dodgeball {
 
+OptionalTeam DodgeballGame::ControllingTeam(const Ball& b) const {
+    if (const Athlete* holder = AthleteAt(b.Holder); holder && Alive(*holder)) return holder->Team;
+    if (const BallRetrieverAgent* r = RetrieverAt(b.Retriever); r && b.RetrievalStage == 1) return r->Team;
+    const glm::vec3 p = b.Position();
+    const bool moving = b.InFlight || b.Live || b.RetrievalStage == 2 || glm::dot(b.Velocity, b.Velocity) >= 0.04f;
+    if (moving || std::abs(p.z) <= Court::CentreLineHalfWidth) return std::nullopt;
+    return OnSide(p, TeamSide::Blue) ? TeamSide::Blue : TeamSide::Coral;
+}
+
 void DodgeballGame::UpdatePossession() {
     int blue = 0, coral = 0;
     for (const Ball& b : state.Balls) {
-        OptionalTeam side;
-        const Athlete* holder = AthleteAt(b.Holder);
-        const BallRetrieverAgent* retriever = RetrieverAt(b.Retriever);
-        if (holder && Alive(*holder)) {
-            side = holder->Team;
-        } else if (retriever && b.RetrievalStage == 1) {
-            side = retriever->Team;
-        } else {
-            const glm::vec3 p = b.Position();
-            const bool moving =
-                b.InFlight || b.Live || b.RetrievalStage == 2 || glm::dot(b.Velocity, b.Velocity) >= 0.04f;
-            if (!moving && std::abs(p.z) > Court::CentreLineHalfWidth)
-                side = OnSide(p, TeamSide::Blue) ? TeamSide::Blue : TeamSide::Coral;
-        }
+        const OptionalTeam side = ControllingTeam(b);
         if (side == TeamSide::Blue) ++blue;
         if (side == TeamSide::Coral) ++coral;
     }

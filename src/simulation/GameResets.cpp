@@ -1,11 +1,8 @@
 // DodgeballGame court set-ups: the line-up before a set, the physical ball reset, clearing a ball and an
 // athlete's action.
-#include "arena/ArenaView.h"
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
 #include "common/Math.h"
-#include "feedback/MatchFeedback.h"
-#include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/CourtFormation.h"
@@ -58,17 +55,8 @@ void DodgeballGame::PrepareCourt(bool resetRules) {
     state.Target = 7;
     if (state.PreparedHalf != state.Rules.HalfNumber() || retrievers.empty()) {
         CreateRetrievers();
-        // The arena turns with the mirrored camera, so the second half looks like the first from the other end.
-        ArenaView::FaceEnds(Owner().OwnerScene(), state.Rules.TeamsSwapped());
-        if (camera) {
-            ArenaView::FrameCamera(camera);
-            if (state.Rules.TeamsSwapped()) {
-                SceneObject& c = camera->Owner();
-                const glm::vec3 p = c.Position();
-                c.SetPositionAndRotation({-p.x, p.y, -p.z}, Math::AngleAxis(180.0f, Math::Up()) * c.Rotation());
-            }
-        }
-        if (feedback) feedback->ResetCameraPose();
+        // The camera mirrors for the second half and the arena turns with it.
+        RecordEnds();
     }
     state.PreparedHalf = state.Rules.HalfNumber();
     RefreshHud();
@@ -82,12 +70,16 @@ void DodgeballGame::PrepareBallReset(BallResetReason reason) {
     if (reason == BallResetReason::BurdenViolation && v) {
         BurdenViolations += 1;
         int k = 0;
+        // Every ball the burden counted against the team goes, those resting in its half too: a team that
+        // leaves its balls on the floor instead of throwing would otherwise be burdened again at once, and a
+        // lone athlete who never picks them up would stall the set for ever.
         for (Ball& b : state.Balls) {
-            Athlete* holder = AthleteAt(b.Holder);
-            if (!holder || holder->Team != *v || !Alive(*holder)) continue;
-            holder->QueuedBall = nullptr;
-            holder->Held = nullptr;
-            Figure(*holder).SetHolding(false);
+            if (ControllingTeam(b) != *v) continue;
+            if (Athlete* holder = AthleteAt(b.Holder)) {
+                holder->QueuedBall = nullptr;
+                holder->Held = nullptr;
+                Figure(*holder).SetHolding(false);
+            }
             ClearBall(b);
             const TeamSide receiver = OtherTeam(*v);
             b.Team = receiver;

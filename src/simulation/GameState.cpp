@@ -90,6 +90,17 @@ void DodgeballGame::Restore(const MatchState& s) {
     const Ref controlledSlot = state.Controlled;
     state.Controlled = nullptr;
     Control(AthleteAt(controlledSlot));
+    // The presentation catches up with the restored match: its ends, its message, the crowd and the sound's pause.
+    RecordEnds();
+    MatchEvent said = MatchEvent::Of(MatchEvent::Kind::Message);
+    if (state.Now < state.MessageUntil) {
+        said.Text = state.MessageText();
+        said.Seconds = state.MessageUntil - state.Now;
+    }
+    Record(said);
+    tensionRecorded = -1;
+    RecordTension();
+    RecordPause(Paused || Session == SessionPhase::MainMenu || Session == SessionPhase::Results);
     RefreshHud();
 }
 

@@ -73,8 +73,7 @@ void DodgeballGame::PrepareTutorialLesson(int step) {
     state.LessonCatches = CatchesMade;
     state.LessonDodges = DodgesMade;
     state.TutorialIncoming = nullptr;
-    state.SetMessageText({});
-    state.MessageUntil = 0.0f;
+    ClearMessage();
     state.TutorialNextBallAt = state.Now + FirstBallSeconds;
     if (step == 4) Say("TRAINING COMPLETE", 2.0f);
     RefreshHud();

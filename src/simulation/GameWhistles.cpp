@@ -1,7 +1,6 @@
 // DodgeballGame whistles: the start of a set, timeouts, continuing after a break and restarting the match.
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
-#include "feedback/MatchFeedback.h"
 #include "simulation/DodgeballGame.h"
 
 #include <cmath>
@@ -13,7 +12,7 @@ bool DodgeballGame::StartWhistle() {
     if (Session == SessionPhase::MainMenu) {
         Session = SessionPhase::Match;
         BeginSessionCounters();
-        if (feedback) feedback->SetPaused(false);
+        RecordPause(false);
     }
     state.ReadyWhistleAt = -1.0f;
     state.IngressUntil = state.Now + 0.4f;
@@ -25,7 +24,7 @@ bool DodgeballGame::StartWhistle() {
 void DodgeballGame::RequestTeamTimeout() {
     if (state.Rules.Phase() != MatchPhase::Playing || !state.Rules.TimeoutAvailable(TeamSide::Blue)) return;
     Paused = false;
-    if (feedback) feedback->SetPaused(false);
+    RecordPause(false);
     state.TimeoutRequested = HasUnresolvedAction();
     if (!state.TimeoutRequested && state.Rules.RequestTimeout(TeamSide::Blue)) Blow(MatchEvent::Call::Timeout);
     Say(state.TimeoutRequested ? "TIMEOUT REQUESTED — FINISH THE PLAY" : "BLUE TIMEOUT", 2.0f);
@@ -60,7 +59,7 @@ void DodgeballGame::Restart() {
     state.TutorialStep = -1;
     BeginSessionCounters();
     Paused = false;
-    if (feedback) feedback->SetPaused(false);
+    RecordPause(false);
     state.Rules.ResetMatch();
     PrepareCourt(true);
     Say("REGULATION FOAM MATCH", 2.0f);
