@@ -61,7 +61,8 @@ bool ProxyMatch::Frame() {
         if (shot.Ball < 0) continue;
         const auto& b = balls[static_cast<std::size_t>(shot.Ball)];
         // Still winding up: the ball is his until it leaves the hand.
-        if (!shot.Released && shot.Slot >= 0 && players[static_cast<std::size_t>(shot.Slot)].QueuedBall == b.Id) continue;
+        if (!shot.Released && shot.Slot >= 0 && players[static_cast<std::size_t>(shot.Slot)].QueuedBall == b.Id)
+            continue;
         const bool ours = shot.Slot >= 0 && b.Thrower == shot.Slot;
         if (ours && b.Live) {
             shot.Released = true;
