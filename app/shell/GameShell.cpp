@@ -31,7 +31,9 @@ namespace Dodgeball {
 
 GameShell::GameShell(const Options& options)
     : mixer(std::make_unique<AudioMixer>(options.MixerRateHz)), scene(std::make_unique<Scene>()),
-      canvas(std::make_unique<UiCanvas>()), renderer(std::make_unique<GlRenderer>()),
+      canvas(std::make_unique<UiCanvas>()),
+      renderer(
+          std::make_unique<GlRenderer>(GlRenderer::Options{.DrawWhileCompiling = options.DrawWhileShadersCompile})),
       uiRenderer(std::make_unique<UiRenderer>()) {
     if (options.Seed) Random::Shared().Seed(*options.Seed);
     profileRenderSize = options.ProfileRenderSize;

@@ -42,6 +42,9 @@ public:
         // Keep the match in the data folder: save it every few seconds and on leaving, offer to resume it on the
         // next start, and keep each finished match's replay. Off for pictures and tests that want a fresh game.
         bool KeepMatch = false;
+        // Draw frames while a custom shader still compiles in the background, leaving out what uses it for a few
+        // frames (a browser: the first frame comes sooner). Off where every frame must be complete (screenshots).
+        bool DrawWhileShadersCompile = false;
     };
 
     // What tests and the web test hook read of the running game.

@@ -115,6 +115,8 @@ public:
         options.Capture = false; // no device QA files in a visitor's browser
         // The match survives the tab: saved when the page hides (and every few seconds), offered on the next visit.
         options.KeepMatch = true;
+        // The jersey numbers and light pools may show a few frames late rather than hold back the first frame.
+        options.DrawWhileShadersCompile = true;
         shell = std::make_unique<GameShell>(options);
         platform.StartAudio(shell->Mixer());
         platform.SetInput(this);
