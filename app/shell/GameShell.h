@@ -45,6 +45,11 @@ public:
         // Draw frames while a custom shader still compiles in the background, leaving out what uses it for a few
         // frames (a browser: the first frame comes sooner). Off where every frame must be complete (screenshots).
         bool DrawWhileShadersCompile = false;
+        // The menu first: the first frames draw the HUD over the camera's clear colour while the rest of the scene
+        // (the seated crowd) is built behind it, a piece a frame, and the arena shows once it is whole. Leaving the
+        // menu before then (a fast player) finishes it at once. Off: the constructor builds everything and the
+        // first frame shows it.
+        bool MenuFirst = false;
     };
 
     // What tests and the web test hook read of the running game.
@@ -110,6 +115,9 @@ public:
     void GraphicsRestored();
     bool GraphicsAvailable() const { return graphicsAvailable; }
 
+    // Whether the whole scene is built and drawn (always without MenuFirst).
+    bool SceneShown() const { return startUp == StartUp::Done; }
+
     ShellState State() const;
     // Presses the HUD control of that name with a pointer, as a finger would (down and up at its centre); false
     // when no such control is shown.
@@ -132,6 +140,11 @@ public:
     int Height() const { return height; }
 
 private:
+    // What the menu-first start has still to do, in order.
+    enum class StartUp { FirstFrame, Crowd, Done };
+    // One piece a frame while the menu is up; everything at once when it is not.
+    void AdvanceStartUp();
+
     std::unique_ptr<AudioMixer> mixer;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<UiCanvas> canvas;
@@ -160,6 +173,9 @@ private:
     bool profileRenderSize = true;
     bool profileApplied = false;
     bool graphicsAvailable = true;
+    StartUp startUp = StartUp::Done;
+    // Drawn instead of the scene until the scene is whole: nothing, so the HUD stands on the clear colour.
+    std::unique_ptr<Scene> backdrop;
 };
 
 } // namespace Dodgeball

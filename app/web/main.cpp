@@ -117,6 +117,8 @@ public:
         options.KeepMatch = true;
         // The jersey numbers and light pools may show a few frames late rather than hold back the first frame.
         options.DrawWhileShadersCompile = true;
+        // The menu comes first and the crowd is seated behind it.
+        options.MenuFirst = true;
         shell = std::make_unique<GameShell>(options);
         platform.StartAudio(shell->Mixer());
         platform.SetInput(this);
