@@ -128,6 +128,11 @@ void GameShell::AdvanceStartUp() {
             break;
         case StartUp::Crowd:
             ArenaView::AddCrowd(*scene);
+            startUp = StartUp::Reveal;
+            if (!hurry) return;
+            break;
+        case StartUp::Reveal:
+            // A frame of its own: the scene's first picture sends every mesh and texture to the GPU.
             startUp = StartUp::Done;
             backdrop.reset();
             break;

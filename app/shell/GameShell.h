@@ -141,7 +141,7 @@ public:
 
 private:
     // What the menu-first start has still to do, in order.
-    enum class StartUp { FirstFrame, Crowd, Done };
+    enum class StartUp { FirstFrame, Crowd, Reveal, Done };
     // One piece a frame while the menu is up; everything at once when it is not.
     void AdvanceStartUp();
 

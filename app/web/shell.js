@@ -34,10 +34,14 @@
   });
   document.addEventListener('touchmove', function (e) { e.preventDefault(); }, { passive: false });
 
+  // Asked of the game's own canvas with the attributes the game asks for (src/platform/backend/web/WebCanvas.cpp):
+  // the game then gets this context back instead of waiting for a second one to be made.
   function hasWebGL2() {
     try {
-      var probe = document.createElement('canvas');
-      return !!(window.WebGL2RenderingContext && probe.getContext('webgl2'));
+      return !!(window.WebGL2RenderingContext && canvas.getContext('webgl2', {
+        alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: true,
+        preserveDrawingBuffer: false, powerPreference: 'high-performance', failIfMajorPerformanceCaveat: false
+      }));
     } catch (e) {
       return false;
     }
