@@ -172,6 +172,9 @@ public:
         AppendNumber(out, lastPointerY);
         out += "],\"graphics\":";
         out += shell->GraphicsAvailable() ? "true" : "false";
+        // The menu comes first; the whole arena behind it a few frames later.
+        out += ",\"sceneShown\":";
+        out += shell->SceneShown() ? "true" : "false";
         out += ",\"contextLosses\":" + std::to_string(contextLosses);
         out += ",\"contextRestores\":" + std::to_string(contextRestores);
         out += ",\"hidden\":";

@@ -460,6 +460,9 @@ try {
     check('the stored sound choice survives a reload', s.preferences.sound === 1, JSON.stringify(s.preferences));
   }
 
+  // The game in the first tab ends before the load timings: its software-rendered match would otherwise share the
+  // cores with every load measured (a phone runs one game at a time).
+  await page.goto('about:blank');
   await runLoadChecks({ chromium, contextOptions: contextOptions(GlChoices.find((c) => c.name === report.gl).args),
                         siteDir, profile, artifacts, check, report, Viewport });
 

@@ -94,6 +94,9 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       sent.length = 0;
       await run.page.goto(`${origin}/`, { waitUntil: 'commit' });
       const ready = await until(run.page, MenuReady, null);
+      // The menu comes first; the whole arena (the crowd seated) follows behind it a few frames later.
+      const sceneAt = ready ? await until(run.page, () => JSON.parse(window.Module.dodgeballState()).sceneShown &&
+                                                          Math.round(performance.now()), null) : null;
       const fatal = await run.page.evaluate(() => window.dodgeballPage && window.dodgeballPage.fatal);
       const worker = await until(run.page, () => window.dodgeballPage && ['activated', 'unavailable', 'redundant',
         'unsupported'].includes(window.dodgeballPage.worker) && window.dodgeballPage.worker, null, 60000);
@@ -101,11 +104,13 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       const bytes = sent.filter((r) => r.status === 200).reduce((sum, r) => sum + r.bytes, 0);
       const timings = await run.page.evaluate(() => window.dodgeballPage && window.dodgeballPage.timings);
       const result = { firstFrameMs: ready ? Math.round(ready.firstFrameAt) : null, menuMs: ready ? Math.round(ready.menuAt) : null,
-                       bytes, timings, requests: sent.map((r) => `${r.status} ${r.path} ${r.encoding ?? 'plain'} ${r.bytes}`), worker };
+                       sceneMs: sceneAt, bytes, timings, requests: sent.map((r) => `${r.status} ${r.path} ${r.encoding ?? 'plain'} ${r.bytes}`), worker };
       cold.push(result);
       console.log(`cold load ${i + 1} on 4G: first frame ${result.firstFrameMs} ms, menu ${result.menuMs} ms, ` +
+                  `whole arena ${result.sceneMs} ms, ` +
                   `${(bytes / 1e6).toFixed(3)} MB sent, service worker ${worker}; stages ${JSON.stringify(timings)}`);
       check(`cold load ${i + 1} on 4G reaches the menu`, ready && !fatal, fatal ?? '');
+      check(`cold load ${i + 1}: the whole arena follows the menu`, sceneAt !== null);
       check(`cold load ${i + 1}: the service worker takes the version`, worker === 'activated', worker);
       if (i === 0) {
         const warnings = run.consoleLines.filter((l) => ['warning', 'error', 'pageerror'].includes(l.type));
@@ -127,6 +132,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
     load.cold = cold;
     load.firstFrameMedianMs = median(cold.map((c) => c.firstFrameMs));
     load.menuMedianMs = median(cold.map((c) => c.menuMs));
+    load.sceneMedianMs = median(cold.map((c) => c.sceneMs));
     load.firstVisitBytesMedian = median(cold.map((c) => c.bytes));
 
     // 3. Repeat visits from the service worker in the last profile: on the loopback, then with the network off.
@@ -342,6 +348,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
     `first visit on the wire (median of ${ColdLoads}): ${mb(load.firstVisitBytesMedian)} (target 1.0 MB)`,
     `first game frame on 4G (median): ${ms(load.firstFrameMedianMs)} (target 3000 ms)`,
     `interactive menu on 4G (median): ${ms(load.menuMedianMs)} (target 3200 ms)`,
+    `whole arena behind the menu on 4G (median): ${ms(load.sceneMedianMs)}`,
     `repeat visit from the service worker, loopback (median): ${ms(load.repeatMenuMedianMs)} (target 1000 ms)`,
     `repeat visit from the service worker, offline (median): ${ms(load.offlineMenuMedianMs)} (target 1000 ms)`,
   ];
