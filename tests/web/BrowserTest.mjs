@@ -462,7 +462,7 @@ try {
 
   // The game in the first tab ends before the load timings: its software-rendered match would otherwise share the
   // cores with every load measured (a phone runs one game at a time).
-  await page.goto('about:blank');
+  await page.close();
   await runLoadChecks({ chromium, contextOptions: contextOptions(GlChoices.find((c) => c.name === report.gl).args),
                         siteDir, profile, artifacts, check, report, Viewport });
 
