@@ -127,10 +127,10 @@ void GameShell::AdvanceStartUp() {
     do {
         switch (startUp) {
         case StartUp::FirstFrame:
-            // This frame shows the menu; the building starts with the next.
+            // The menu answers touches for a few frames of its own before each piece holds up a frame.
+            if (!hurry && ++menuFrames <= MenuFramesBeforeBuilding) return;
             startUp = StartUp::Crowd;
-            if (!hurry) return;
-            break;
+            [[fallthrough]];
         case StartUp::Crowd:
             ArenaView::AddCrowd(*scene);
             startUp = StartUp::Reveal;

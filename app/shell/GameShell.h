@@ -46,7 +46,7 @@ public:
         // Draw frames while a custom shader still compiles in the background, leaving out what uses it for a few
         // frames (a browser: the first frame comes sooner). Off where every frame must be complete (screenshots).
         bool DrawWhileShadersCompile = false;
-        // The menu first: the first frames draw the HUD over the camera's clear colour while the rest of the scene
+        // The menu first: the first frames draw the HUD over the camera's clear colour, then the rest of the scene
         // (the seated crowd) is built behind it, a piece a frame, and the arena shows once it is whole. Leaving the
         // menu before then (a fast player) finishes it at once. Off: the constructor builds everything and the
         // first frame shows it.
@@ -121,6 +121,8 @@ public:
 
     // Whether the whole scene is built and drawn (always without MenuFirst).
     bool SceneShown() const { return startUp == StartUp::Done; }
+    // How many frames the menu-first start shows the menu alone before it builds the rest, a piece a frame.
+    static constexpr int MenuFramesBeforeBuilding = 10;
 
     ShellState State() const;
     // Presses the HUD control of that name with a pointer, as a finger would (down and up at its centre); false
@@ -185,6 +187,7 @@ private:
     bool profileApplied = false;
     bool graphicsAvailable = true;
     StartUp startUp = StartUp::Done;
+    int menuFrames = 0;
     // Drawn instead of the scene until the scene is whole: nothing, so the HUD stands on the clear colour.
     std::unique_ptr<Scene> backdrop;
 };

@@ -302,13 +302,14 @@ TEST_F(MenuFirstShell, TheFirstFrameIsTheMenuAndTheWholeArenaFollowsWhileItStays
     // Only the HUD stands on the clear colour.
     EXPECT_GT(FlatShare(*shell), 0.4);
     int frames = 1;
-    while (!shell->SceneShown() && frames < 10) {
+    while (!shell->SceneShown() && frames < GameShell::MenuFramesBeforeBuilding + 10) {
         Frame();
         ++frames;
     }
     EXPECT_TRUE(shell->SceneShown());
     EXPECT_TRUE(CrowdSeated());
-    EXPECT_LE(frames, 3);
+    // The menu alone, then a frame to seat the crowd and one to show it all.
+    EXPECT_EQ(frames, GameShell::MenuFramesBeforeBuilding + 2);
     EXPECT_EQ(shell->State().Session, SessionPhase::MainMenu);
     EXPECT_LT(FlatShare(*shell), 0.15);
 }

@@ -94,7 +94,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       sent.length = 0;
       await run.page.goto(`${origin}/`, { waitUntil: 'commit' });
       const ready = await until(run.page, MenuReady, null);
-      // The menu comes first; the whole arena (the crowd seated) follows behind it a few frames later.
+      // The menu comes first; the whole arena (the crowd seated) follows behind it a dozen frames later.
       const sceneAt = ready ? await until(run.page, () => JSON.parse(window.Module.dodgeballState()).sceneShown &&
                                                           Math.round(performance.now()), null) : null;
       const fatal = await run.page.evaluate(() => window.dodgeballPage && window.dodgeballPage.fatal);
@@ -317,6 +317,27 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
                                                      window.dodgeballPage.fatal === null, null, LoadDeadlineMs);
         check(`after ${fault.name}, retry loads the game`, recovered);
       }
+      await run.context.close();
+    }
+
+    // 8b. A browser that knows WebGL2 but cannot make its context (a blocked GPU): the page says so and the game
+    //     never starts.
+    {
+      const run = await open();
+      await run.page.addInitScript(() => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+          return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+        };
+      });
+      await run.page.goto(`${origin}/`);
+      const told = await until(run.page, () => window.dodgeballPage && window.dodgeballPage.webgl2 === false &&
+        !document.getElementById('message').hidden && /WebGL2/.test(document.getElementById('message-latin').textContent),
+      null, 45000);
+      await sleep(500); // time the module would have taken to start from the loopback
+      const started = await run.page.evaluate(() => !!(window.Module && window.Module._dodgeball_state_json));
+      check('without a WebGL2 context the page says so and the game does not start', told && !started,
+            JSON.stringify({ told, started }));
       await run.context.close();
     }
 
