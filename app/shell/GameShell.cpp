@@ -2,6 +2,7 @@
 // and feedback, the phone HUD behind it, the renderer with the HUD drawn over the scene, and the sound mixer.
 #include "GameShell.h"
 
+#include "arena/ArenaView.h"
 #include "arena/PortraitFocusFraming.h"
 #include "capture/DevicePreviewCapture.h"
 #include "device/AndroidPhonePerformance.h"
@@ -31,7 +32,9 @@ namespace Dodgeball {
 
 GameShell::GameShell(const Options& options)
     : mixer(std::make_unique<AudioMixer>(options.MixerRateHz)), scene(std::make_unique<Scene>()),
-      canvas(std::make_unique<UiCanvas>()), renderer(std::make_unique<GlRenderer>()),
+      canvas(std::make_unique<UiCanvas>()),
+      renderer(
+          std::make_unique<GlRenderer>(GlRenderer::Options{.DrawWhileCompiling = options.DrawWhileShadersCompile})),
       uiRenderer(std::make_unique<UiRenderer>()) {
     if (options.Seed) Random::Shared().Seed(*options.Seed);
     profileRenderSize = options.ProfileRenderSize;
@@ -42,6 +45,12 @@ GameShell::GameShell(const Options& options)
     setup.Seed = options.Seed;
     setup.Mixer = mixer.get();
     setup.Haptics = options.Haptics;
+    // The arena without its crowd: the session's presentation finds it built and the crowd follows behind the menu.
+    if (options.MenuFirst) {
+        ArenaView::Build(*scene, false);
+        backdrop = std::make_unique<Scene>();
+        startUp = StartUp::FirstFrame;
+    }
     // Built now rather than on the first frame, so the camera exists before anything is drawn.
     session = std::make_unique<GameSession>(*scene, setup);
     if (options.KeepMatch) {
@@ -112,7 +121,34 @@ void GameShell::Resize(int w, int h, float safeLeft, float safeBottom, float saf
     }
 }
 
+void GameShell::AdvanceStartUp() {
+    // A player who left the menu (a match, the tutorial, a replay) waits for the whole scene now.
+    const bool hurry = replayPlayer || session->Phase() != SessionPhase::MainMenu;
+    do {
+        switch (startUp) {
+        case StartUp::FirstFrame:
+            // The menu answers touches for a few frames of its own before each piece holds up a frame.
+            if (!hurry && ++menuFrames <= MenuFramesBeforeBuilding) return;
+            startUp = StartUp::Crowd;
+            [[fallthrough]];
+        case StartUp::Crowd:
+            ArenaView::AddCrowd(*scene);
+            startUp = StartUp::Reveal;
+            if (!hurry) return;
+            break;
+        case StartUp::Reveal:
+            // A frame of its own: the scene's first picture sends every mesh and texture to the GPU.
+            startUp = StartUp::Done;
+            backdrop.reset();
+            break;
+        case StartUp::Done:
+            break;
+        }
+    } while (hurry && startUp != StartUp::Done);
+}
+
 void GameShell::Frame(float deltaSeconds) {
+    if (startUp != StartUp::Done) AdvanceStartUp();
     // A broken clock (NaN or infinity) must not reach the canvas and scene, where clamping would let NaN through.
     const float delta = std::isfinite(deltaSeconds) ? std::clamp(deltaSeconds, 0.0f, 0.25f) : 0.0f;
     canvas->Update(delta);
@@ -184,12 +220,13 @@ void GameShell::ApplicationClosing() {
 
 void GameShell::Render() {
     if (!graphicsAvailable) return;
+    const Scene& shown = backdrop ? *backdrop : *scene;
     if (!profileRenderSize) {
-        renderer->Render(*scene, *camera, width, height);
+        renderer->Render(shown, *camera, width, height);
         return;
     }
     const AndroidPhonePerformance::Size size = AndroidPhonePerformance::RenderSize(width, height);
-    renderer->Render(*scene, *camera, size.Width, size.Height);
+    renderer->Render(shown, *camera, size.Width, size.Height);
     // Render sets the camera to the render target's size; aim and warnings work in window pixels.
     camera->SetPixelSize(width, height);
 }

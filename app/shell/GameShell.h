@@ -43,6 +43,14 @@ public:
         // Keep the match in the data folder: save it every few seconds and on leaving, offer to resume it on the
         // next start, and keep each finished match's replay. Off for pictures and tests that want a fresh game.
         bool KeepMatch = false;
+        // Draw frames while a custom shader still compiles in the background, leaving out what uses it for a few
+        // frames (a browser: the first frame comes sooner). Off where every frame must be complete (screenshots).
+        bool DrawWhileShadersCompile = false;
+        // The menu first: the first frames draw the HUD over the camera's clear colour, then the rest of the scene
+        // (the seated crowd) is built behind it, a piece a frame, and the arena shows once it is whole. Leaving the
+        // menu before then (a fast player) finishes it at once. Off: the constructor builds everything and the
+        // first frame shows it.
+        bool MenuFirst = false;
         // Where the feedback's haptic pulses go (the back end the shell runs on); none: no pulses.
         Platform* Haptics = nullptr;
     };
@@ -111,6 +119,11 @@ public:
     void GraphicsRestored();
     bool GraphicsAvailable() const { return graphicsAvailable; }
 
+    // Whether the whole scene is built and drawn (always without MenuFirst).
+    bool SceneShown() const { return startUp == StartUp::Done; }
+    // How many frames the menu-first start shows the menu alone before it builds the rest, a piece a frame.
+    static constexpr int MenuFramesBeforeBuilding = 10;
+
     ShellState State() const;
     // Presses the HUD control of that name with a pointer, as a finger would (down and up at its centre); false
     // when no such control is shown.
@@ -133,6 +146,10 @@ public:
     int Height() const { return height; }
 
 private:
+    // What the menu-first start has still to do, in order.
+    enum class StartUp { FirstFrame, Crowd, Reveal, Done };
+    // One piece a frame while the menu is up; everything at once when it is not.
+    void AdvanceStartUp();
     // The HUD's replay bar follows the playback: shown while one plays, its captions as it goes.
     void ShowReplayControls();
     // Whether a pointer at window pixels (origin top-left) lands on the replay bar.
@@ -169,6 +186,10 @@ private:
     bool profileRenderSize = true;
     bool profileApplied = false;
     bool graphicsAvailable = true;
+    StartUp startUp = StartUp::Done;
+    int menuFrames = 0;
+    // Drawn instead of the scene until the scene is whole: nothing, so the HUD stands on the clear colour.
+    std::unique_ptr<Scene> backdrop;
 };
 
 } // namespace Dodgeball

@@ -119,6 +119,10 @@ public:
         options.Capture = false; // no device QA files in a visitor's browser
         // The match survives the tab: saved when the page hides (and every few seconds), offered on the next visit.
         options.KeepMatch = true;
+        // The jersey numbers and light pools may show a few frames late rather than hold back the first frame.
+        options.DrawWhileShadersCompile = true;
+        // The menu comes first and the crowd is seated behind it.
+        options.MenuFirst = true;
         shell = std::make_unique<GameShell>(options);
         platform.StartAudio(shell->Mixer());
         platform.SetInput(this);
@@ -172,6 +176,9 @@ public:
         AppendNumber(out, lastPointerY);
         out += "],\"graphics\":";
         out += shell->GraphicsAvailable() ? "true" : "false";
+        // The menu comes first; the whole arena behind it a few frames later.
+        out += ",\"sceneShown\":";
+        out += shell->SceneShown() ? "true" : "false";
         out += ",\"contextLosses\":" + std::to_string(contextLosses);
         out += ",\"contextRestores\":" + std::to_string(contextRestores);
         out += ",\"hidden\":";

@@ -34,27 +34,50 @@
   });
   document.addEventListener('touchmove', function (e) { e.preventDefault(); }, { passive: false });
 
+  // Asked of the game's own canvas with the attributes the game asks for (src/platform/backend/web/WebCanvas.cpp):
+  // the game then gets this context back instead of waiting for a second one to be made.
   function hasWebGL2() {
     try {
-      var probe = document.createElement('canvas');
-      return !!(window.WebGL2RenderingContext && probe.getContext('webgl2'));
+      return !!(window.WebGL2RenderingContext && canvas.getContext('webgl2', {
+        alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: true,
+        preserveDrawingBuffer: false, powerPreference: 'high-performance', failIfMajorPerformanceCaveat: false
+      }));
     } catch (e) {
       return false;
     }
   }
 
-  var page = window.dodgeballPage = { webgl2: hasWebGL2(), firstFrameMs: null, firstFrameAt: null, fatal: null,
-                                      contextLost: false, sideways: false, worker: 'none', assetBytes: null, timings: {} };
+  // webgl2: whether the browser knows WebGL2 at all; once the context is made, whether it could be.
+  var page = window.dodgeballPage = { webgl2: !!window.WebGL2RenderingContext, firstFrameMs: null, firstFrameAt: null,
+                                      fatal: null, contextLost: false, sideways: false, worker: 'none', assetBytes: null,
+                                      timings: {} };
   // Milliseconds since the navigation began at which each stage of the start was reached.
   var mark = function (name) { page.timings[name] = Math.round(performance.now()); };
   mark('script');
-  if (!page.webgl2) {
+  var noWebGL2 = function () {
+    page.webgl2 = false;
     showMessage('هذا المتصفح لا يدعم WebGL2',
                 'تحتاج اللعبة إلى WebGL2 لرسم الملعب. جرّب متصفحًا حديثًا أو فعّل تسريع الرسوميات.',
                 'This game needs WebGL2, which this browser does not offer. Try a current browser, or turn on ' +
                 'hardware acceleration.', false);
+  };
+  if (!page.webgl2) {
+    noWebGL2();
     return;
   }
+  // Making the context takes a while and holds up the page: it is made once the module is compiling (on a repeat
+  // visit the files come from the cache at once), and the module starts only if it could be made.
+  var graphicsReady;
+  var graphicsChecked = new Promise(function (resolve) { graphicsReady = resolve; });
+  var checkGraphics = function () {
+    if (!graphicsReady) return;
+    var resolve = graphicsReady;
+    graphicsReady = null;
+    var ok = hasWebGL2();
+    mark('context');
+    if (!ok) noWebGL2();
+    resolve(ok);
+  };
 
   // A lost WebGL context pauses the game (it draws nothing meanwhile) and comes back when the browser restores it;
   // the match waits on the pause card. Only a context that stays away long is worth a reload, which loses the match.
@@ -88,7 +111,7 @@
   var locate = function (name) { return names[name] || name; };
 
   var downloadFailed = function (error) {
-    if (page.fatal !== null) return;
+    if (page.fatal !== null || !page.webgl2) return;
     page.fatal = 'download: ' + (error && error.message ? error.message : String(error));
     showMessage('تعذّر تحميل اللعبة', 'انقطع التنزيل أو لم يكتمل. تحقق من الاتصال ثم أعد المحاولة.',
                 'The game could not be downloaded completely. Check the connection and try again.', true);
@@ -102,34 +125,48 @@
     var total = expected.wasm + expected.data;
     if (total > 0) setProgress(0.03 + 0.9 * Math.min(1, (received.wasm + received.data) / total));
   };
-  var counted = function (url, key) {
+  var counting = function (url, key, response) {
+    if (!response.body || !window.ReadableStream) return response;
+    var reader = response.body.getReader();
+    var body = new ReadableStream({
+      pull: function (controller) {
+        return reader.read().then(function (part) {
+          if (part.done) {
+            if (expected[key] && received[key] !== expected[key])
+              controller.error(new Error(url + ': ' + received[key] + ' of ' + expected[key] + ' bytes'));
+            else controller.close();
+            return;
+          }
+          received[key] += part.value.byteLength;
+          showBytes();
+          controller.enqueue(part.value);
+        }, function (error) { controller.error(error); });
+      }
+    });
+    return new Response(body, { headers: { 'Content-Type': key === 'wasm' ? 'application/wasm' : 'application/octet-stream' } });
+  };
+  var fetched = function (url) {
     return fetch(url, { credentials: 'same-origin' }).then(function (response) {
       if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
-      if (!response.body || !window.ReadableStream) return response;
-      var reader = response.body.getReader();
-      var body = new ReadableStream({
-        pull: function (controller) {
-          return reader.read().then(function (part) {
-            if (part.done) {
-              if (expected[key] && received[key] !== expected[key])
-                controller.error(new Error(url + ': ' + received[key] + ' of ' + expected[key] + ' bytes'));
-              else controller.close();
-              return;
-            }
-            received[key] += part.value.byteLength;
-            showBytes();
-            controller.enqueue(part.value);
-          }, function (error) { controller.error(error); });
-        }
-      });
-      return new Response(body, { headers: { 'Content-Type': key === 'wasm' ? 'application/wasm' : 'application/octet-stream' } });
+      return response;
     });
   };
-  // The module compiles while the assets are still arriving.
-  var wasmModule = counted(locate('dodgeball.wasm'), 'wasm').then(function (response) {
-    return WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response)
-                                        : response.arrayBuffer().then(function (b) { return WebAssembly.compile(b); });
+  var counted = function (url, key) {
+    return fetched(url).then(function (response) { return counting(url, key, response); });
+  };
+  // The module compiles while the assets are still arriving. It compiles from the response itself, so the browser
+  // can keep the compiled code beside the cached file and skip the compile on the next visit; a copy of the
+  // response is counted for the progress bar and the length check.
+  var wasmModule = fetched(locate('dodgeball.wasm')).then(function (response) {
+    // The context is made on the next task, with the compile under way.
+    setTimeout(checkGraphics, 0);
+    if (!WebAssembly.compileStreaming)
+      return counting(locate('dodgeball.wasm'), 'wasm', response).arrayBuffer().then(function (b) { return WebAssembly.compile(b); });
+    var checked = counting(locate('dodgeball.wasm'), 'wasm', response.clone()).arrayBuffer();
+    return Promise.all([WebAssembly.compileStreaming(response), checked]).then(function (done) { return done[0]; });
   });
+  // Without the module there is nothing to draw, but the page still says whether WebGL2 works.
+  wasmModule.then(null, checkGraphics);
   wasmModule.then(function () { mark('compiled'); }, function () {});
   var assetData = counted(locate('dodgeball.data'), 'data').then(function (response) { return response.arrayBuffer(); });
   assetData.then(function () { mark('assets'); }, function () {});
@@ -235,8 +272,9 @@
   } catch (e) {
     window.Module.preparedAudioContext = null;
   }
-  assetData.then(function (bytes) {
-    page.assetBytes = bytes;
+  Promise.all([assetData, graphicsChecked]).then(function (ready) {
+    if (!ready[1]) return;
+    page.assetBytes = ready[0];
     var script = document.createElement('script');
     script.src = locate('dodgeball.js');
     script.async = true;

@@ -78,7 +78,7 @@ std::shared_ptr<Dodgeball::Material> ArenaView::Material(const glm::vec4& color)
     return material;
 }
 
-SceneObject& ArenaView::Build(Scene& scene) {
+SceneObject& ArenaView::Build(Scene& scene, bool withCrowd) {
     if (SceneObject* existing = scene.FindObject(RootName)) return *existing;
     SceneObject& root = scene.CreateObject(RootName);
     ConfigureLighting(root);
@@ -94,8 +94,15 @@ SceneObject& ArenaView::Build(Scene& scene) {
     structure.Flush(root, "Dimensional stadium structure");
     glow.Flush(root, "Warm aisle light falloff");
     StaticBatcher::Combine(root);
-    BuildCrowd(root);
+    if (withCrowd) BuildCrowd(root);
     return root;
+}
+
+bool ArenaView::AddCrowd(Scene& scene) {
+    SceneObject* root = scene.FindObject(RootName);
+    if (!root || root->Find(CrowdName)) return false;
+    BuildCrowd(*root);
+    return true;
 }
 
 void ArenaView::ConfigureLighting(SceneObject& root) {

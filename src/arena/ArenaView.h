@@ -38,7 +38,11 @@ public:
     static std::size_t MaterialCount();
 
     // Builds the arena into the scene once; a second call (the root already exists) returns the existing root.
-    static SceneObject& Build(Scene& scene);
+    // Without the crowd, the seated crowd (the largest part to build and draw) waits for AddCrowd: a first picture
+    // can then come sooner and the crowd follow behind the menu.
+    static SceneObject& Build(Scene& scene, bool withCrowd = true);
+    // Seats the crowd in an arena built without it; false (nothing done) when there is no arena or it has its crowd.
+    static bool AddCrowd(Scene& scene);
     static Camera& CreateCamera(Scene& scene);
     static void FrameCamera(Camera* camera);
     // Turns the whole arena (court paint, walls, banners, stands, crowd, lights) half a turn about the vertical

@@ -2,21 +2,27 @@
 // own controls and by the application's pause, with the picture read back.
 #include "GameShell.h"
 
+#include "arena/ArenaView.h"
 #include "capture/DevicePreviewCapture.h"
 #include "hud/MobileHud.h"
 #include "platform/backend/GlTestContext.h"
 #include "platform/device/DataFolder.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiElement.h"
 #include "simulation/DodgeballGame.h"
 
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <unistd.h>
 
@@ -249,6 +255,73 @@ TEST_F(GameShellTest, RendersAPictureOfTheWindowsSizeWithTheArenaInIt) {
     for (std::size_t i = 0; i < rgba.size(); i += 4)
         if (rgba[i] != 10 || rgba[i + 1] != 17 || rgba[i + 2] != 32) ++notClear;
     EXPECT_GT(notClear, Width * Height / 2);
+}
+
+// The share of the last picture taken by its commonest colour: most of it when the HUD stands on a flat
+// background, little once the arena is behind it.
+double FlatShare(GameShell& shell) {
+    std::vector<std::uint8_t> rgba;
+    shell.ReadPixels(rgba);
+    std::map<std::uint32_t, int> counts;
+    int most = 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+        most = std::max(most, ++counts[(rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]]);
+    return rgba.empty() ? 0.0 : most / (rgba.size() / 4.0);
+}
+
+// The web's start: the menu on the first frame, the rest of the arena behind it.
+class MenuFirstShell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Testing::GlContext();
+        GameShell::Options options;
+        options.Seed = 11;
+        options.MenuFirst = true;
+        shell = std::make_unique<GameShell>(options);
+        shell->Resize(Width, Height);
+    }
+    bool CrowdSeated() const {
+        const SceneObject* arena = shell->World().FindObject(ArenaView::RootName);
+        return arena && arena->Find(ArenaView::CrowdName);
+    }
+    void Frame() {
+        shell->Frame(FrameSeconds);
+        shell->Render();
+    }
+    std::unique_ptr<GameShell> shell;
+};
+
+TEST_F(MenuFirstShell, TheFirstFrameIsTheMenuAndTheWholeArenaFollowsWhileItStaysUp) {
+    EXPECT_FALSE(CrowdSeated());
+    Frame();
+    EXPECT_FALSE(shell->SceneShown());
+    EXPECT_EQ(shell->State().Session, SessionPhase::MainMenu);
+    const UiElement* start = shell->Canvas().Root().FindDescendant("Start match");
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(start->ActiveInHierarchy());
+    // Only the HUD stands on the clear colour.
+    EXPECT_GT(FlatShare(*shell), 0.4);
+    int frames = 1;
+    while (!shell->SceneShown() && frames < GameShell::MenuFramesBeforeBuilding + 10) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_TRUE(shell->SceneShown());
+    EXPECT_TRUE(CrowdSeated());
+    // The menu alone, then a frame to seat the crowd and one to show it all.
+    EXPECT_EQ(frames, GameShell::MenuFramesBeforeBuilding + 2);
+    EXPECT_EQ(shell->State().Session, SessionPhase::MainMenu);
+    EXPECT_LT(FlatShare(*shell), 0.15);
+}
+
+TEST_F(MenuFirstShell, AStartBeforeTheArenaIsWholeWaitsForItThenPlays) {
+    Frame();
+    ASSERT_TRUE(shell->Tap("Start match"));
+    Frame();
+    EXPECT_TRUE(shell->SceneShown());
+    EXPECT_TRUE(CrowdSeated());
+    EXPECT_EQ(shell->State().Session, SessionPhase::Match);
+    EXPECT_LT(FlatShare(*shell), 0.15);
 }
 
 } // namespace

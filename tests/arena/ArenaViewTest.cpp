@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Dodgeball;
 
@@ -108,6 +111,28 @@ TEST(ArenaViewRotations, FacingsTurnLocalZOntoTheSides) {
 struct ArenaBuild : ::testing::Test, UseSourceAssets {
     Scene scene;
 };
+
+// The children's names and triangles of a built arena, in order.
+std::vector<std::pair<std::string, std::size_t>> Contents(const SceneObject& root) {
+    std::vector<std::pair<std::string, std::size_t>> out;
+    for (SceneObject* child : root.Children()) {
+        const auto* r = child->GetComponent<MeshRenderer>();
+        out.emplace_back(child->Name(), r && r->MeshData ? r->MeshData->TriangleCount() : 0);
+    }
+    return out;
+}
+
+TEST_F(ArenaBuild, TheCrowdCanBeSeatedAfterTheRestAndMakesTheSameArena) {
+    EXPECT_FALSE(ArenaView::AddCrowd(scene)); // no arena yet
+    SceneObject& root = ArenaView::Build(scene, false);
+    EXPECT_EQ(root.Find(ArenaView::CrowdName), nullptr);
+    EXPECT_EQ(&ArenaView::Build(scene), &root); // a later full build finds this arena and adds nothing
+    EXPECT_EQ(root.Find(ArenaView::CrowdName), nullptr);
+    EXPECT_TRUE(ArenaView::AddCrowd(scene));
+    EXPECT_FALSE(ArenaView::AddCrowd(scene)); // seated once
+    Scene whole;
+    EXPECT_EQ(Contents(root), Contents(ArenaView::Build(whole)));
+}
 
 TEST_F(ArenaBuild, BuildsOnceWithTheNamedBatchesAndLights) {
     SceneObject& root = ArenaView::Build(scene);

@@ -475,6 +475,9 @@ try {
     } else console.log('note: no --session-check given; the kept-replay check is left out');
   }
 
+  // The game in the first tab ends before the load timings: its software-rendered match would otherwise share the
+  // cores with every load measured (a phone runs one game at a time).
+  await page.close();
   await runLoadChecks({ chromium, contextOptions: contextOptions(GlChoices.find((c) => c.name === report.gl).args),
                         siteDir, profile, artifacts, check, report, Viewport });
 

@@ -94,6 +94,9 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       sent.length = 0;
       await run.page.goto(`${origin}/`, { waitUntil: 'commit' });
       const ready = await until(run.page, MenuReady, null);
+      // The menu comes first; the whole arena (the crowd seated) follows behind it a dozen frames later.
+      const sceneAt = ready ? await until(run.page, () => JSON.parse(window.Module.dodgeballState()).sceneShown &&
+                                                          Math.round(performance.now()), null) : null;
       const fatal = await run.page.evaluate(() => window.dodgeballPage && window.dodgeballPage.fatal);
       const worker = await until(run.page, () => window.dodgeballPage && ['activated', 'unavailable', 'redundant',
         'unsupported'].includes(window.dodgeballPage.worker) && window.dodgeballPage.worker, null, 60000);
@@ -101,11 +104,13 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       const bytes = sent.filter((r) => r.status === 200).reduce((sum, r) => sum + r.bytes, 0);
       const timings = await run.page.evaluate(() => window.dodgeballPage && window.dodgeballPage.timings);
       const result = { firstFrameMs: ready ? Math.round(ready.firstFrameAt) : null, menuMs: ready ? Math.round(ready.menuAt) : null,
-                       bytes, timings, requests: sent.map((r) => `${r.status} ${r.path} ${r.encoding ?? 'plain'} ${r.bytes}`), worker };
+                       sceneMs: sceneAt, bytes, timings, requests: sent.map((r) => `${r.status} ${r.path} ${r.encoding ?? 'plain'} ${r.bytes}`), worker };
       cold.push(result);
       console.log(`cold load ${i + 1} on 4G: first frame ${result.firstFrameMs} ms, menu ${result.menuMs} ms, ` +
+                  `whole arena ${result.sceneMs} ms, ` +
                   `${(bytes / 1e6).toFixed(3)} MB sent, service worker ${worker}; stages ${JSON.stringify(timings)}`);
       check(`cold load ${i + 1} on 4G reaches the menu`, ready && !fatal, fatal ?? '');
+      check(`cold load ${i + 1}: the whole arena follows the menu`, sceneAt !== null);
       check(`cold load ${i + 1}: the service worker takes the version`, worker === 'activated', worker);
       if (i === 0) {
         const warnings = run.consoleLines.filter((l) => ['warning', 'error', 'pageerror'].includes(l.type));
@@ -127,6 +132,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
     load.cold = cold;
     load.firstFrameMedianMs = median(cold.map((c) => c.firstFrameMs));
     load.menuMedianMs = median(cold.map((c) => c.menuMs));
+    load.sceneMedianMs = median(cold.map((c) => c.sceneMs));
     load.firstVisitBytesMedian = median(cold.map((c) => c.bytes));
 
     // 3. Repeat visits from the service worker in the last profile: on the loopback, then with the network off.
@@ -314,6 +320,27 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       await run.context.close();
     }
 
+    // 8b. A browser that knows WebGL2 but cannot make its context (a blocked GPU): the page says so and the game
+    //     never starts.
+    {
+      const run = await open();
+      await run.page.addInitScript(() => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+          return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+        };
+      });
+      await run.page.goto(`${origin}/`);
+      const told = await until(run.page, () => window.dodgeballPage && window.dodgeballPage.webgl2 === false &&
+        !document.getElementById('message').hidden && /WebGL2/.test(document.getElementById('message-latin').textContent),
+      null, 45000);
+      await sleep(500); // time the module would have taken to start from the loopback
+      const started = await run.page.evaluate(() => !!(window.Module && window.Module._dodgeball_state_json));
+      check('without a WebGL2 context the page says so and the game does not start', told && !started,
+            JSON.stringify({ told, started }));
+      await run.context.close();
+    }
+
     // 9. A desktop browser: no touch, a wide window; the centred portrait strip stays and nothing covers it.
     {
       const desktop = { ...contextOptions, viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1, isMobile: false,
@@ -342,6 +369,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
     `first visit on the wire (median of ${ColdLoads}): ${mb(load.firstVisitBytesMedian)} (target 1.0 MB)`,
     `first game frame on 4G (median): ${ms(load.firstFrameMedianMs)} (target 3000 ms)`,
     `interactive menu on 4G (median): ${ms(load.menuMedianMs)} (target 3200 ms)`,
+    `whole arena behind the menu on 4G (median): ${ms(load.sceneMedianMs)}`,
     `repeat visit from the service worker, loopback (median): ${ms(load.repeatMenuMedianMs)} (target 1000 ms)`,
     `repeat visit from the service worker, offline (median): ${ms(load.offlineMenuMedianMs)} (target 1000 ms)`,
   ];

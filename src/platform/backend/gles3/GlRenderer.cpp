@@ -51,14 +51,22 @@ std::string WithDefines(const std::string& source, const char* defines) {
     return source.substr(0, end + 1) + defines + source.substr(end + 1);
 }
 
-void LoadProgram(GlProgram& program, const char* path, const char* defines = "") {
+// Hands a built-in program to the driver without waiting for it (see FinishPrograms); a missing file throws now.
+void StartProgram(GlProgram& program, const char* path, const char* defines = "") {
     std::shared_ptr<Shader> shader = Shader::Load(path);
     if (!shader) throw std::runtime_error(std::string("Missing shader ") + path + " under " + Shader::AssetRoot());
-    std::string error;
-    if (!program.Build(WithDefines(shader->VertexSource(), defines), WithDefines(shader->FragmentSource(), defines),
-                       error))
-        throw std::runtime_error(std::string("Shader ") + path + " failed: " + error);
+    program.Start(WithDefines(shader->VertexSource(), defines), WithDefines(shader->FragmentSource(), defines));
 }
+
+constexpr const char* LitPath = "Shaders/Lit";
+constexpr const char* ReferenceDefines = "#define REFERENCE_RENDER\n";
+constexpr const char* SpritePath = "Shaders/Sprite";
+constexpr const char* ShadowPath = "Shaders/Shadow";
+constexpr const char* DepthCopyPath = "Shaders/DepthCopy";
+
+// A custom program still compiling is left out of this many frames at most before the renderer waits for it
+// (should the driver never report it complete).
+constexpr std::uint64_t MaxFramesWithoutCustomProgram = 30;
 
 int TileFor(ShadowResolution r) {
     switch (r) {
@@ -101,10 +109,16 @@ GlRenderer::GlRenderer(const Options& opts)
 }
 
 void GlRenderer::CreateContextObjects() {
-    LoadProgram(lit, "Shaders/Lit");
-    LoadProgram(litReference, "Shaders/Lit", "#define REFERENCE_RENDER\n");
-    LoadProgram(sprite, "Shaders/Sprite");
-    LoadProgram(shadow, "Shaders/Shadow");
+    // Started now and finished on the first frame: the driver compiles them while the game builds its scene. The
+    // reference render's variant is made only when a frame asks for it.
+    programError.clear();
+    StartProgram(lit, LitPath);
+    if (RenderSettings::Active().ReferenceRender) StartProgram(litReference, LitPath, ReferenceDefines);
+    StartProgram(sprite, SpritePath);
+    StartProgram(shadow, ShadowPath);
+    if (cacheSupported && !options.AssumeNoDepthCopy)
+        if (std::shared_ptr<Shader> source = Shader::Load(DepthCopyPath))
+            depthCopy.Start(source->VertexSource(), source->FragmentSource());
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     GlResources::SelectUploadUnit();
@@ -138,11 +152,12 @@ void GlRenderer::CreateContextObjects() {
 void GlRenderer::ForgetContext() {
     contextAlive = false;
     lit.Forget();
+    litReference.Forget();
     sprite.Forget();
     shadow.Forget();
     depthCopy.Forget();
-    for (auto& [id, program] : custom)
-        program->Forget();
+    for (auto& [id, entry] : custom)
+        entry.Program->Forget();
     custom.clear();
     resources.Forget();
     glyphPages.clear();
@@ -907,10 +922,28 @@ void GlRenderer::BindTexture(GLint location, int unit, GLenum target, GLuint tex
     glUniform1i(location, unit);
 }
 
+void GlRenderer::FinishPrograms() {
+    if (!programError.empty()) throw std::runtime_error(programError);
+    const bool wantReference = RenderSettings::Active().ReferenceRender;
+    if (wantReference && !litReference.Pending() && !litReference.Valid())
+        StartProgram(litReference, LitPath, ReferenceDefines);
+    const std::pair<GlProgram*, const char*> programs[] = {
+        {&lit, LitPath}, {&litReference, LitPath}, {&sprite, SpritePath}, {&shadow, ShadowPath}};
+    for (const auto& [program, path] : programs) {
+        std::string error;
+        if (!program->Pending() || program->Finish(error)) continue;
+        // Every later frame fails the same way: the game cannot be drawn without its built-in programs.
+        programError = std::string("Shader ") + path + " failed: " + error;
+        throw std::runtime_error(programError);
+    }
+}
+
 void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
     const auto started = std::chrono::steady_clock::now();
     stats = FrameStats{};
     if (!contextAlive) return;
+    FinishPrograms();
+    ++frameNumber;
     w = std::max(1, w);
     h = std::max(1, h);
     EnsureTargets(w, h);
@@ -981,11 +1014,13 @@ bool GlRenderer::EnsureShadowCache() {
     if (options.AssumeNoDepthCopy) return unsupported("no depth copy between framebuffers");
     while (glGetError() != GL_NO_ERROR) {
     }
-    std::shared_ptr<Shader> source = Shader::Load("Shaders/DepthCopy");
     std::string error;
-    if (!source) return unsupported("the depth copy shader is missing");
-    if (!depthCopy.Build(source->VertexSource(), source->FragmentSource(), error))
-        return unsupported(("the depth copy shader failed: " + error).c_str());
+    if (!depthCopy.Pending() && !depthCopy.Valid()) {
+        std::shared_ptr<Shader> source = Shader::Load(DepthCopyPath);
+        if (!source) return unsupported("the depth copy shader is missing");
+        depthCopy.Start(source->VertexSource(), source->FragmentSource());
+    }
+    if (!depthCopy.Finish(error)) return unsupported(("the depth copy shader failed: " + error).c_str());
     depthCopySource = glGetUniformLocation(depthCopy.Handle(), "uDepth");
     if (copyVao == 0) glGenVertexArrays(1, &copyVao);
     GlResources::SelectUploadUnit();
@@ -1252,17 +1287,26 @@ GlProgram* GlRenderer::ProgramFor(const Material& material) {
     }
     Shader& source = *material.CustomShader;
     auto found = custom.find(source.Id());
-    if (found != custom.end()) return found->second.get();
-    auto program = std::make_unique<GlProgram>();
+    if (found == custom.end()) {
+        CustomProgram entry{std::make_unique<GlProgram>(), frameNumber};
+        entry.Program->Start(source.VertexSource(), source.FragmentSource());
+        found = custom.emplace(source.Id(), std::move(entry)).first;
+    }
+    GlProgram& program = *found->second.Program;
+    if (!program.Pending()) return &program;
+    // Where the driver compiles in the background, what uses the program waits for a later frame rather than the
+    // frame waiting for the program.
+    if (options.DrawWhileCompiling && frameNumber < found->second.StartedFrame + MaxFramesWithoutCustomProgram &&
+        !program.Ready())
+        return nullptr;
     std::string error;
-    if (!program->Build(source.VertexSource(), source.FragmentSource(), error)) {
+    if (!program.Finish(error)) {
         source.Unsupported = true;
+        custom.erase(found);
         Log::Warning("Shader " + source.Path() + " is not supported here, skipping what uses it: " + error);
         return nullptr;
     }
-    GlProgram* raw = program.get();
-    custom.emplace(source.Id(), std::move(program));
-    return raw;
+    return &program;
 }
 
 void GlRenderer::SetFrameUniforms(GlProgram& p, const Camera& camera) {

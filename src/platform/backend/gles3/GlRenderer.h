@@ -41,8 +41,13 @@ public:
         // Behave as a GPU that cannot copy depth between framebuffers (the static shadow cache needs it): every
         // caster is drawn every frame, after one warning. For tests of that path.
         bool AssumeNoDepthCopy = false;
+        // A custom shader's program still compiling in the driver (KHR_parallel_shader_compile) is left out of the
+        // frames until it is ready, for up to 30 frames, instead of the frame waiting for it: the first frames of
+        // a browser come sooner, without what uses that shader. Off: every frame draws everything.
+        bool DrawWhileCompiling = false;
     };
-    // Needs a current GLES 3.0 context. Throws std::runtime_error when a built-in shader is missing or fails.
+    // Needs a current GLES 3.0 context. Throws std::runtime_error when a built-in shader is missing; one that does
+    // not compile or link throws from the first Render (the driver compiles it meanwhile), and from every one after.
     explicit GlRenderer(const Options& options);
     GlRenderer() : GlRenderer(Options{}) {}
     ~GlRenderer();
@@ -184,6 +189,9 @@ private:
     // additive: the additive pass, where the built-in sprite shader (straight alpha) adds colour times alpha and
     // custom shaders add what they output.
     void DrawItems(const std::vector<std::uint32_t>& order, const Camera& camera, bool additive = false);
+    // Waits for the built-in programs started with the context (and the reference variant when the frame wants
+    // it); throws when one failed.
+    void FinishPrograms();
     GlProgram* ProgramFor(const Material& material);
     void SetFrameUniforms(GlProgram& program, const Camera& camera);
     void DrawElements(GLsizei count, std::uint32_t start);
@@ -192,8 +200,14 @@ private:
     Options options;
     bool contextAlive = true;
     GlProgram lit, sprite, shadow;
-    GlProgram litReference; // the lit shader as the reference render draws it
-    std::unordered_map<std::uint64_t, std::unique_ptr<GlProgram>> custom;
+    GlProgram litReference;   // the lit shader as the reference render draws it
+    std::string programError; // why the built-in programs failed, once they have
+    struct CustomProgram {
+        std::unique_ptr<GlProgram> Program;
+        std::uint64_t StartedFrame = 0;
+    };
+    std::unordered_map<std::uint64_t, CustomProgram> custom; // by shader Id
+    std::uint64_t frameNumber = 0;
     GlResources resources;
     OverlayPass overlay;
     FrameStats stats;

@@ -54,15 +54,9 @@ UiRenderer::UiRenderer() {
 }
 
 void UiRenderer::CreateContextObjects() {
-    std::string error;
-    if (!program.Build(VertexSource, FragmentSource, error)) {
-        const bool link = error.rfind("link: ", 0) == 0;
-        throw std::runtime_error(std::string(link ? "UI shader failed to link: " : "UI shader failed to compile: ") +
-                                 (link ? error.substr(6) : error));
-    }
-    screenLocation = glGetUniformLocation(program.Handle(), "uScreen");
-    textureLocation = glGetUniformLocation(program.Handle(), "uTexture");
-    coverageLocation = glGetUniformLocation(program.Handle(), "uCoverage");
+    // Finished on the first Draw: the driver compiles it meanwhile.
+    program.Start(VertexSource, FragmentSource);
+    programError.clear();
 
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -147,9 +141,25 @@ GLuint UiRenderer::GlyphPageFor(const GlyphAtlas& atlas, int page) {
     return gpu.Handle;
 }
 
+void UiRenderer::FinishProgram() {
+    if (!programError.empty()) throw std::runtime_error(programError);
+    if (!program.Pending()) return;
+    std::string error;
+    if (!program.Finish(error)) {
+        const bool link = error.rfind("link: ", 0) == 0;
+        programError = std::string(link ? "UI shader failed to link: " : "UI shader failed to compile: ") +
+                       (link ? error.substr(6) : error);
+        throw std::runtime_error(programError);
+    }
+    screenLocation = glGetUniformLocation(program.Handle(), "uScreen");
+    textureLocation = glGetUniformLocation(program.Handle(), "uTexture");
+    coverageLocation = glGetUniformLocation(program.Handle(), "uCoverage");
+}
+
 void UiRenderer::Draw(const UiDrawList& list, int viewportWidth, int viewportHeight) {
     drawCalls = 0;
     if (!contextAlive || list.Indices.empty() || viewportWidth <= 0 || viewportHeight <= 0) return;
+    FinishProgram();
     glViewport(0, 0, viewportWidth, viewportHeight);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

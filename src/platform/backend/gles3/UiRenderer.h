@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -17,7 +18,8 @@ namespace Dodgeball {
 // context for its whole life; call Draw from the renderer's overlay hook.
 class UiRenderer {
 public:
-    // Throws std::runtime_error when the program does not compile or link.
+    // The program is compiled in the background and checked on the first Draw, which throws std::runtime_error
+    // (as does every Draw after it) when it does not compile or link.
     UiRenderer();
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
@@ -36,6 +38,7 @@ public:
 
 private:
     void CreateContextObjects();
+    void FinishProgram();
 
     struct GpuTexture {
         GLuint Handle = 0;
@@ -46,6 +49,7 @@ private:
     GLuint GlyphPageFor(const GlyphAtlas& atlas, int page);
 
     GlProgram program;
+    std::string programError; // why the program failed, once it has
     GLuint vao = 0, vbo = 0, ebo = 0, white = 0;
     GLint screenLocation = -1, textureLocation = -1, coverageLocation = -1;
     std::size_t vertexCapacity = 0, indexCapacity = 0;

@@ -46,6 +46,8 @@ EM_JS(void, dodgeball_enable_extensions, (const char* selector), {
 } // namespace
 
 WebCanvas::WebCanvas(std::string canvasSelector) : selector(std::move(canvasSelector)) {
+    // The page asked the canvas for WebGL2 with these attributes already (app/web/shell.js), so this gets that
+    // context back: keep the two lists the same.
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
