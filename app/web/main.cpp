@@ -226,14 +226,14 @@ public:
             out += ",\"controlledIndex\":" + std::to_string(controlled ? controlled->Index : -1);
             // A held ball counts for a throw once activated behind the attack line.
             out += ",\"controlledBallActive\":";
-            out += controlled && controlled->Held && game->Rules().GetBallActivation(controlled->Held->Id) ? "true"
-                                                                                                           : "false";
+            out +=
+                controlled && controlled->Held && game->Rules().GetBallActivation(controlled->Held) ? "true" : "false";
             // Blue athletes holding a ball, and those whose ball is activated: a bit per player index.
             int holders = 0, readyHolders = 0;
             for (const auto& athlete : game->Players()) {
                 if (athlete.Team != TeamSide::Blue || !athlete.Held) continue;
                 holders |= 1 << athlete.Index;
-                if (game->Rules().GetBallActivation(athlete.Held->Id)) readyHolders |= 1 << athlete.Index;
+                if (game->Rules().GetBallActivation(athlete.Held)) readyHolders |= 1 << athlete.Index;
             }
             out += ",\"blueHolders\":" + std::to_string(holders);
             out += ",\"blueReadyHolders\":" + std::to_string(readyHolders);
