@@ -269,6 +269,12 @@ TEST_F(TextScene, SteadyFramesWithTextAllocateNothing) {
         renderer->Render(scene, *camera, W, H);
     countAllocations = false;
     EXPECT_EQ(allocations.load(), 0u);
+    // The twelve texts share a material and a glyph page: one draw, and one for the ring.
+    EXPECT_EQ(renderer->Stats().DrawCalls, 2);
+    // The reference render draws each text on its own.
+    RenderSettings::Active().ReferenceRender = true;
+    renderer->Render(scene, *camera, W, H);
+    RenderSettings::Active().ReferenceRender = false;
     EXPECT_EQ(renderer->Stats().DrawCalls, 13);
 }
 

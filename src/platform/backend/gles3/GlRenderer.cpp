@@ -94,6 +94,8 @@ GlRenderer::GlRenderer(const Options& opts)
     casters.reserve(1024);
     texts.reserve(64);
     dynamicPositions.reserve(4096);
+    dynamicNormals.reserve(4096);
+    batchMembers.reserve(64);
     dynamicUv.reserve(4096);
     dynamicColors.reserve(4096);
     dynamicIndices.reserve(8192);
@@ -526,6 +528,8 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
     slotSurfaces.clear();
     texts.clear();
     dynamicPositions.clear();
+    dynamicNormals.clear();
+    batchMembers.clear();
     dynamicUv.clear();
     dynamicColors.clear();
     dynamicIndices.clear();
@@ -560,9 +564,12 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
                 if (!r->Enabled || !r->MeshData) continue;
                 const glm::mat4& model = object.LocalToWorld();
                 const Bounds& bounds = r->MeshData->GetBounds();
-                AddMesh(*r, &model, -1, view,
-                        glm::vec4(glm::vec3(model * glm::vec4(bounds.Center, 1.0f)),
-                                  glm::length(bounds.Extents) * Stretch(model)));
+                const glm::vec4 sphere(glm::vec3(model * glm::vec4(bounds.Center, 1.0f)),
+                                       glm::length(bounds.Extents) * Stretch(model));
+                if (Batchable(*r))
+                    batchMembers.push_back({r, &model, sphere});
+                else
+                    AddMesh(*r, &model, -1, view, sphere);
             } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(c)) {
                 if (!sk->Enabled || !sk->MeshData || skinnedRows >= MaxSkinnedDraws) continue;
                 sk->ComputeBoneMatrices(boneScratch);
@@ -601,6 +608,7 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
         }
     });
     AddTexts(view);
+    AddBatches(view);
 
     // A lone unshadowed light is the key light.
     if (!hasKey && hasFill) {
@@ -657,8 +665,8 @@ void GlRenderer::Enqueue(const DrawItem& item, RenderQueue queue, bool casts, bo
     if (casts && queue == RenderQueue::Opaque) casters.push_back(index);
 }
 
-void GlRenderer::AddDynamic(const Material* material, const glm::mat4* model, std::uint32_t indexStart,
-                            glm::vec3 center, GLuint glyphTexture, bool twoSided, bool decal, const glm::mat4& view) {
+void GlRenderer::AddDynamic(const Material* material, const glm::mat4* model, std::uint32_t indexStart, float depth,
+                            GLuint glyphTexture, bool twoSided, bool decal) {
     const auto count = static_cast<std::uint32_t>(dynamicIndices.size()) - indexStart;
     if (count == 0) return;
     if (material->Kind == ShaderKind::Custom && (!material->CustomShader || material->CustomShader->Unsupported))
@@ -669,7 +677,7 @@ void GlRenderer::AddDynamic(const Material* material, const glm::mat4* model, st
     item.Model = model;
     item.IndexStart = indexStart;
     item.IndexCount = count;
-    item.Depth = (view * (*model * glm::vec4(center, 1.0f))).z;
+    item.Depth = depth;
     item.BoneRow = -1;
     item.GlyphTexture = glyphTexture;
     item.TwoSided = twoSided;
@@ -695,6 +703,7 @@ void GlRenderer::AddRibbonSegment(glm::vec3 a, glm::vec3 b, float widthA, float 
     dynamicPositions.push_back(a + side * (widthA * 0.5f));
     dynamicPositions.push_back(b + side * (widthB * 0.5f));
     dynamicPositions.push_back(b - side * (widthB * 0.5f));
+    dynamicNormals.insert(dynamicNormals.end(), 4, glm::vec3(0.0f));
     dynamicUv.insert(dynamicUv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
     dynamicColors.insert(dynamicColors.end(), {colorA, colorA, colorB, colorB});
     dynamicIndices.insert(dynamicIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
@@ -722,7 +731,8 @@ void GlRenderer::AddRibbonLoop(const LineLoop& line, const Camera& camera, const
                          line.StartColor + (line.EndColor - line.StartColor) * tb, eye);
     }
     const Material* material = line.MaterialOverride ? line.MaterialOverride.get() : &ribbonMaterial;
-    AddDynamic(material, &Identity, start, sum / static_cast<float>(segments), 0, true, false, view);
+    AddDynamic(material, &Identity, start, (view * glm::vec4(sum / static_cast<float>(segments), 1.0f)).z, 0, true,
+               false);
 }
 
 void GlRenderer::AddRibbonTrail(const Trail& trail, const Camera& camera, const glm::mat4& view) {
@@ -743,7 +753,7 @@ void GlRenderer::AddRibbonTrail(const Trail& trail, const Camera& camera, const 
     }
     const glm::vec3 center = (trail.PointAt(0).Position + trail.PointAt(n - 1).Position) * 0.5f;
     const Material* material = trail.MaterialOverride ? trail.MaterialOverride.get() : &ribbonMaterial;
-    AddDynamic(material, &Identity, start, center, 0, true, false, view);
+    AddDynamic(material, &Identity, start, (view * glm::vec4(center, 1.0f)).z, 0, true, false);
 }
 
 GLuint GlRenderer::GlyphPage(const GlyphAtlas& atlas, int page) {
@@ -803,35 +813,50 @@ bool GlRenderer::AddText(Text3D& text, const glm::mat4* model, const glm::mat4& 
     if (atlas.Generation() != generation) return false; // texts placed before the rebuild are void
     const Material* material = text.MaterialOverride ? text.MaterialOverride.get() : &textMaterial;
     const glm::vec4 colour = text.Color;
-    int page = -1;
-    auto start = static_cast<std::uint32_t>(dynamicIndices.size());
-    glm::vec3 low(0.0f), high(0.0f);
-    auto flush = [&] {
-        if (page >= 0)
-            AddDynamic(material, model, start, (low + high) * 0.5f, GlyphPage(atlas, page), false, true, view);
-    };
+    const glm::mat4& toWorld = *model;
+    glm::vec3 low(std::numeric_limits<float>::max()), high(-std::numeric_limits<float>::max());
     for (const GlyphQuad& q : layout.Quads) {
-        if (q.Page != page) {
-            flush();
-            page = q.Page;
-            start = static_cast<std::uint32_t>(dynamicIndices.size());
-            low = glm::vec3(std::numeric_limits<float>::max());
-            high = -low;
+        const GLuint page = GlyphPage(atlas, q.Page);
+        if (page != textRun.Page || material != textRun.Mat) {
+            FlushTextRun();
+            textRun.Mat = material;
+            textRun.Page = page;
+            textRun.Start = static_cast<std::uint32_t>(dynamicIndices.size());
         }
         // Seen from the reading side, top-left, top-right, bottom-right, bottom-left run clockwise: front faces.
         const glm::vec3 topLeft = text.ToLocal({q.X0, q.Y0}), bottomRight = text.ToLocal({q.X1, q.Y1});
-        low = glm::min(low, glm::min(topLeft, bottomRight));
-        high = glm::max(high, glm::max(topLeft, bottomRight));
+        const glm::vec3 corners[4] = {
+            topLeft, {bottomRight.x, topLeft.y, 0.0f}, bottomRight, {topLeft.x, bottomRight.y, 0.0f}};
         const auto base = static_cast<std::uint32_t>(dynamicPositions.size());
-        dynamicPositions.insert(
-            dynamicPositions.end(),
-            {topLeft, {bottomRight.x, topLeft.y, 0.0f}, bottomRight, {topLeft.x, bottomRight.y, 0.0f}});
+        for (const glm::vec3& corner : corners) {
+            // World space, so the glyphs of many texts can share one draw.
+            const glm::vec3 world = glm::vec3(toWorld * glm::vec4(corner, 1.0f));
+            low = glm::min(low, world);
+            high = glm::max(high, world);
+            dynamicPositions.push_back(world);
+        }
+        dynamicNormals.insert(dynamicNormals.end(), 4, glm::vec3(0.0f));
         dynamicUv.insert(dynamicUv.end(), {{q.U0, q.V0}, {q.U1, q.V0}, {q.U1, q.V1}, {q.U0, q.V1}});
         dynamicColors.insert(dynamicColors.end(), {colour, colour, colour, colour});
         dynamicIndices.insert(dynamicIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
-    flush();
+    if (!layout.Quads.empty()) {
+        const float depth = (view * glm::vec4((low + high) * 0.5f, 1.0f)).z;
+        textRun.FarthestDepth = std::max(textRun.FarthestDepth, depth);
+    }
+    // The reference render draws every text on its own.
+    if (reference) FlushTextRun();
     return true;
+}
+
+void GlRenderer::FlushTextRun() {
+    // 3D text lies on a surface (it is drawn as a decal): a blended draw behind that surface is hidden by it
+    // wherever the two overlap, so the texts of a run can all go at the depth of the farthest one.
+    if (textRun.Mat != nullptr && dynamicIndices.size() > textRun.Start)
+        AddDynamic(textRun.Mat, &Identity, textRun.Start, textRun.FarthestDepth, textRun.Page, false, true);
+    textRun = TextRun{};
+    textRun.FarthestDepth = -std::numeric_limits<float>::infinity();
+    textRun.Start = static_cast<std::uint32_t>(dynamicIndices.size());
 }
 
 void GlRenderer::AddTexts(const glm::mat4& view) {
@@ -840,44 +865,144 @@ void GlRenderer::AddTexts(const glm::mat4& view) {
     const std::size_t vertexCount = dynamicPositions.size(), indexCount = dynamicIndices.size();
     // A text whose glyphs no longer fit empties the atlas: the texts placed before it are placed again, once.
     for (int attempt = 0; attempt < 2; ++attempt) {
+        textRun = TextRun{};
+        textRun.FarthestDepth = -std::numeric_limits<float>::infinity();
         bool complete = true;
         for (const TextDraw& draw : texts)
             if (!AddText(*draw.Text, draw.Model, view)) {
                 complete = false;
                 break;
             }
-        if (complete) break;
+        if (complete) {
+            FlushTextRun();
+            break;
+        }
         items.resize(itemCount);
         additive.resize(additiveCount);
         blended.resize(blendedCount);
         dynamicPositions.resize(vertexCount);
+        dynamicNormals.resize(vertexCount);
         dynamicUv.resize(vertexCount);
         dynamicColors.resize(vertexCount);
         dynamicIndices.resize(indexCount);
     }
+    textRun = TextRun{};
     // After every text is placed, so a page that gained glyphs from several texts goes up once.
     UploadGlyphPages(DefaultFont::Atlas());
+}
+
+// ---- Batches of small moving meshes ----------------------------------------------------------------------------
+
+namespace {
+// Most vertices a batched mesh may have: the batch is rebuilt on the CPU every frame.
+constexpr std::size_t MaxBatchedVertices = 600;
+} // namespace
+
+bool GlRenderer::Batchable(const MeshRenderer& r) const {
+    if (reference || r.Static || r.ColorOverride || r.Materials.size() != 1) return false;
+    const Material* m = r.Materials[0].get();
+    if (m == nullptr || !m->EnableInstancing || m->Kind == ShaderKind::Custom || m->EmissionEnabled) return false;
+    const Mesh& mesh = *r.MeshData;
+    // The arrays must still be there (a mesh may drop them after upload), with nothing the dynamic buffer lacks.
+    return !mesh.DataDropped() && !mesh.CpuCopyReleased() && !mesh.Vertices.empty() &&
+           mesh.Vertices.size() <= MaxBatchedVertices && mesh.SubMeshes.empty() && mesh.BoneWeights.empty() &&
+           mesh.Extra0.empty() && mesh.Normals.size() == mesh.Vertices.size();
+}
+
+void GlRenderer::AddBatches(const glm::mat4& view) {
+    if (batchMembers.empty()) return;
+    // One batch per material and shadow setting, members in scene order within it.
+    std::stable_sort(batchMembers.begin(), batchMembers.end(), [](const BatchMember& a, const BatchMember& b) {
+        const Material* x = a.Renderer->Materials[0].get();
+        const Material* y = b.Renderer->Materials[0].get();
+        if (x != y) return x < y;
+        return a.Renderer->CastShadows < b.Renderer->CastShadows;
+    });
+    for (std::size_t first = 0; first < batchMembers.size();) {
+        const MeshRenderer& lead = *batchMembers[first].Renderer;
+        const Material* material = lead.Materials[0].get();
+        std::size_t end = first + 1;
+        while (end < batchMembers.size() && batchMembers[end].Renderer->Materials[0].get() == material &&
+               batchMembers[end].Renderer->CastShadows == lead.CastShadows)
+            ++end;
+        const auto start = static_cast<std::uint32_t>(dynamicIndices.size());
+        glm::vec3 low(std::numeric_limits<float>::max()), high(-std::numeric_limits<float>::max());
+        float nearest = std::numeric_limits<float>::infinity(), farthest = -nearest;
+        float bottom = std::numeric_limits<float>::infinity();
+        bool anyVisible = false, receives = false;
+        for (std::size_t k = first; k < end; ++k) {
+            const BatchMember& member = batchMembers[k];
+            const bool visible = InView(member.Sphere);
+            // Out of view, a member only matters for its shadow.
+            if (!visible && !lead.CastShadows) continue;
+            anyVisible = anyVisible || visible;
+            receives = receives || member.Renderer->ReceiveShadows;
+            const Mesh& mesh = *member.Renderer->MeshData;
+            const glm::mat4& model = *member.Model;
+            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+            const auto base = static_cast<std::uint32_t>(dynamicPositions.size());
+            for (std::size_t v = 0; v < mesh.Vertices.size(); ++v) {
+                dynamicPositions.push_back(glm::vec3(model * glm::vec4(mesh.Vertices[v], 1.0f)));
+                const glm::vec3 n = normalMatrix * mesh.Normals[v];
+                const float length = glm::length(n);
+                dynamicNormals.push_back(length > 1e-12f ? n / length : glm::vec3(0.0f));
+                dynamicUv.push_back(v < mesh.Uv.size() ? mesh.Uv[v] : glm::vec2(0.0f));
+                dynamicColors.push_back(v < mesh.Colors.size() ? mesh.Colors[v] : glm::vec4(1.0f));
+            }
+            for (std::uint32_t t : mesh.Triangles)
+                dynamicIndices.push_back(base + t);
+            const glm::vec3 centre = glm::vec3(member.Sphere);
+            low = glm::min(low, centre - member.Sphere.w);
+            high = glm::max(high, centre + member.Sphere.w);
+            const float depth = (view * glm::vec4(centre, 1.0f)).z;
+            nearest = std::min(nearest, depth);
+            farthest = std::max(farthest, depth);
+            bottom = std::min(bottom, centre.y - member.Sphere.w);
+        }
+        const auto count = static_cast<std::uint32_t>(dynamicIndices.size()) - start;
+        if (count > 0) {
+            DrawItem item{};
+            item.Gpu = &dynamicGpu;
+            item.Mat = material;
+            item.Model = &Identity;
+            item.IndexStart = start;
+            item.IndexCount = count;
+            // Opaque batches go by their nearest member (front to back), blended ones by their farthest.
+            item.Depth = material->Queue == RenderQueue::Opaque ? nearest : farthest;
+            item.CastShadows = lead.CastShadows;
+            item.ReceiveShadows = receives;
+            item.BoneRow = -1;
+            item.Sphere = glm::vec4((low + high) * 0.5f, glm::length(high - low) * 0.5f);
+            item.Bottom = bottom;
+            Enqueue(item, material->Queue, item.CastShadows, anyVisible);
+        }
+        first = end;
+    }
 }
 
 void GlRenderer::UploadDynamic() {
     if (dynamicIndices.empty()) return;
     const std::size_t n = dynamicPositions.size();
-    const std::size_t bytes = n * (sizeof(glm::vec3) + sizeof(glm::vec2) + sizeof(glm::vec4));
+    const std::size_t bytes = n * (2 * sizeof(glm::vec3) + sizeof(glm::vec2) + sizeof(glm::vec4));
     glBindVertexArray(dynamicGpu.Vao);
     glBindBuffer(GL_ARRAY_BUFFER, dynamicGpu.Vbo);
     if (bytes > dynamicVboBytes) {
         dynamicVboBytes = bytes * 2;
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynamicVboBytes), nullptr, GL_DYNAMIC_DRAW);
     }
-    const std::size_t uvOffset = n * sizeof(glm::vec3), colorOffset = uvOffset + n * sizeof(glm::vec2);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(uvOffset), dynamicPositions.data());
+    const std::size_t normalOffset = n * sizeof(glm::vec3), uvOffset = 2 * normalOffset,
+                      colorOffset = uvOffset + n * sizeof(glm::vec2);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(normalOffset), dynamicPositions.data());
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(normalOffset), static_cast<GLsizeiptr>(normalOffset),
+                    dynamicNormals.data());
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(uvOffset), static_cast<GLsizeiptr>(n * sizeof(glm::vec2)),
                     dynamicUv.data());
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(colorOffset), static_cast<GLsizeiptr>(n * sizeof(glm::vec4)),
                     dynamicColors.data());
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glDisableVertexAttribArray(1);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(normalOffset));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(uvOffset));
     glEnableVertexAttribArray(3);

@@ -22,6 +22,7 @@ class Trail;
 class Text3D;
 class GlyphAtlas;
 class SkinnedMeshRenderer;
+class MeshRenderer;
 
 // The OpenGL ES 3.0 renderer: walks the scene graph and draws it from a camera into an offscreen target of a
 // chosen size (multisampled, then resolved), which can be scaled onto the window and read back as pixels.
@@ -160,14 +161,23 @@ private:
     glm::vec4 SkinnedSphere(const SkinnedMeshRenderer& skin);
     // Whether every sub-mesh's material is the plain lit kind one slotted draw can stand for.
     template <typename Renderer> bool Slottable(const Renderer& renderer, std::size_t subMeshes) const;
-    void AddDynamic(const Material* material, const glm::mat4* model, std::uint32_t indexStart, glm::vec3 center,
-                    GLuint glyphTexture, bool twoSided, bool decal, const glm::mat4& view);
+    // depth: the view depth the draw sorts by.
+    void AddDynamic(const Material* material, const glm::mat4* model, std::uint32_t indexStart, float depth,
+                    GLuint glyphTexture, bool twoSided, bool decal);
     void AddRibbonLoop(const LineLoop& line, const Camera& camera, const glm::mat4& view);
     void AddRibbonTrail(const Trail& trail, const Camera& camera, const glm::mat4& view);
     void AddRibbonSegment(glm::vec3 a, glm::vec3 b, float widthA, float widthB, glm::vec4 colorA, glm::vec4 colorB,
                           glm::vec3 cameraPos);
+    // Texts in world space; consecutive glyphs of one material and atlas page (several texts' worth, unless in the
+    // reference render) close as one draw when flushed.
     void AddTexts(const glm::mat4& view);
     bool AddText(Text3D& text, const glm::mat4* model, const glm::mat4& view);
+    void FlushTextRun();
+    // Small meshes whose material allows instancing (a ball, a contact shadow) that move: drawn many at a time.
+    // Batchable says whether a renderer qualifies; AddBatches moves the frame's qualifying renderers into the
+    // dynamic buffer in world space, one draw per material and shadow setting.
+    bool Batchable(const MeshRenderer& renderer) const;
+    void AddBatches(const glm::mat4& view);
     // The texture of an atlas page (made on first use); UploadGlyphPages sends the pages that changed.
     GLuint GlyphPage(const GlyphAtlas& atlas, int page);
     void UploadGlyphPages(const GlyphAtlas& atlas);
@@ -242,8 +252,23 @@ private:
     std::vector<glm::vec4> bonePixels;
     int skinnedRows = 0;
     std::vector<TextDraw> texts;
+    struct BatchMember {
+        const MeshRenderer* Renderer;
+        const glm::mat4* Model;
+        glm::vec4 Sphere; // world bounding sphere
+    };
+    std::vector<BatchMember> batchMembers;
+    // The open run of text glyphs: its material, page texture, first index and world box.
+    struct TextRun {
+        const Material* Mat = nullptr;
+        GLuint Page = 0;
+        std::uint32_t Start = 0;
+        glm::vec3 Low{0.0f}, High{0.0f};
+        float FarthestDepth = 0.0f;
+    } textRun;
     // Ribbons (world space) and text (object space) of the frame, drawn from one buffer through dynamicGpu.
     std::vector<glm::vec3> dynamicPositions;
+    std::vector<glm::vec3> dynamicNormals; // zero for ribbons and text
     std::vector<glm::vec2> dynamicUv;
     std::vector<glm::vec4> dynamicColors;
     std::vector<std::uint32_t> dynamicIndices;
