@@ -149,6 +149,7 @@ void ArenaView::BuildCrowd(SceneObject& root) {
                              : 200 + (k - CrowdSideSections - CrowdFarSections) / 4;
         parts[k].Center = (low[k] + high[k]) * 0.5f;
         parts[k].Radius = glm::length(high[k] - low[k]) * 0.5f;
+        parts[k].Extents = (high[k] - low[k]) * 0.5f;
         mesh->DetailParts.push_back(parts[k]);
     }
     mesh->SubMeshes.push_back({0, parts[Sections - 1].Levels[0].IndexStart + parts[Sections - 1].Levels[0].IndexCount});

@@ -7,6 +7,7 @@
 #include "platform/render/DefaultFont.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineLoop.h"
+#include "platform/render/MeshClustering.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"
@@ -344,6 +345,33 @@ glm::vec4 GlRenderer::SkinnedSphere(const SkinnedMeshRenderer& skin) {
     return glm::vec4((low + high) * 0.5f, glm::length(high - low) * 0.5f);
 }
 
+namespace {
+// Grid cells along a figure's longest side for its shadow copy: about six centimetres for a figure, a few shadow
+// texels where the figures stand, under the blur of the shadow's soft edge.
+constexpr int ShadowProxyCells = 32;
+} // namespace
+
+const std::shared_ptr<Mesh>& GlRenderer::ShadowProxyFor(const std::shared_ptr<Mesh>& mesh) {
+    ShadowProxy& entry = shadowProxies[mesh->Id()];
+    if (entry.Version != mesh->Version() || entry.Source.expired()) {
+        // A new figure: forget those whose meshes are gone (a new match makes new ones).
+        if (entry.Version == 0) PruneShadowProxies();
+        ShadowProxy& fresh = shadowProxies[mesh->Id()];
+        fresh.Version = mesh->Version();
+        fresh.Source = mesh;
+        fresh.Proxy = MeshClustering::Cluster(*mesh, ShadowProxyCells);
+        // Only worth a mesh of its own when it saves a quarter or more.
+        if (fresh.Proxy && fresh.Proxy->TriangleCount() * 4 > mesh->TriangleCount() * 3) fresh.Proxy.reset();
+        return fresh.Proxy;
+    }
+    return entry.Proxy;
+}
+
+void GlRenderer::PruneShadowProxies() {
+    for (auto it = shadowProxies.begin(); it != shadowProxies.end();)
+        it = it->second.Version != 0 && it->second.Source.expired() ? shadowProxies.erase(it) : std::next(it);
+}
+
 template <typename Renderer> bool GlRenderer::Slottable(const Renderer& r, std::size_t subMeshes) const {
     const Material* first = r.MaterialFor(0).get();
     if (first == nullptr) return false;
@@ -367,6 +395,27 @@ void GlRenderer::AddMesh(const Renderer& r, const glm::mat4* model, int boneRow,
     item.Model = model;
     item.Depth = (view * glm::vec4(center, 1.0f)).z;
     item.CastShadows = r.CastShadows;
+    if (boneRow >= 0 && r.CastShadows && !reference) {
+        // A figure casts its coarser copy: the same bones, a fraction of the triangles.
+        if (const std::shared_ptr<Mesh>& proxy = ShadowProxyFor(mesh)) {
+            DrawItem caster{};
+            caster.Gpu = &resources.Get(proxy);
+            caster.Mat = r.MaterialFor(0).get();
+            caster.Model = model;
+            caster.IndexStart = 0;
+            caster.IndexCount = static_cast<std::uint32_t>(proxy->Triangles.size());
+            caster.CastShadows = true;
+            caster.ReceiveShadows = r.ReceiveShadows;
+            caster.BoneRow = boneRow;
+            caster.Sphere = sphere;
+            caster.Bottom = sphere.w >= 0.0f ? sphere.y - sphere.w : -std::numeric_limits<float>::infinity();
+            if (caster.Mat != nullptr) {
+                casters.push_back(static_cast<std::uint32_t>(items.size()));
+                items.push_back(caster);
+                item.CastShadows = false;
+            }
+        }
+    }
     item.ReceiveShadows = r.ReceiveShadows;
     item.BoneRow = boneRow;
     item.ColorOverride = r.ColorOverride ? &*r.ColorOverride : nullptr;
@@ -461,6 +510,23 @@ void GlRenderer::AddDetailParts(const Mesh& mesh, const DrawItem& item, const gl
     const float stretch = std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
                                               glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
                                               glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
+    // The eye in the mesh's space, for the distance to a part's box; the box's half size along the world axes.
+    const glm::vec3 localEye = glm::vec3(glm::inverse(model) * glm::vec4(eyePosition, 1.0f));
+    const glm::mat3 axes = glm::mat3(model);
+    const glm::mat3 absAxes(glm::abs(axes[0]), glm::abs(axes[1]), glm::abs(axes[2]));
+    auto inView = [&](const Mesh::DetailPart& detail, glm::vec3 centre) {
+        if (!InView(glm::vec4(centre, detail.Radius * stretch))) return false;
+        if (detail.Extents == glm::vec3(0.0f)) return true;
+        const glm::vec3 half = absAxes * detail.Extents;
+        for (const glm::vec4& plane : frustumPlanes)
+            if (glm::dot(glm::vec3(plane), centre) + plane.w < -glm::dot(glm::abs(glm::vec3(plane)), half))
+                return false;
+        return true;
+    };
+    auto nearest = [&](const Mesh::DetailPart& detail, glm::vec3 centre) {
+        if (detail.Extents == glm::vec3(0.0f)) return glm::distance(centre, eyePosition) - detail.Radius * stretch;
+        return glm::length(glm::max(glm::abs(localEye - detail.Center) - detail.Extents, glm::vec3(0.0f))) * stretch;
+    };
     std::uint32_t runStart = 0, runCount = 0;
     float runDepth = 0.0f;
     auto flush = [&] {
@@ -483,11 +549,10 @@ void GlRenderer::AddDetailParts(const Mesh& mesh, const DrawItem& item, const gl
         for (std::size_t k = first; k < end; ++k) {
             const Mesh::DetailPart& detail = mesh.DetailParts[k];
             const glm::vec3 centre = glm::vec3(model * glm::vec4(detail.Center, 1.0f));
-            const float radius = detail.Radius * stretch;
-            if (!InView(glm::vec4(centre, radius))) continue;
+            if (!inView(detail, centre)) continue;
             any = true;
             // The coarsest level whose projected size at the part's nearest point allows it.
-            const float distance = std::max(glm::distance(centre, eyePosition) - radius, nearClip);
+            const float distance = std::max(nearest(detail, centre), nearClip);
             const float pixelsPerMetre = pixelsPerMetreAtOne / distance;
             int needed = 0;
             while (needed + 1 < Mesh::MaxDetailLevels && pixelsPerMetre < mesh.DetailPixelsPerMetre[needed])
@@ -498,7 +563,7 @@ void GlRenderer::AddDetailParts(const Mesh& mesh, const DrawItem& item, const gl
             for (std::size_t k = first; k < end; ++k) {
                 const Mesh::DetailPart& detail = mesh.DetailParts[k];
                 const glm::vec3 centre = glm::vec3(model * glm::vec4(detail.Center, 1.0f));
-                if (!InView(glm::vec4(centre, detail.Radius * stretch))) continue;
+                if (!inView(detail, centre)) continue;
                 int drawn = level;
                 while (drawn > 0 && detail.Levels[drawn].IndexCount == 0)
                     --drawn;

@@ -91,7 +91,10 @@ public:
     MemoryReport GpuMemory() const;
 
     // Releases GPU copies of meshes and textures that no longer exist on the CPU.
-    void ReleaseUnused() { resources.Sweep(); }
+    void ReleaseUnused() {
+        PruneShadowProxies();
+        resources.Sweep();
+    }
 
     // A lost GL context (a browser dropping WebGL, a driver reset, a context destroyed to make a new one):
     // ForgetContext forgets every GPU object without a GL call, after which Render, PresentToWindow and ReadPixels
@@ -244,6 +247,17 @@ private:
     // Per-frame scratch, reused so a steady frame does not allocate.
     std::vector<DrawItem> items;
     std::unordered_map<std::uint64_t, BoneReach> boneReach; // by mesh Id
+    // A coarser copy of each figure for the shadow pass, by mesh Id (null when there is none to make).
+    struct ShadowProxy {
+        std::uint32_t Version = 0;
+        std::weak_ptr<const Mesh> Source;
+        std::shared_ptr<Mesh> Proxy;
+    };
+    std::unordered_map<std::uint64_t, ShadowProxy> shadowProxies;
+    // The proxy of a skinned mesh as it is now, made on first use; null: cast the mesh itself.
+    const std::shared_ptr<Mesh>& ShadowProxyFor(const std::shared_ptr<Mesh>& mesh);
+    // Forgets the proxies of meshes that are gone.
+    void PruneShadowProxies();
     std::vector<glm::vec4> slotColors;
     std::vector<glm::vec2> slotSurfaces;
     std::vector<std::uint32_t> opaque, additive, blended, casters;
