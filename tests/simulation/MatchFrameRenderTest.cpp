@@ -89,6 +89,15 @@ TEST(MatchFrameRender, TheGameFrameMatchesTheReferenceFrameOfTheSameSeededMoment
     EXPECT_LT(cached.Stats.ShadowDrawCalls, reference.Stats.ShadowDrawCalls);
     // The balls, the contact shadows and the jersey numbers go in batches.
     EXPECT_LT(cached.Stats.DrawCalls * 3, reference.Stats.DrawCalls * 2);
+
+    // A phone's budget at the game's full size, all passes together.
+    RenderSettings::Active().ReferenceRender = false;
+    renderer.Render(scene, camera, 720, 1280);
+    renderer.Render(scene, camera, 720, 1280);
+    std::printf("At 720x1280: %d draw calls, %lld triangles\n", renderer.Stats().DrawCalls,
+                static_cast<long long>(renderer.Stats().Triangles));
+    EXPECT_LE(renderer.Stats().DrawCalls, 60);
+    EXPECT_LE(renderer.Stats().Triangles, 200000);
 }
 
 } // namespace

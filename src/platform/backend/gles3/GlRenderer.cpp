@@ -97,6 +97,7 @@ GlRenderer::GlRenderer(const Options& opts)
     dynamicPositions.reserve(4096);
     dynamicNormals.reserve(4096);
     batchMembers.reserve(64);
+    figureCasters.reserve(MaxSkinnedDraws);
     dynamicUv.reserve(4096);
     dynamicColors.reserve(4096);
     dynamicIndices.reserve(8192);
@@ -346,9 +347,9 @@ glm::vec4 GlRenderer::SkinnedSphere(const SkinnedMeshRenderer& skin) {
 }
 
 namespace {
-// Grid cells along a figure's longest side for its shadow copy: about six centimetres for a figure, a few shadow
+// Grid cells along a figure's longest side for its shadow copy: about seven centimetres for a figure, a few shadow
 // texels where the figures stand, under the blur of the shadow's soft edge.
-constexpr int ShadowProxyCells = 32;
+constexpr int ShadowProxyCells = 28;
 } // namespace
 
 const std::shared_ptr<Mesh>& GlRenderer::ShadowProxyFor(const std::shared_ptr<Mesh>& mesh) {
@@ -365,6 +366,82 @@ const std::shared_ptr<Mesh>& GlRenderer::ShadowProxyFor(const std::shared_ptr<Me
         return fresh.Proxy;
     }
     return entry.Proxy;
+}
+
+void GlRenderer::AddFigureCaster(const Mesh& proxy, const glm::vec4& sphere, const Material* material) {
+    // Skinned as the shadow shader would: the weighted mean of the bones' matrices (boneScratch holds this
+    // figure's), applied to the bind-pose position.
+    const std::size_t bones = std::min<std::size_t>(boneScratch.size(), MaxBones);
+    const auto base = static_cast<std::uint32_t>(dynamicPositions.size());
+    for (std::size_t v = 0; v < proxy.Vertices.size(); ++v) {
+        const BoneWeight& w = proxy.BoneWeights[v];
+        glm::mat4 skin(0.0f);
+        float total = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            total += w.Weights[k];
+            if (w.Weights[k] != 0.0f && w.Indices[k] < bones) skin += w.Weights[k] * boneScratch[w.Indices[k]];
+        }
+        skin = total > 0.0f ? skin / total : glm::mat4(1.0f);
+        dynamicPositions.push_back(glm::vec3(skin * glm::vec4(proxy.Vertices[v], 1.0f)));
+    }
+    const std::size_t added = proxy.Vertices.size();
+    dynamicNormals.insert(dynamicNormals.end(), added, glm::vec3(0.0f));
+    dynamicUv.insert(dynamicUv.end(), added, glm::vec2(0.0f));
+    dynamicColors.insert(dynamicColors.end(), added, glm::vec4(1.0f));
+    const auto first = static_cast<std::uint32_t>(figureIndices.size());
+    for (std::uint32_t t : proxy.Triangles)
+        figureIndices.push_back(base + t);
+    figureCasters.push_back({first, static_cast<std::uint32_t>(proxy.Triangles.size()), sphere, material});
+}
+
+void GlRenderer::PlaceCascadeSlices(const Camera& camera) {
+    const QualitySettings& quality = RenderSettings::Active().Quality;
+    cascadeCount = std::clamp(quality.ShadowCascades, 1, 2);
+    shadowDistance = std::min(quality.ShadowDistanceMetres, camera.FarClip);
+    cascadeSplit = cascadeCount > 1 ? shadowDistance / 3.0f : shadowDistance;
+    cameraEye = camera.Position();
+    cameraForward = camera.Forward();
+    cameraNear = camera.NearClip;
+    receiverFloor = std::numeric_limits<float>::infinity();
+    for (const DrawItem& item : items)
+        if (item.ReceiveShadows && item.Bottom > -std::numeric_limits<float>::infinity())
+            receiverFloor = std::min(receiverFloor, item.Bottom);
+    if (receiverFloor == std::numeric_limits<float>::infinity()) receiverFloor = -1e6f;
+}
+
+void GlRenderer::AddFigureCasters(const Camera& camera) {
+    if (figureCasters.empty()) return;
+    PlaceCascadeSlices(camera);
+    for (int c = 0; c < cascadeCount; ++c) {
+        const auto start = static_cast<std::uint32_t>(dynamicIndices.size());
+        glm::vec3 low(std::numeric_limits<float>::max()), high(-std::numeric_limits<float>::max());
+        bool known = true;
+        for (const FigureCaster& figure : figureCasters) {
+            DrawItem probe{};
+            probe.Sphere = figure.Sphere;
+            if (!CastsInto(c, probe)) continue;
+            dynamicIndices.insert(dynamicIndices.end(), figureIndices.begin() + figure.First,
+                                  figureIndices.begin() + figure.First + figure.Count);
+            known = known && figure.Sphere.w >= 0.0f;
+            low = glm::min(low, glm::vec3(figure.Sphere) - figure.Sphere.w);
+            high = glm::max(high, glm::vec3(figure.Sphere) + figure.Sphere.w);
+        }
+        const auto count = static_cast<std::uint32_t>(dynamicIndices.size()) - start;
+        if (count == 0) continue;
+        DrawItem item{};
+        item.Gpu = &dynamicGpu;
+        item.Mat = figureCasters.front().Mat;
+        item.Model = &Identity;
+        item.IndexStart = start;
+        item.IndexCount = count;
+        item.CastShadows = true;
+        item.BoneRow = -1;
+        item.Sphere = known ? glm::vec4((low + high) * 0.5f, glm::length(high - low) * 0.5f) : glm::vec4(0, 0, 0, -1);
+        item.Bottom = -std::numeric_limits<float>::infinity();
+        item.OnlyCascade = cascadeCount > 1 ? c : -1;
+        casters.push_back(static_cast<std::uint32_t>(items.size()));
+        items.push_back(item);
+    }
 }
 
 void GlRenderer::PruneShadowProxies() {
@@ -397,23 +474,10 @@ void GlRenderer::AddMesh(const Renderer& r, const glm::mat4* model, int boneRow,
     item.CastShadows = r.CastShadows;
     if (boneRow >= 0 && r.CastShadows && !reference) {
         // A figure casts its coarser copy: the same bones, a fraction of the triangles.
-        if (const std::shared_ptr<Mesh>& proxy = ShadowProxyFor(mesh)) {
-            DrawItem caster{};
-            caster.Gpu = &resources.Get(proxy);
-            caster.Mat = r.MaterialFor(0).get();
-            caster.Model = model;
-            caster.IndexStart = 0;
-            caster.IndexCount = static_cast<std::uint32_t>(proxy->Triangles.size());
-            caster.CastShadows = true;
-            caster.ReceiveShadows = r.ReceiveShadows;
-            caster.BoneRow = boneRow;
-            caster.Sphere = sphere;
-            caster.Bottom = sphere.w >= 0.0f ? sphere.y - sphere.w : -std::numeric_limits<float>::infinity();
-            if (caster.Mat != nullptr) {
-                casters.push_back(static_cast<std::uint32_t>(items.size()));
-                items.push_back(caster);
-                item.CastShadows = false;
-            }
+        const std::shared_ptr<Mesh>& proxy = ShadowProxyFor(mesh);
+        if (proxy && r.MaterialFor(0)) {
+            AddFigureCaster(*proxy, sphere, r.MaterialFor(0).get());
+            item.CastShadows = false;
         }
     }
     item.ReceiveShadows = r.ReceiveShadows;
@@ -594,6 +658,8 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
     texts.clear();
     dynamicPositions.clear();
     dynamicNormals.clear();
+    figureCasters.clear();
+    figureIndices.clear();
     batchMembers.clear();
     dynamicUv.clear();
     dynamicColors.clear();
@@ -683,6 +749,7 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
         keyColor = fillColor;
         shadowStrength = 0.0f;
     }
+    AddFigureCasters(camera);
 
     // Opaque front to back per program and material to save fill and state; transparent back to front.
     // (The game's own order is nearest first throughout: hidden surfaces then fail the depth test before they are
@@ -1207,7 +1274,7 @@ void GlRenderer::CopyFromCache(const glm::ivec4& rect) {
 }
 
 bool GlRenderer::CastsInto(int cascade, const DrawItem& item) const {
-    if (item.Sphere.w < 0.0f || shadowCascades < 2 || keyDir.y > -0.05f) return true;
+    if (item.Sphere.w < 0.0f || cascadeCount < 2 || keyDir.y > -0.05f) return true;
     // The shadow's reach: the sphere swept along the light down to the lowest receiver, widened by what the
     // receivers' lookup adds (normal offset and filter taps).
     const glm::vec3 top = glm::vec3(item.Sphere);
@@ -1227,6 +1294,7 @@ void GlRenderer::DrawCasters(int c, bool statics, bool moving) {
     for (std::uint32_t index : casters) {
         const DrawItem& item = items[index];
         if (item.Static ? !statics : !moving) continue;
+        if (item.OnlyCascade >= 0 && item.OnlyCascade != c) continue;
         // A caster beside this cascade's box, or beyond it from the light, darkens nothing in it.
         if (item.Sphere.w >= 0.0f) {
             const glm::vec3 p = glm::vec3(place.LightView * glm::vec4(glm::vec3(item.Sphere), 1.0f));
@@ -1235,7 +1303,7 @@ void GlRenderer::DrawCasters(int c, bool statics, bool moving) {
                 p.z - r > place.Back + place.Radius)
                 continue;
         }
-        if (!reference && !item.Static && !CastsInto(c, item)) continue;
+        if (!reference && !item.Static && item.OnlyCascade < 0 && !CastsInto(c, item)) continue;
         if (!item.Static) {
             // The texels it may cover (its whole tile when its extent is unknown).
             glm::ivec4 covers{c * shadowTile, 0, (c + 1) * shadowTile, shadowTile};
@@ -1288,16 +1356,7 @@ void GlRenderer::RenderShadows(const Camera& camera) {
         cacheValid = false;
     }
     EnsureShadowMap(tile, cascades);
-    shadowDistance = std::min(quality.ShadowDistanceMetres, camera.FarClip);
-    cascadeSplit = cascades > 1 ? shadowDistance / 3.0f : shadowDistance;
-    cameraEye = camera.Position();
-    cameraForward = camera.Forward();
-    cameraNear = camera.NearClip;
-    receiverFloor = std::numeric_limits<float>::infinity();
-    for (const DrawItem& item : items)
-        if (item.ReceiveShadows && item.Bottom > -std::numeric_limits<float>::infinity())
-            receiverFloor = std::min(receiverFloor, item.Bottom);
-    if (receiverFloor == std::numeric_limits<float>::infinity()) receiverFloor = -1e6f;
+    PlaceCascadeSlices(camera);
     const bool cached = !reference && EnsureShadowCache();
 
     const float tanHalf = std::tan(camera.FieldOfView * 3.14159265f / 360.0f);

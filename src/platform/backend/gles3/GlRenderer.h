@@ -126,9 +126,10 @@ private:
         // slotColors and slotSurfaces. 0: an ordinary draw.
         std::uint32_t SlotBase;
         std::uint32_t SlotCount;
-        glm::vec4 Sphere; // world bounding sphere (centre, radius) for shadow culling; radius < 0: never culled
-        bool Static;      // a caster that never moves (MeshRenderer::Static): drawn into the static shadow cache
-        float Bottom;     // lowest world height it reaches (-inf: unknown)
+        glm::vec4 Sphere;     // world bounding sphere (centre, radius) for shadow culling; radius < 0: never culled
+        bool Static;          // a caster that never moves (MeshRenderer::Static): drawn into the static shadow cache
+        float Bottom;         // lowest world height it reaches (-inf: unknown)
+        int OnlyCascade = -1; // a caster drawn into this shadow cascade only (-1: any it reaches)
     };
     struct BoneReach {
         std::uint32_t Version = 0;
@@ -258,6 +259,21 @@ private:
     const std::shared_ptr<Mesh>& ShadowProxyFor(const std::shared_ptr<Mesh>& mesh);
     // Forgets the proxies of meshes that are gone.
     void PruneShadowProxies();
+    // The figures' shadow copies of the frame, posed on the CPU into the dynamic buffer so that all of them cast
+    // in one draw a cascade: their triangles in figureIndices, each figure's range and world sphere.
+    struct FigureCaster {
+        std::uint32_t First, Count;
+        glm::vec4 Sphere;
+        const Material* Mat;
+    };
+    std::vector<FigureCaster> figureCasters;
+    std::vector<std::uint32_t> figureIndices;
+    void AddFigureCaster(const Mesh& proxy, const glm::vec4& sphere, const Material* material);
+    // One caster a cascade for the figures that can darken something in it.
+    void AddFigureCasters(const Camera& camera);
+    // The shadow cascades' count and depth slices for this frame, and the lowest receiver.
+    void PlaceCascadeSlices(const Camera& camera);
+    int cascadeCount = 1;
     std::vector<glm::vec4> slotColors;
     std::vector<glm::vec2> slotSurfaces;
     std::vector<std::uint32_t> opaque, additive, blended, casters;
