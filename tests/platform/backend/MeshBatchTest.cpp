@@ -7,9 +7,11 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace Dodgeball;
@@ -105,6 +107,74 @@ TEST_F(BatchScene, RenderersTheBatchCannotStandForDrawOnTheirOwn) {
     EXPECT_EQ(ColourDraws(), 5);
     const glm::ivec2 p = ScreenOf(balls[0]->Position());
     EXPECT_GT(Pixel(p.x, p.y).b, Pixel(p.x, p.y).r);
+}
+
+// A finely made ball of radius 0.4 bound wholly to one bone: a figure for the shadow pass.
+std::shared_ptr<Mesh> SkinnedBall() {
+    auto mesh = std::make_shared<Mesh>("skinned ball");
+    const int rings = 96, sides = 128;
+    for (int i = 0; i <= rings; ++i)
+        for (int j = 0; j <= sides; ++j) {
+            const float theta = 3.14159265f * static_cast<float>(i) / rings;
+            const float phi = 6.2831853f * static_cast<float>(j) / sides;
+            const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            mesh->Vertices.push_back(0.4f * n);
+            mesh->Normals.push_back(n);
+            mesh->BoneWeights.push_back(BoneWeight{{0, 0, 0, 0}, {1, 0, 0, 0}});
+        }
+    for (std::uint32_t i = 0; i < rings; ++i)
+        for (std::uint32_t j = 0; j < sides; ++j) {
+            const std::uint32_t l = (sides + 1) * i + j, below = l + sides + 1;
+            mesh->Triangles.insert(mesh->Triangles.end(), {l, below, l + 1, l + 1, below, below + 1});
+        }
+    mesh->BindPoses = {glm::mat4(1.0f)};
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+TEST_F(BatchScene, FiguresCastTheirCoarseCopiesTogetherAndTheShadowFollowsTheBone) {
+    for (SceneObject* ball : balls)
+        ball->SetActive(false);
+    RenderSettings::Active().Quality.ShadowCascades = 1;
+    auto grey = Material::Lit("figure grey", {0.5f, 0.5f, 0.5f, 1}, 0.3f, 0.0f);
+    std::vector<SceneObject*> bones;
+    for (float x : {-1.5f, 1.5f}) {
+        SceneObject& bone = scene.CreateObject("bone");
+        bone.SetPosition({x, 1.0f, 5.0f});
+        auto& skin = scene.CreateObject("figure").AddComponent<SkinnedMeshRenderer>();
+        skin.MeshData = SkinnedBall();
+        skin.Materials = {grey};
+        skin.Bones = {&bone};
+        bones.push_back(&bone);
+    }
+    const glm::vec3 dir = glm::normalize(glm::vec3(0.3f, -1.0f, 0.4f));
+    auto spot = [&](const SceneObject& bone) { return ScreenOf(bone.Position() + dir * (bone.Position().y / -dir.y)); };
+    auto brightness = [&](glm::ivec2 p) { return Pixel(p.x, p.y).r + Pixel(p.x, p.y).g + Pixel(p.x, p.y).b; };
+
+    const std::vector<std::uint8_t> reference = Reference();
+    const int referenceShadowDraws = renderer->Stats().ShadowDrawCalls;
+    const std::int64_t referenceTriangles = renderer->Stats().Triangles;
+    std::vector<int> referenceSpots;
+    for (const SceneObject* bone : bones)
+        referenceSpots.push_back(brightness(spot(*bone)));
+    Draw();
+    Draw();
+    EXPECT_LT(renderer->Stats().Triangles * 4, referenceTriangles * 3);
+    // Beside the floor's, both figures in one shadow draw, with far fewer triangles; the picture as the full
+    // meshes cast it.
+    EXPECT_EQ(referenceShadowDraws, 3);
+    EXPECT_EQ(renderer->Stats().ShadowDrawCalls, 2);
+    EXPECT_LE(MeanDifference(reference), 0.5);
+    for (std::size_t k = 0; k < bones.size(); ++k)
+        EXPECT_NEAR(brightness(spot(*bones[k])), referenceSpots[k], 24);
+
+    // The shadow goes where the bone goes.
+    const glm::ivec2 before = spot(*bones[0]);
+    const int shaded = brightness(before);
+    bones[0]->SetPosition({-1.5f, 1.0f, 8.0f});
+    Draw();
+    EXPECT_GT(brightness(before), shaded + 60);
+    EXPECT_LT(brightness(spot(*bones[0])) + 60, brightness(before));
 }
 
 } // namespace
