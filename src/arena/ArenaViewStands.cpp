@@ -98,7 +98,7 @@ std::vector<ArenaView::CrowdPlace> ArenaView::CrowdPlaces() {
     return places;
 }
 
-void ArenaView::BuildCrowd(SceneObject& root) {
+std::shared_ptr<Mesh> ArenaView::MakeCrowdMesh() {
     const std::vector<CrowdPlace> places = CrowdPlaces();
     constexpr int Sections = CrowdSections;
     constexpr int Levels = ArenaArt::Batch::MaxDetailLevel + 1;
@@ -155,6 +155,23 @@ void ArenaView::BuildCrowd(SceneObject& root) {
     mesh->SubMeshes.push_back({0, parts[Sections - 1].Levels[0].IndexStart + parts[Sections - 1].Levels[0].IndexCount});
     mesh->DetailPixelsPerMetre[0] = CrowdFullDetailPixelsPerMetre;
     mesh->DetailPixelsPerMetre[1] = CrowdMiddleDetailPixelsPerMetre;
+    return mesh;
+}
+
+void ArenaView::BuildCrowd(SceneObject& root) {
+    std::shared_ptr<Mesh> mesh = MakeCrowdMesh();
+    // The largest mesh of the arena: once the GPU holds it, the CPU copy goes, and a GPU context made anew gets it
+    // from the same deterministic build (the regenerator lives in the mesh, so it names the mesh by address).
+    Mesh* crowd = mesh.get();
+    mesh->DropDataOnceUploaded([crowd] {
+        const std::shared_ptr<Mesh> again = MakeCrowdMesh();
+        crowd->Vertices = std::move(again->Vertices);
+        crowd->Normals = std::move(again->Normals);
+        crowd->Uv = std::move(again->Uv);
+        crowd->Colors = std::move(again->Colors);
+        crowd->Extra0 = std::move(again->Extra0);
+        crowd->Triangles = std::move(again->Triangles);
+    });
 
     SceneObject& object = root.OwnerScene().CreateObject(CrowdName, &root);
     MeshRenderer& renderer =
