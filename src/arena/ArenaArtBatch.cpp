@@ -66,7 +66,7 @@ std::shared_ptr<Mesh> ArenaArt::Batch::TakeCombined(const std::string& name) {
         mesh->Uv = std::move(g.Uv);
         mesh->Colors = std::move(g.Colors);
         mesh->Extra0 = std::move(g.Surface);
-        mesh->Triangles.assign(g.Triangles.begin(), g.Triangles.end());
+        mesh->Triangles = std::move(g.Triangles);
         mesh->RecalculateBounds();
     }
     groups.clear();
@@ -175,7 +175,7 @@ void ArenaArt::Batch::Append(const std::vector<glm::vec3>& vertices, const std::
     }
     Geometry& g = GroupFor(material);
     const std::size_t first = g.Vertices.size(), count = vertices.size();
-    const std::int32_t base = static_cast<std::int32_t>(first);
+    const auto base = static_cast<std::uint32_t>(first);
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(matrix)));
     // Sized once and written through pointers: the crowd alone appends hundreds of thousands of vertices, and
     // element-wise growth checks the capacity at every one.
@@ -203,9 +203,9 @@ void ArenaArt::Batch::Append(const std::vector<glm::vec3>& vertices, const std::
     }
     const std::size_t firstIndex = g.Triangles.size();
     g.Triangles.resize(firstIndex + triangles.size());
-    std::int32_t* const outIndices = g.Triangles.data() + firstIndex;
+    std::uint32_t* const outIndices = g.Triangles.data() + firstIndex;
     for (std::size_t t = 0; t < triangles.size(); ++t)
-        outIndices[t] = base + static_cast<std::int32_t>(triangles[t]);
+        outIndices[t] = base + triangles[t];
 }
 
 std::vector<SceneObject*> ArenaArt::Batch::Flush(SceneObject& parent, const std::string& name) {
@@ -217,7 +217,7 @@ std::vector<SceneObject*> ArenaArt::Batch::Flush(SceneObject& parent, const std:
         mesh->Vertices = std::move(g.Vertices);
         mesh->Normals = std::move(g.Normals);
         mesh->Uv = std::move(g.Uv);
-        mesh->Triangles.assign(g.Triangles.begin(), g.Triangles.end());
+        mesh->Triangles = std::move(g.Triangles);
         mesh->RecalculateBounds();
         SceneObject& object = scene.CreateObject(objectName, &parent);
         MeshRenderer& renderer = object.AddComponent<MeshRenderer>(std::move(mesh), material);
