@@ -134,10 +134,12 @@ std::shared_ptr<Mesh> ArenaView::MakeCrowdMesh() {
             parts[section].Levels[level] = {static_cast<std::uint32_t>(start),
                                             static_cast<std::uint32_t>(g.Triangles.size() - start)};
             if (level == 0)
-                for (std::size_t v = firstVertex; v < g.Vertices.size(); ++v) {
-                    low[section] = glm::min(low[section], g.Vertices[v]);
-                    high[section] = glm::max(high[section], g.Vertices[v]);
-                }
+                for (std::size_t v = firstVertex; v < g.Vertices.size(); ++v)
+                    for (int axis = 0; axis < 3; ++axis) {
+                        const float x = g.Vertices[v][axis];
+                        low[section][axis] = x < low[section][axis] ? x : low[section][axis];
+                        high[section][axis] = x > high[section][axis] ? x : high[section][axis];
+                    }
         }
     }
     std::shared_ptr<Mesh> mesh = crowd.TakeCombined(CrowdName);
