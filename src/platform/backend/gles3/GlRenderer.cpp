@@ -1043,13 +1043,17 @@ bool GlRenderer::Batchable(const MeshRenderer& r) const {
 
 void GlRenderer::AddBatches(const glm::mat4& view) {
     if (batchMembers.empty()) return;
-    // One batch per material and shadow setting, members in scene order within it.
-    std::stable_sort(batchMembers.begin(), batchMembers.end(), [](const BatchMember& a, const BatchMember& b) {
+    // One batch per material and shadow setting, members in scene order within it (by insertion: a stable sort
+    // would allocate, and there are a few dozen members at most).
+    auto before = [](const BatchMember& a, const BatchMember& b) {
         const Material* x = a.Renderer->Materials[0].get();
         const Material* y = b.Renderer->Materials[0].get();
         if (x != y) return x < y;
         return a.Renderer->CastShadows < b.Renderer->CastShadows;
-    });
+    };
+    for (std::size_t i = 1; i < batchMembers.size(); ++i)
+        for (std::size_t k = i; k > 0 && before(batchMembers[k], batchMembers[k - 1]); --k)
+            std::swap(batchMembers[k], batchMembers[k - 1]);
     for (std::size_t first = 0; first < batchMembers.size();) {
         const MeshRenderer& lead = *batchMembers[first].Renderer;
         const Material* material = lead.Materials[0].get();
