@@ -5,6 +5,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Dodgeball {
@@ -143,6 +144,10 @@ std::shared_ptr<Mesh> ArenaView::MakeCrowdMesh() {
         }
     }
     std::shared_ptr<Mesh> mesh = crowd.TakeCombined(CrowdName);
+    // Every spectator's surface is the arena materials' one: the material carries it, not each vertex (eight bytes a
+    // vertex less on the GPU).
+    if (std::all_of(mesh->Extra0.begin(), mesh->Extra0.end(), [&](glm::vec2 e) { return e == mesh->Extra0.front(); }))
+        std::vector<glm::vec2>().swap(mesh->Extra0);
     for (int k = 0; k < Sections; ++k) {
         // The tiers of one block of places choose their level together.
         parts[k].Group = k < CrowdSideSections ? k / 4
@@ -162,6 +167,8 @@ std::shared_ptr<Mesh> ArenaView::MakeCrowdMesh() {
 
 void ArenaView::BuildCrowd(SceneObject& root) {
     std::shared_ptr<Mesh> mesh = MakeCrowdMesh();
+    // The surface of the arena's flat colours, for a crowd whose vertices carry none of their own.
+    const std::shared_ptr<Dodgeball::Material> surface = Material(Navy);
     // The largest mesh of the arena: once the GPU holds it, the CPU copy goes, and a GPU context made anew gets it
     // from the same deterministic build (the regenerator lives in the mesh, so it names the mesh by address).
     Mesh* crowd = mesh.get();
@@ -176,8 +183,8 @@ void ArenaView::BuildCrowd(SceneObject& root) {
     });
 
     SceneObject& object = root.OwnerScene().CreateObject(CrowdName, &root);
-    MeshRenderer& renderer =
-        object.AddComponent<MeshRenderer>(std::move(mesh), Material::Lit(CrowdName, glm::vec4(1.0f), 0.5f, 0.0f));
+    MeshRenderer& renderer = object.AddComponent<MeshRenderer>(
+        std::move(mesh), Material::Lit(CrowdName, glm::vec4(1.0f), surface->Smoothness, surface->Metallic));
     renderer.Static = true;
     renderer.CastShadows = false;
     renderer.ReceiveShadows = true;
