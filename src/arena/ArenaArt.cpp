@@ -50,6 +50,9 @@ std::shared_ptr<Texture2D> ArenaArt::MakeMapleTexture() {
     sampling.AnisoLevel = 4;
     auto texture = std::make_shared<Texture2D>("Fine maple grain and staggered board joints", Width, Height, sampling);
     std::vector<glm::u8vec4>& pixels = texture->MutablePixels();
+    // The grain's slow wave depends on the board and the column only: made once for the rows of each board.
+    std::vector<float> wave(Width);
+    int waveBoard = -1;
     for (int i = 0; i < Height; ++i) {
         const float v = static_cast<float>(i) / 512.0f * 80.0f;
         const int b = static_cast<int>(std::floor(v));
@@ -57,12 +60,17 @@ std::shared_ptr<Texture2D> ArenaArt::MakeMapleTexture() {
         const float phase = Hash(b, 11) * 6.28318f;
         const float shift = Hash(b, 29) * 2.4f;
         const float edge = f < 0.045f ? -0.025f : (f > 0.93f ? 0.006f : 0.0f);
+        if (b != waveBoard) {
+            waveBoard = b;
+            for (int j = 0; j < Width; ++j)
+                wave[static_cast<std::size_t>(j)] = std::sin(phase + 1.6f * (static_cast<float>(j) / 1024.0f * 9.0f));
+        }
         for (int j = 0; j < Width; ++j) {
             const float r = static_cast<float>(j) / 1024.0f * 9.0f;
             const float s = (shift + r) / 2.35f;
             const int k = static_cast<int>(std::floor(s));
             const float joint = s - static_cast<float>(k) < 0.008f ? -0.025f : 0.0f;
-            const float t = std::sin(phase + 35.0f * f + 1.3f * std::sin(phase + 1.6f * r));
+            const float t = std::sin(phase + 35.0f * f + 1.3f * wave[static_cast<std::size_t>(j)]);
             const float u = std::sin(phase + 113.0f * f + 2.3f * r);
             const float F = 0.0035f * u + 0.009f * t + 0.008f * (Hash(17 * b + j, i) - 0.5f) +
                             0.045f * (Hash(b, k + 61) - 0.5f) + edge + joint;

@@ -32,7 +32,7 @@ public:
         std::vector<glm::vec3> Vertices;
         std::vector<glm::vec3> Normals;
         std::vector<glm::vec2> Uv;
-        std::vector<std::int32_t> Triangles;
+        std::vector<std::uint32_t> Triangles; // as the mesh takes them, so they move rather than copy
         std::vector<glm::vec4> Colors;
         std::vector<glm::vec2> Surface;
     };

@@ -6,6 +6,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -65,7 +66,7 @@ std::shared_ptr<Mesh> ArenaArt::Batch::TakeCombined(const std::string& name) {
         mesh->Uv = std::move(g.Uv);
         mesh->Colors = std::move(g.Colors);
         mesh->Extra0 = std::move(g.Surface);
-        mesh->Triangles.assign(g.Triangles.begin(), g.Triangles.end());
+        mesh->Triangles = std::move(g.Triangles);
         mesh->RecalculateBounds();
     }
     groups.clear();
@@ -173,22 +174,38 @@ void ArenaArt::Batch::Append(const std::vector<glm::vec3>& vertices, const std::
         return;
     }
     Geometry& g = GroupFor(material);
-    const std::int32_t base = static_cast<std::int32_t>(g.Vertices.size());
+    const std::size_t first = g.Vertices.size(), count = vertices.size();
+    const auto base = static_cast<std::uint32_t>(first);
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(matrix)));
-    for (std::size_t v = 0; v < vertices.size(); ++v) {
-        g.Vertices.push_back(glm::vec3(matrix * glm::vec4(vertices[v], 1.0f)));
-        const glm::vec3 n = v < normals.size() ? normalMatrix * normals[v] : glm::vec3(0.0f);
+    // Sized once and written through pointers: the crowd alone appends hundreds of thousands of vertices, and
+    // element-wise growth checks the capacity at every one.
+    g.Vertices.resize(first + count);
+    g.Normals.resize(first + count);
+    glm::vec3* const outVertices = g.Vertices.data() + first;
+    glm::vec3* const outNormals = g.Normals.data() + first;
+    for (std::size_t v = 0; v < count; ++v)
+        outVertices[v] = glm::vec3(matrix * glm::vec4(vertices[v], 1.0f));
+    const std::size_t withNormals = std::min(normals.size(), count);
+    for (std::size_t v = 0; v < withNormals; ++v) {
+        const glm::vec3 n = normalMatrix * normals[v];
         const float length = glm::length(n);
-        g.Normals.push_back(length < 0.00001f ? glm::vec3(0.0f) : n / length);
-        // Vertex-coloured geometry carries no texture, so no texture coordinates.
-        if (output != Output::VertexColoured) g.Uv.push_back(v < uv.size() ? uv[v] : glm::vec2(0.0f));
+        outNormals[v] = length < 0.00001f ? glm::vec3(0.0f) : n / length;
     }
+    std::fill(outNormals + withNormals, outNormals + count, glm::vec3(0.0f));
     if (output == Output::VertexColoured) {
-        g.Colors.insert(g.Colors.end(), vertices.size(), material->Color);
-        g.Surface.insert(g.Surface.end(), vertices.size(), glm::vec2(material->Smoothness, material->Metallic));
+        // Vertex-coloured geometry carries no texture, so no texture coordinates.
+        g.Colors.insert(g.Colors.end(), count, material->Color);
+        g.Surface.insert(g.Surface.end(), count, glm::vec2(material->Smoothness, material->Metallic));
+    } else {
+        const std::size_t withUv = std::min(uv.size(), count);
+        g.Uv.insert(g.Uv.end(), uv.begin(), uv.begin() + static_cast<std::ptrdiff_t>(withUv));
+        g.Uv.insert(g.Uv.end(), count - withUv, glm::vec2(0.0f));
     }
-    for (std::uint32_t t : triangles)
-        g.Triangles.push_back(base + static_cast<std::int32_t>(t));
+    const std::size_t firstIndex = g.Triangles.size();
+    g.Triangles.resize(firstIndex + triangles.size());
+    std::uint32_t* const outIndices = g.Triangles.data() + firstIndex;
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+        outIndices[t] = base + triangles[t];
 }
 
 std::vector<SceneObject*> ArenaArt::Batch::Flush(SceneObject& parent, const std::string& name) {
@@ -200,7 +217,7 @@ std::vector<SceneObject*> ArenaArt::Batch::Flush(SceneObject& parent, const std:
         mesh->Vertices = std::move(g.Vertices);
         mesh->Normals = std::move(g.Normals);
         mesh->Uv = std::move(g.Uv);
-        mesh->Triangles.assign(g.Triangles.begin(), g.Triangles.end());
+        mesh->Triangles = std::move(g.Triangles);
         mesh->RecalculateBounds();
         SceneObject& object = scene.CreateObject(objectName, &parent);
         MeshRenderer& renderer = object.AddComponent<MeshRenderer>(std::move(mesh), material);

@@ -89,6 +89,8 @@ public:
     };
     // Every occupied place, with its section.
     static std::vector<CrowdPlace> CrowdPlaces();
+    // Every seat and spectator as one vertex-coloured mesh, each section at every level of detail.
+    static std::shared_ptr<Mesh> MakeCrowdMesh();
 
 private:
     static void ConfigureLighting(SceneObject& root);

@@ -5,6 +5,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Dodgeball {
@@ -98,7 +99,7 @@ std::vector<ArenaView::CrowdPlace> ArenaView::CrowdPlaces() {
     return places;
 }
 
-void ArenaView::BuildCrowd(SceneObject& root) {
+std::shared_ptr<Mesh> ArenaView::MakeCrowdMesh() {
     const std::vector<CrowdPlace> places = CrowdPlaces();
     constexpr int Sections = CrowdSections;
     constexpr int Levels = ArenaArt::Batch::MaxDetailLevel + 1;
@@ -134,13 +135,19 @@ void ArenaView::BuildCrowd(SceneObject& root) {
             parts[section].Levels[level] = {static_cast<std::uint32_t>(start),
                                             static_cast<std::uint32_t>(g.Triangles.size() - start)};
             if (level == 0)
-                for (std::size_t v = firstVertex; v < g.Vertices.size(); ++v) {
-                    low[section] = glm::min(low[section], g.Vertices[v]);
-                    high[section] = glm::max(high[section], g.Vertices[v]);
-                }
+                for (std::size_t v = firstVertex; v < g.Vertices.size(); ++v)
+                    for (int axis = 0; axis < 3; ++axis) {
+                        const float x = g.Vertices[v][axis];
+                        low[section][axis] = x < low[section][axis] ? x : low[section][axis];
+                        high[section][axis] = x > high[section][axis] ? x : high[section][axis];
+                    }
         }
     }
     std::shared_ptr<Mesh> mesh = crowd.TakeCombined(CrowdName);
+    // Every spectator's surface is the arena materials' one: the material carries it, not each vertex (eight bytes a
+    // vertex less on the GPU).
+    if (std::all_of(mesh->Extra0.begin(), mesh->Extra0.end(), [&](glm::vec2 e) { return e == mesh->Extra0.front(); }))
+        std::vector<glm::vec2>().swap(mesh->Extra0);
     for (int k = 0; k < Sections; ++k) {
         // The tiers of one block of places choose their level together.
         parts[k].Group = k < CrowdSideSections ? k / 4
@@ -149,15 +156,35 @@ void ArenaView::BuildCrowd(SceneObject& root) {
                              : 200 + (k - CrowdSideSections - CrowdFarSections) / 4;
         parts[k].Center = (low[k] + high[k]) * 0.5f;
         parts[k].Radius = glm::length(high[k] - low[k]) * 0.5f;
+        parts[k].Extents = (high[k] - low[k]) * 0.5f;
         mesh->DetailParts.push_back(parts[k]);
     }
     mesh->SubMeshes.push_back({0, parts[Sections - 1].Levels[0].IndexStart + parts[Sections - 1].Levels[0].IndexCount});
     mesh->DetailPixelsPerMetre[0] = CrowdFullDetailPixelsPerMetre;
     mesh->DetailPixelsPerMetre[1] = CrowdMiddleDetailPixelsPerMetre;
+    return mesh;
+}
+
+void ArenaView::BuildCrowd(SceneObject& root) {
+    std::shared_ptr<Mesh> mesh = MakeCrowdMesh();
+    // The surface of the arena's flat colours, for a crowd whose vertices carry none of their own.
+    const std::shared_ptr<Dodgeball::Material> surface = Material(Navy);
+    // The largest mesh of the arena: once the GPU holds it, the CPU copy goes, and a GPU context made anew gets it
+    // from the same deterministic build (the regenerator lives in the mesh, so it names the mesh by address).
+    Mesh* crowd = mesh.get();
+    mesh->DropDataOnceUploaded([crowd] {
+        const std::shared_ptr<Mesh> again = MakeCrowdMesh();
+        crowd->Vertices = std::move(again->Vertices);
+        crowd->Normals = std::move(again->Normals);
+        crowd->Uv = std::move(again->Uv);
+        crowd->Colors = std::move(again->Colors);
+        crowd->Extra0 = std::move(again->Extra0);
+        crowd->Triangles = std::move(again->Triangles);
+    });
 
     SceneObject& object = root.OwnerScene().CreateObject(CrowdName, &root);
-    MeshRenderer& renderer =
-        object.AddComponent<MeshRenderer>(std::move(mesh), Material::Lit(CrowdName, glm::vec4(1.0f), 0.5f, 0.0f));
+    MeshRenderer& renderer = object.AddComponent<MeshRenderer>(
+        std::move(mesh), Material::Lit(CrowdName, glm::vec4(1.0f), surface->Smoothness, surface->Metallic));
     renderer.Static = true;
     renderer.CastShadows = false;
     renderer.ReceiveShadows = true;

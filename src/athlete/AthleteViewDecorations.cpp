@@ -120,6 +120,8 @@ SceneObject& AthleteView::CreateContactShadow() {
         texture->SetPixels(pixels);
         material = Material::Sprite("Shared soft contact shadow", texture);
         material->Queue = RenderQueue::AlphaBlended;
+        // Every athlete's shadow is this quad: the renderer may draw them all at once.
+        material->EnableInstancing = true;
         mesh = std::make_shared<Mesh>("Shared athlete contact-shadow quad");
         mesh->Vertices = {{-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}};
         mesh->Uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};

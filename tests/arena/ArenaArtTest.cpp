@@ -197,7 +197,7 @@ TEST_F(BatchFixture, GroupsByMaterialInFirstUseOrder) {
     EXPECT_EQ(g.Vertices.size(), 24u + 54u);
     EXPECT_EQ(g.Triangles.size(), 3u * (12 + 80));
     // The second primitive's indices start after the first one's vertices.
-    EXPECT_EQ(g.Triangles[36], 24 + 0);
+    EXPECT_EQ(g.Triangles[36], 24u + 0u);
     EXPECT_EQ(g.Normals.size(), g.Vertices.size());
     EXPECT_EQ(g.Uv.size(), g.Vertices.size());
 }

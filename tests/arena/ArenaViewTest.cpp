@@ -222,9 +222,33 @@ TEST_F(ArenaBuild, CrowdLevelsKeepEveryPlaceAndColour) {
                 EXPECT_NEAR(high[level][axis], high[0][axis], 0.03f) << "level " << level;
             }
         }
-        // The part's sphere holds its full detail.
+        // The part's sphere and box hold its full detail.
         EXPECT_LE(glm::length((high[0] - low[0]) * 0.5f), part.Radius + 1e-4f);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_LE(high[0][axis], part.Center[axis] + part.Extents[axis] + 1e-4f);
+            EXPECT_GE(low[0][axis], part.Center[axis] - part.Extents[axis] - 1e-4f);
+        }
     }
+}
+
+// The crowd lets its CPU copy go once the GPU holds it; a GPU context made anew gets exactly the same data back.
+TEST_F(ArenaBuild, TheCrowdIsMadeAgainExactlyAfterItsCopyIsDropped) {
+    SceneObject& root = ArenaView::Build(scene);
+    const Mesh& mesh = *root.Find(ArenaView::CrowdName)->GetComponent<MeshRenderer>()->MeshData;
+    ASSERT_TRUE(mesh.DropPendingUpload());
+    const Mesh built = mesh;
+    mesh.DropAfterUpload(); // as the back end does after the upload
+    EXPECT_TRUE(mesh.Vertices.empty());
+    EXPECT_EQ(mesh.TriangleCount(), built.TriangleCount());
+    EXPECT_EQ(mesh.DetailParts.size(), built.DetailParts.size());
+    ASSERT_TRUE(mesh.RegenerateData());
+    EXPECT_EQ(mesh.Vertices, built.Vertices);
+    EXPECT_EQ(mesh.Normals, built.Normals);
+    EXPECT_EQ(mesh.Colors, built.Colors);
+    EXPECT_EQ(mesh.Extra0, built.Extra0);
+    EXPECT_EQ(mesh.Triangles, built.Triangles);
+    mesh.DropDataAgain();
+    EXPECT_TRUE(mesh.Triangles.empty());
 }
 
 TEST_F(ArenaBuild, CourtLinesSitWhereTheCourtFrameSays) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -81,11 +82,25 @@ TEST(MatchFrameRender, TheGameFrameMatchesTheReferenceFrameOfTheSameSeededMoment
             total += block;
             worstBlock = std::max(worstBlock, block / (16.0 * 16.0 * 3.0));
         }
-    EXPECT_LE(total / (static_cast<double>(W) * H * 3.0), 1.5);
+    const double mean = total / (static_cast<double>(W) * H * 3.0);
+    std::printf("Game frame against the reference frame: mean difference %.3f, worst 16x16 block %.2f\n", mean,
+                worstBlock);
+    EXPECT_LE(mean, 1.5);
     EXPECT_LE(worstBlock, 12.0);
     // The savings are real: fewer triangles and shadow draws than the reference frame.
     EXPECT_LT(cached.Stats.Triangles * 3, reference.Stats.Triangles * 2);
     EXPECT_LT(cached.Stats.ShadowDrawCalls, reference.Stats.ShadowDrawCalls);
+    // The balls, the contact shadows and the jersey numbers go in batches.
+    EXPECT_LT(cached.Stats.DrawCalls * 3, reference.Stats.DrawCalls * 2);
+
+    // A phone's budget at the game's full size, all passes together.
+    RenderSettings::Active().ReferenceRender = false;
+    renderer.Render(scene, camera, 720, 1280);
+    renderer.Render(scene, camera, 720, 1280);
+    std::printf("At 720x1280: %d draw calls, %lld triangles\n", renderer.Stats().DrawCalls,
+                static_cast<long long>(renderer.Stats().Triangles));
+    EXPECT_LE(renderer.Stats().DrawCalls, 60);
+    EXPECT_LE(renderer.Stats().Triangles, 200000);
 }
 
 } // namespace

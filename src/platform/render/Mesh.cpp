@@ -31,10 +31,13 @@ void Mesh::RecalculateBounds() {
         return;
     }
     glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    for (const glm::vec3& v : Vertices) {
-        lo = glm::min(lo, v);
-        hi = glm::max(hi, v);
-    }
+    // Plain comparisons: the library's min and max of vectors go through out-of-line calls, a good share of building
+    // a large mesh.
+    for (const glm::vec3& v : Vertices)
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = v[axis] < lo[axis] ? v[axis] : lo[axis];
+            hi[axis] = v[axis] > hi[axis] ? v[axis] : hi[axis];
+        }
     bounds = Bounds::FromMinMax(lo, hi);
 }
 

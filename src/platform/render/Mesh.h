@@ -44,13 +44,18 @@ public:
     // Levels of detail by part (optional): a mesh made of separate parts (a crowd's sections, say) stores every part
     // at up to three levels, each an index range. Level 0 of all parts must be SubMeshes[0] (so a draw that knows
     // nothing of levels draws the full detail); the renderer draws each visible part at the coarsest level whose
-    // projected size allows it: level k + 1 once a metre at the part's nearest point covers fewer than
+    // projected size allows it: level k + 1 once a metre at the part's nearest point (of its box when it has one,
+    // else of its sphere) covers fewer than
     // DetailPixelsPerMetre[k] pixels. Parts that follow one another in the index buffer at the same level are
     // drawn as one range.
     static constexpr int MaxDetailLevels = 3;
     struct DetailPart {
         glm::vec3 Center{0.0f}; // bounding sphere in the mesh's space
         float Radius = 0.0f;
+        // Half the size of the part's box about Center, in the mesh's space (optional, zero: the sphere alone). A
+        // long, flat part (a row of seats) lies much farther from the eye and more often out of view than its
+        // sphere says.
+        glm::vec3 Extents{0.0f};
         SubMesh Levels[MaxDetailLevels];
         // Parts that follow one another with the same group take one level, the finest any of them needs, so
         // their ranges stay mergeable.

@@ -53,6 +53,16 @@ public:
         const_cast<RenderResource*>(this)->ReleaseData();
         dropped = true;
     }
+    // Like DropData, once the GPU holds the data: the back end calls DropAfterUpload after its first upload (for a
+    // resource drawn straight after it is built, so the data is not made twice).
+    void DropDataOnceUploaded(Regenerator regenerate) { pendingRegenerator = std::move(regenerate); }
+    bool DropPendingUpload() const { return static_cast<bool>(pendingRegenerator); }
+    void DropAfterUpload() const {
+        if (!pendingRegenerator) return;
+        auto* self = const_cast<RenderResource*>(this);
+        self->DropData(std::move(self->pendingRegenerator));
+        self->pendingRegenerator = nullptr;
+    }
 
 protected:
     // Frees the type's CPU arrays (keeping what drawing needs without them: sizes, ranges, bounds).
@@ -65,7 +75,7 @@ private:
     }
     std::uint64_t id;
     std::uint32_t version = 1;
-    Regenerator regenerator;
+    Regenerator regenerator, pendingRegenerator;
     mutable bool dropped = false;
 };
 

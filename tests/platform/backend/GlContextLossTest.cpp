@@ -140,6 +140,36 @@ TEST_F(LostContext, RebuiltFrameMatchesTheFrameBeforeTheLoss) {
     EXPECT_LE(worst, 8);
 }
 
+// A mesh asked to drop its data once uploaded keeps it until the first upload, is made just once more for a new
+// context, and draws as before.
+TEST_F(LostContext, DataDroppedOnceUploadedIsMadeAgainOnlyForANewContext) {
+    quad->DropDataOnceUploaded([this] {
+        ++meshRegenerations;
+        QuadInto(*quad);
+    });
+    EXPECT_FALSE(quad->Vertices.empty());
+    EXPECT_TRUE(quad->DropPendingUpload());
+    Draw();
+    EXPECT_TRUE(quad->DataDropped());
+    EXPECT_FALSE(quad->DropPendingUpload());
+    EXPECT_TRUE(quad->Vertices.empty());
+    EXPECT_EQ(quad->TriangleCount(), 2u);
+    const std::vector<std::uint8_t> before = pixels;
+    EXPECT_EQ(meshRegenerations, 0);
+
+    renderer->ForgetContext();
+    Testing::GlContext().RecreateContext();
+    renderer->RebuildContext();
+    Draw();
+    EXPECT_EQ(meshRegenerations, 1);
+    EXPECT_TRUE(quad->Vertices.empty());
+    ASSERT_EQ(pixels.size(), before.size());
+    long total = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        total += std::abs(static_cast<int>(pixels[i]) - static_cast<int>(before[i]));
+    EXPECT_LE(static_cast<double>(total) / static_cast<double>(pixels.size()), 0.5);
+}
+
 TEST(RenderResourceData, DroppedDataComesBackOnlyThroughItsRegenerator) {
     Texture2D texture("plain", 2, 2);
     texture.SetPixels(std::vector<glm::u8vec4>(4, glm::u8vec4(9)));

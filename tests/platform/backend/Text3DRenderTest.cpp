@@ -255,12 +255,20 @@ TEST_F(TextScene, SpriteMaterialsServeGlintsRingsAndTrails) {
     EXPECT_EQ(Pixel(tp.x, tp.y), glm::ivec4(0, 255, 0, 255));
 }
 
-TEST_F(TextScene, SteadyFramesWithTextAllocateNothing) {
+TEST_F(TextScene, SteadyFramesWithTextAndBatchesAllocateNothing) {
     for (int i = 0; i < 12; ++i)
         AddText(std::to_string(i), {-2.0f + 0.4f * i, 0, 5 + 0.1f * i}, 0.4f).Bold = i % 2 == 0;
     SceneObject& ring = scene.CreateObject("ring");
     ring.SetPosition({0, -1, 5});
     ring.AddComponent<LineLoop>().SetCircle(1.0f, 64);
+    // Two balls of a material that allows instancing: one batch, built anew each frame.
+    auto yellow = Material::Lit("batched yellow", {1, 0.8f, 0.1f, 1}, 0.4f, 0.0f);
+    yellow->EnableInstancing = true;
+    for (float x : {-1.0f, 1.0f}) {
+        SceneObject& ball = Primitives::CreateSphere(scene, "ball");
+        ball.SetPosition({x, 1.0f, 6});
+        ball.GetComponent<MeshRenderer>()->SharedMaterial() = yellow;
+    }
     Draw();
     Draw();
     allocations = 0;
@@ -269,7 +277,13 @@ TEST_F(TextScene, SteadyFramesWithTextAllocateNothing) {
         renderer->Render(scene, *camera, W, H);
     countAllocations = false;
     EXPECT_EQ(allocations.load(), 0u);
-    EXPECT_EQ(renderer->Stats().DrawCalls, 13);
+    // The twelve texts share a material and a glyph page: one draw, one for the ring and one for the balls.
+    EXPECT_EQ(renderer->Stats().DrawCalls, 3);
+    // The reference render draws each text and ball on its own.
+    RenderSettings::Active().ReferenceRender = true;
+    renderer->Render(scene, *camera, W, H);
+    RenderSettings::Active().ReferenceRender = false;
+    EXPECT_EQ(renderer->Stats().DrawCalls, 15);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/render/DefaultFont.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineLoop.h"
+#include "platform/render/MeshClustering.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"
@@ -102,6 +103,9 @@ GlRenderer::GlRenderer(const Options& opts)
     casters.reserve(1024);
     texts.reserve(64);
     dynamicPositions.reserve(4096);
+    dynamicNormals.reserve(4096);
+    batchMembers.reserve(64);
+    figureCasters.reserve(MaxSkinnedDraws);
     dynamicUv.reserve(4096);
     dynamicColors.reserve(4096);
     dynamicIndices.reserve(8192);
@@ -357,6 +361,109 @@ glm::vec4 GlRenderer::SkinnedSphere(const SkinnedMeshRenderer& skin) {
     return glm::vec4((low + high) * 0.5f, glm::length(high - low) * 0.5f);
 }
 
+namespace {
+// Grid cells along a figure's longest side for its shadow copy: about seven centimetres for a figure, a few shadow
+// texels where the figures stand, under the blur of the shadow's soft edge.
+constexpr int ShadowProxyCells = 28;
+} // namespace
+
+const std::shared_ptr<Mesh>& GlRenderer::ShadowProxyFor(const std::shared_ptr<Mesh>& mesh) {
+    ShadowProxy& entry = shadowProxies[mesh->Id()];
+    if (entry.Version != mesh->Version() || entry.Source.expired()) {
+        // A new figure: forget those whose meshes are gone (a new match makes new ones).
+        if (entry.Version == 0) PruneShadowProxies();
+        ShadowProxy& fresh = shadowProxies[mesh->Id()];
+        fresh.Version = mesh->Version();
+        fresh.Source = mesh;
+        fresh.Proxy = MeshClustering::Cluster(*mesh, ShadowProxyCells);
+        // Only worth a mesh of its own when it saves a quarter or more.
+        if (fresh.Proxy && fresh.Proxy->TriangleCount() * 4 > mesh->TriangleCount() * 3) fresh.Proxy.reset();
+        return fresh.Proxy;
+    }
+    return entry.Proxy;
+}
+
+void GlRenderer::AddFigureCaster(const Mesh& proxy, const glm::vec4& sphere, const Material* material) {
+    // Skinned as the shadow shader would: the weighted mean of the bones' matrices (boneScratch holds this
+    // figure's), applied to the bind-pose position.
+    const std::size_t bones = std::min<std::size_t>(boneScratch.size(), MaxBones);
+    const auto base = static_cast<std::uint32_t>(dynamicPositions.size());
+    for (std::size_t v = 0; v < proxy.Vertices.size(); ++v) {
+        const BoneWeight& w = proxy.BoneWeights[v];
+        glm::mat4 skin(0.0f);
+        float total = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            total += w.Weights[k];
+            if (w.Weights[k] != 0.0f && w.Indices[k] < bones) skin += w.Weights[k] * boneScratch[w.Indices[k]];
+        }
+        skin = total > 0.0f ? skin / total : glm::mat4(1.0f);
+        dynamicPositions.push_back(glm::vec3(skin * glm::vec4(proxy.Vertices[v], 1.0f)));
+    }
+    const std::size_t added = proxy.Vertices.size();
+    dynamicNormals.insert(dynamicNormals.end(), added, glm::vec3(0.0f));
+    dynamicUv.insert(dynamicUv.end(), added, glm::vec2(0.0f));
+    dynamicColors.insert(dynamicColors.end(), added, glm::vec4(1.0f));
+    const auto first = static_cast<std::uint32_t>(figureIndices.size());
+    for (std::uint32_t t : proxy.Triangles)
+        figureIndices.push_back(base + t);
+    figureCasters.push_back({first, static_cast<std::uint32_t>(proxy.Triangles.size()), sphere, material});
+}
+
+void GlRenderer::PlaceCascadeSlices(const Camera& camera) {
+    const QualitySettings& quality = RenderSettings::Active().Quality;
+    cascadeCount = std::clamp(quality.ShadowCascades, 1, 2);
+    shadowDistance = std::min(quality.ShadowDistanceMetres, camera.FarClip);
+    cascadeSplit = cascadeCount > 1 ? shadowDistance / 3.0f : shadowDistance;
+    cameraEye = camera.Position();
+    cameraForward = camera.Forward();
+    cameraNear = camera.NearClip;
+    receiverFloor = std::numeric_limits<float>::infinity();
+    for (const DrawItem& item : items)
+        if (item.ReceiveShadows && item.Bottom > -std::numeric_limits<float>::infinity())
+            receiverFloor = std::min(receiverFloor, item.Bottom);
+    if (receiverFloor == std::numeric_limits<float>::infinity()) receiverFloor = -1e6f;
+}
+
+void GlRenderer::AddFigureCasters(const Camera& camera) {
+    if (figureCasters.empty()) return;
+    PlaceCascadeSlices(camera);
+    for (int c = 0; c < cascadeCount; ++c) {
+        const auto start = static_cast<std::uint32_t>(dynamicIndices.size());
+        glm::vec3 low(std::numeric_limits<float>::max()), high(-std::numeric_limits<float>::max());
+        bool known = true;
+        for (const FigureCaster& figure : figureCasters) {
+            DrawItem probe{};
+            probe.Sphere = figure.Sphere;
+            if (!CastsInto(c, probe)) continue;
+            dynamicIndices.insert(dynamicIndices.end(), figureIndices.begin() + figure.First,
+                                  figureIndices.begin() + figure.First + figure.Count);
+            known = known && figure.Sphere.w >= 0.0f;
+            low = glm::min(low, glm::vec3(figure.Sphere) - figure.Sphere.w);
+            high = glm::max(high, glm::vec3(figure.Sphere) + figure.Sphere.w);
+        }
+        const auto count = static_cast<std::uint32_t>(dynamicIndices.size()) - start;
+        if (count == 0) continue;
+        DrawItem item{};
+        item.Gpu = &dynamicGpu;
+        item.Mat = figureCasters.front().Mat;
+        item.Model = &Identity;
+        item.IndexStart = start;
+        item.IndexCount = count;
+        item.CastShadows = true;
+        item.BoneRow = -1;
+        item.Sphere = known ? glm::vec4((low + high) * 0.5f, glm::length(high - low) * 0.5f) : glm::vec4(0, 0, 0, -1);
+        item.Bottom = -std::numeric_limits<float>::infinity();
+        item.OnlyCascade = cascadeCount > 1 ? c : -1;
+        casters.push_back(static_cast<std::uint32_t>(items.size()));
+        items.push_back(item);
+    }
+}
+
+void GlRenderer::PruneShadowProxies() {
+    for (auto it = shadowProxies.begin(); it != shadowProxies.end();)
+        it = it->second.Version != 0 && it->second.Source.expired() ? shadowProxies.erase(it) : std::next(it);
+}
+
 template <typename Renderer> bool GlRenderer::Slottable(const Renderer& r, std::size_t subMeshes) const {
     const Material* first = r.MaterialFor(0).get();
     if (first == nullptr) return false;
@@ -380,6 +487,14 @@ void GlRenderer::AddMesh(const Renderer& r, const glm::mat4* model, int boneRow,
     item.Model = model;
     item.Depth = (view * glm::vec4(center, 1.0f)).z;
     item.CastShadows = r.CastShadows;
+    if (boneRow >= 0 && r.CastShadows && !reference) {
+        // A figure casts its coarser copy: the same bones, a fraction of the triangles.
+        const std::shared_ptr<Mesh>& proxy = ShadowProxyFor(mesh);
+        if (proxy && r.MaterialFor(0)) {
+            AddFigureCaster(*proxy, sphere, r.MaterialFor(0).get());
+            item.CastShadows = false;
+        }
+    }
     item.ReceiveShadows = r.ReceiveShadows;
     item.BoneRow = boneRow;
     item.ColorOverride = r.ColorOverride ? &*r.ColorOverride : nullptr;
@@ -474,6 +589,23 @@ void GlRenderer::AddDetailParts(const Mesh& mesh, const DrawItem& item, const gl
     const float stretch = std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
                                               glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
                                               glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
+    // The eye in the mesh's space, for the distance to a part's box; the box's half size along the world axes.
+    const glm::vec3 localEye = glm::vec3(glm::inverse(model) * glm::vec4(eyePosition, 1.0f));
+    const glm::mat3 axes = glm::mat3(model);
+    const glm::mat3 absAxes(glm::abs(axes[0]), glm::abs(axes[1]), glm::abs(axes[2]));
+    auto inView = [&](const Mesh::DetailPart& detail, glm::vec3 centre) {
+        if (!InView(glm::vec4(centre, detail.Radius * stretch))) return false;
+        if (detail.Extents == glm::vec3(0.0f)) return true;
+        const glm::vec3 half = absAxes * detail.Extents;
+        for (const glm::vec4& plane : frustumPlanes)
+            if (glm::dot(glm::vec3(plane), centre) + plane.w < -glm::dot(glm::abs(glm::vec3(plane)), half))
+                return false;
+        return true;
+    };
+    auto nearest = [&](const Mesh::DetailPart& detail, glm::vec3 centre) {
+        if (detail.Extents == glm::vec3(0.0f)) return glm::distance(centre, eyePosition) - detail.Radius * stretch;
+        return glm::length(glm::max(glm::abs(localEye - detail.Center) - detail.Extents, glm::vec3(0.0f))) * stretch;
+    };
     std::uint32_t runStart = 0, runCount = 0;
     float runDepth = 0.0f;
     auto flush = [&] {
@@ -496,11 +628,10 @@ void GlRenderer::AddDetailParts(const Mesh& mesh, const DrawItem& item, const gl
         for (std::size_t k = first; k < end; ++k) {
             const Mesh::DetailPart& detail = mesh.DetailParts[k];
             const glm::vec3 centre = glm::vec3(model * glm::vec4(detail.Center, 1.0f));
-            const float radius = detail.Radius * stretch;
-            if (!InView(glm::vec4(centre, radius))) continue;
+            if (!inView(detail, centre)) continue;
             any = true;
             // The coarsest level whose projected size at the part's nearest point allows it.
-            const float distance = std::max(glm::distance(centre, eyePosition) - radius, nearClip);
+            const float distance = std::max(nearest(detail, centre), nearClip);
             const float pixelsPerMetre = pixelsPerMetreAtOne / distance;
             int needed = 0;
             while (needed + 1 < Mesh::MaxDetailLevels && pixelsPerMetre < mesh.DetailPixelsPerMetre[needed])
@@ -511,7 +642,7 @@ void GlRenderer::AddDetailParts(const Mesh& mesh, const DrawItem& item, const gl
             for (std::size_t k = first; k < end; ++k) {
                 const Mesh::DetailPart& detail = mesh.DetailParts[k];
                 const glm::vec3 centre = glm::vec3(model * glm::vec4(detail.Center, 1.0f));
-                if (!InView(glm::vec4(centre, detail.Radius * stretch))) continue;
+                if (!inView(detail, centre)) continue;
                 int drawn = level;
                 while (drawn > 0 && detail.Levels[drawn].IndexCount == 0)
                     --drawn;
@@ -541,6 +672,10 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
     slotSurfaces.clear();
     texts.clear();
     dynamicPositions.clear();
+    dynamicNormals.clear();
+    figureCasters.clear();
+    figureIndices.clear();
+    batchMembers.clear();
     dynamicUv.clear();
     dynamicColors.clear();
     dynamicIndices.clear();
@@ -575,9 +710,12 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
                 if (!r->Enabled || !r->MeshData) continue;
                 const glm::mat4& model = object.LocalToWorld();
                 const Bounds& bounds = r->MeshData->GetBounds();
-                AddMesh(*r, &model, -1, view,
-                        glm::vec4(glm::vec3(model * glm::vec4(bounds.Center, 1.0f)),
-                                  glm::length(bounds.Extents) * Stretch(model)));
+                const glm::vec4 sphere(glm::vec3(model * glm::vec4(bounds.Center, 1.0f)),
+                                       glm::length(bounds.Extents) * Stretch(model));
+                if (Batchable(*r))
+                    batchMembers.push_back({r, &model, sphere});
+                else
+                    AddMesh(*r, &model, -1, view, sphere);
             } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(c)) {
                 if (!sk->Enabled || !sk->MeshData || skinnedRows >= MaxSkinnedDraws) continue;
                 sk->ComputeBoneMatrices(boneScratch);
@@ -616,6 +754,7 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
         }
     });
     AddTexts(view);
+    AddBatches(view);
 
     // A lone unshadowed light is the key light.
     if (!hasKey && hasFill) {
@@ -625,6 +764,7 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
         keyColor = fillColor;
         shadowStrength = 0.0f;
     }
+    AddFigureCasters(camera);
 
     // Opaque front to back per program and material to save fill and state; transparent back to front.
     // (The game's own order is nearest first throughout: hidden surfaces then fail the depth test before they are
@@ -672,8 +812,8 @@ void GlRenderer::Enqueue(const DrawItem& item, RenderQueue queue, bool casts, bo
     if (casts && queue == RenderQueue::Opaque) casters.push_back(index);
 }
 
-void GlRenderer::AddDynamic(const Material* material, const glm::mat4* model, std::uint32_t indexStart,
-                            glm::vec3 center, GLuint glyphTexture, bool twoSided, bool decal, const glm::mat4& view) {
+void GlRenderer::AddDynamic(const Material* material, const glm::mat4* model, std::uint32_t indexStart, float depth,
+                            GLuint glyphTexture, bool twoSided, bool decal) {
     const auto count = static_cast<std::uint32_t>(dynamicIndices.size()) - indexStart;
     if (count == 0) return;
     if (material->Kind == ShaderKind::Custom && (!material->CustomShader || material->CustomShader->Unsupported))
@@ -684,7 +824,7 @@ void GlRenderer::AddDynamic(const Material* material, const glm::mat4* model, st
     item.Model = model;
     item.IndexStart = indexStart;
     item.IndexCount = count;
-    item.Depth = (view * (*model * glm::vec4(center, 1.0f))).z;
+    item.Depth = depth;
     item.BoneRow = -1;
     item.GlyphTexture = glyphTexture;
     item.TwoSided = twoSided;
@@ -710,6 +850,7 @@ void GlRenderer::AddRibbonSegment(glm::vec3 a, glm::vec3 b, float widthA, float 
     dynamicPositions.push_back(a + side * (widthA * 0.5f));
     dynamicPositions.push_back(b + side * (widthB * 0.5f));
     dynamicPositions.push_back(b - side * (widthB * 0.5f));
+    dynamicNormals.insert(dynamicNormals.end(), 4, glm::vec3(0.0f));
     dynamicUv.insert(dynamicUv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
     dynamicColors.insert(dynamicColors.end(), {colorA, colorA, colorB, colorB});
     dynamicIndices.insert(dynamicIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
@@ -737,7 +878,8 @@ void GlRenderer::AddRibbonLoop(const LineLoop& line, const Camera& camera, const
                          line.StartColor + (line.EndColor - line.StartColor) * tb, eye);
     }
     const Material* material = line.MaterialOverride ? line.MaterialOverride.get() : &ribbonMaterial;
-    AddDynamic(material, &Identity, start, sum / static_cast<float>(segments), 0, true, false, view);
+    AddDynamic(material, &Identity, start, (view * glm::vec4(sum / static_cast<float>(segments), 1.0f)).z, 0, true,
+               false);
 }
 
 void GlRenderer::AddRibbonTrail(const Trail& trail, const Camera& camera, const glm::mat4& view) {
@@ -758,7 +900,7 @@ void GlRenderer::AddRibbonTrail(const Trail& trail, const Camera& camera, const 
     }
     const glm::vec3 center = (trail.PointAt(0).Position + trail.PointAt(n - 1).Position) * 0.5f;
     const Material* material = trail.MaterialOverride ? trail.MaterialOverride.get() : &ribbonMaterial;
-    AddDynamic(material, &Identity, start, center, 0, true, false, view);
+    AddDynamic(material, &Identity, start, (view * glm::vec4(center, 1.0f)).z, 0, true, false);
 }
 
 GLuint GlRenderer::GlyphPage(const GlyphAtlas& atlas, int page) {
@@ -818,35 +960,50 @@ bool GlRenderer::AddText(Text3D& text, const glm::mat4* model, const glm::mat4& 
     if (atlas.Generation() != generation) return false; // texts placed before the rebuild are void
     const Material* material = text.MaterialOverride ? text.MaterialOverride.get() : &textMaterial;
     const glm::vec4 colour = text.Color;
-    int page = -1;
-    auto start = static_cast<std::uint32_t>(dynamicIndices.size());
-    glm::vec3 low(0.0f), high(0.0f);
-    auto flush = [&] {
-        if (page >= 0)
-            AddDynamic(material, model, start, (low + high) * 0.5f, GlyphPage(atlas, page), false, true, view);
-    };
+    const glm::mat4& toWorld = *model;
+    glm::vec3 low(std::numeric_limits<float>::max()), high(-std::numeric_limits<float>::max());
     for (const GlyphQuad& q : layout.Quads) {
-        if (q.Page != page) {
-            flush();
-            page = q.Page;
-            start = static_cast<std::uint32_t>(dynamicIndices.size());
-            low = glm::vec3(std::numeric_limits<float>::max());
-            high = -low;
+        const GLuint page = GlyphPage(atlas, q.Page);
+        if (page != textRun.Page || material != textRun.Mat) {
+            FlushTextRun();
+            textRun.Mat = material;
+            textRun.Page = page;
+            textRun.Start = static_cast<std::uint32_t>(dynamicIndices.size());
         }
         // Seen from the reading side, top-left, top-right, bottom-right, bottom-left run clockwise: front faces.
         const glm::vec3 topLeft = text.ToLocal({q.X0, q.Y0}), bottomRight = text.ToLocal({q.X1, q.Y1});
-        low = glm::min(low, glm::min(topLeft, bottomRight));
-        high = glm::max(high, glm::max(topLeft, bottomRight));
+        const glm::vec3 corners[4] = {
+            topLeft, {bottomRight.x, topLeft.y, 0.0f}, bottomRight, {topLeft.x, bottomRight.y, 0.0f}};
         const auto base = static_cast<std::uint32_t>(dynamicPositions.size());
-        dynamicPositions.insert(
-            dynamicPositions.end(),
-            {topLeft, {bottomRight.x, topLeft.y, 0.0f}, bottomRight, {topLeft.x, bottomRight.y, 0.0f}});
+        for (const glm::vec3& corner : corners) {
+            // World space, so the glyphs of many texts can share one draw.
+            const glm::vec3 world = glm::vec3(toWorld * glm::vec4(corner, 1.0f));
+            low = glm::min(low, world);
+            high = glm::max(high, world);
+            dynamicPositions.push_back(world);
+        }
+        dynamicNormals.insert(dynamicNormals.end(), 4, glm::vec3(0.0f));
         dynamicUv.insert(dynamicUv.end(), {{q.U0, q.V0}, {q.U1, q.V0}, {q.U1, q.V1}, {q.U0, q.V1}});
         dynamicColors.insert(dynamicColors.end(), {colour, colour, colour, colour});
         dynamicIndices.insert(dynamicIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
-    flush();
+    if (!layout.Quads.empty()) {
+        const float depth = (view * glm::vec4((low + high) * 0.5f, 1.0f)).z;
+        textRun.FarthestDepth = std::max(textRun.FarthestDepth, depth);
+    }
+    // The reference render draws every text on its own.
+    if (reference) FlushTextRun();
     return true;
+}
+
+void GlRenderer::FlushTextRun() {
+    // 3D text lies on a surface (it is drawn as a decal): a blended draw behind that surface is hidden by it
+    // wherever the two overlap, so the texts of a run can all go at the depth of the farthest one.
+    if (textRun.Mat != nullptr && dynamicIndices.size() > textRun.Start)
+        AddDynamic(textRun.Mat, &Identity, textRun.Start, textRun.FarthestDepth, textRun.Page, false, true);
+    textRun = TextRun{};
+    textRun.FarthestDepth = -std::numeric_limits<float>::infinity();
+    textRun.Start = static_cast<std::uint32_t>(dynamicIndices.size());
 }
 
 void GlRenderer::AddTexts(const glm::mat4& view) {
@@ -855,44 +1012,148 @@ void GlRenderer::AddTexts(const glm::mat4& view) {
     const std::size_t vertexCount = dynamicPositions.size(), indexCount = dynamicIndices.size();
     // A text whose glyphs no longer fit empties the atlas: the texts placed before it are placed again, once.
     for (int attempt = 0; attempt < 2; ++attempt) {
+        textRun = TextRun{};
+        textRun.FarthestDepth = -std::numeric_limits<float>::infinity();
         bool complete = true;
         for (const TextDraw& draw : texts)
             if (!AddText(*draw.Text, draw.Model, view)) {
                 complete = false;
                 break;
             }
-        if (complete) break;
+        if (complete) {
+            FlushTextRun();
+            break;
+        }
         items.resize(itemCount);
         additive.resize(additiveCount);
         blended.resize(blendedCount);
         dynamicPositions.resize(vertexCount);
+        dynamicNormals.resize(vertexCount);
         dynamicUv.resize(vertexCount);
         dynamicColors.resize(vertexCount);
         dynamicIndices.resize(indexCount);
     }
+    textRun = TextRun{};
     // After every text is placed, so a page that gained glyphs from several texts goes up once.
     UploadGlyphPages(DefaultFont::Atlas());
+}
+
+// ---- Batches of small moving meshes ----------------------------------------------------------------------------
+
+namespace {
+// Most vertices a batched mesh may have: the batch is rebuilt on the CPU every frame.
+constexpr std::size_t MaxBatchedVertices = 600;
+} // namespace
+
+bool GlRenderer::Batchable(const MeshRenderer& r) const {
+    if (reference || r.Static || r.ColorOverride || r.Materials.size() != 1) return false;
+    const Material* m = r.Materials[0].get();
+    if (m == nullptr || !m->EnableInstancing || m->Kind == ShaderKind::Custom || m->EmissionEnabled) return false;
+    const Mesh& mesh = *r.MeshData;
+    // The arrays must still be there (a mesh may drop them after upload), with nothing the dynamic buffer lacks.
+    return !mesh.DataDropped() && !mesh.CpuCopyReleased() && !mesh.Vertices.empty() &&
+           mesh.Vertices.size() <= MaxBatchedVertices && mesh.SubMeshes.empty() && mesh.BoneWeights.empty() &&
+           mesh.Extra0.empty() && mesh.Normals.size() == mesh.Vertices.size();
+}
+
+void GlRenderer::AddBatches(const glm::mat4& view) {
+    if (batchMembers.empty()) return;
+    // One batch per material and shadow setting, members in scene order within it (by insertion: a stable sort
+    // would allocate, and there are a few dozen members at most).
+    auto before = [](const BatchMember& a, const BatchMember& b) {
+        const Material* x = a.Renderer->Materials[0].get();
+        const Material* y = b.Renderer->Materials[0].get();
+        if (x != y) return x < y;
+        return a.Renderer->CastShadows < b.Renderer->CastShadows;
+    };
+    for (std::size_t i = 1; i < batchMembers.size(); ++i)
+        for (std::size_t k = i; k > 0 && before(batchMembers[k], batchMembers[k - 1]); --k)
+            std::swap(batchMembers[k], batchMembers[k - 1]);
+    for (std::size_t first = 0; first < batchMembers.size();) {
+        const MeshRenderer& lead = *batchMembers[first].Renderer;
+        const Material* material = lead.Materials[0].get();
+        std::size_t end = first + 1;
+        while (end < batchMembers.size() && batchMembers[end].Renderer->Materials[0].get() == material &&
+               batchMembers[end].Renderer->CastShadows == lead.CastShadows)
+            ++end;
+        const auto start = static_cast<std::uint32_t>(dynamicIndices.size());
+        glm::vec3 low(std::numeric_limits<float>::max()), high(-std::numeric_limits<float>::max());
+        float nearest = std::numeric_limits<float>::infinity(), farthest = -nearest;
+        float bottom = std::numeric_limits<float>::infinity();
+        bool anyVisible = false, receives = false;
+        for (std::size_t k = first; k < end; ++k) {
+            const BatchMember& member = batchMembers[k];
+            const bool visible = InView(member.Sphere);
+            // Out of view, a member only matters for its shadow.
+            if (!visible && !lead.CastShadows) continue;
+            anyVisible = anyVisible || visible;
+            receives = receives || member.Renderer->ReceiveShadows;
+            const Mesh& mesh = *member.Renderer->MeshData;
+            const glm::mat4& model = *member.Model;
+            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+            const auto base = static_cast<std::uint32_t>(dynamicPositions.size());
+            for (std::size_t v = 0; v < mesh.Vertices.size(); ++v) {
+                dynamicPositions.push_back(glm::vec3(model * glm::vec4(mesh.Vertices[v], 1.0f)));
+                const glm::vec3 n = normalMatrix * mesh.Normals[v];
+                const float length = glm::length(n);
+                dynamicNormals.push_back(length > 1e-12f ? n / length : glm::vec3(0.0f));
+                dynamicUv.push_back(v < mesh.Uv.size() ? mesh.Uv[v] : glm::vec2(0.0f));
+                dynamicColors.push_back(v < mesh.Colors.size() ? mesh.Colors[v] : glm::vec4(1.0f));
+            }
+            for (std::uint32_t t : mesh.Triangles)
+                dynamicIndices.push_back(base + t);
+            const glm::vec3 centre = glm::vec3(member.Sphere);
+            low = glm::min(low, centre - member.Sphere.w);
+            high = glm::max(high, centre + member.Sphere.w);
+            const float depth = (view * glm::vec4(centre, 1.0f)).z;
+            nearest = std::min(nearest, depth);
+            farthest = std::max(farthest, depth);
+            bottom = std::min(bottom, centre.y - member.Sphere.w);
+        }
+        const auto count = static_cast<std::uint32_t>(dynamicIndices.size()) - start;
+        if (count > 0) {
+            DrawItem item{};
+            item.Gpu = &dynamicGpu;
+            item.Mat = material;
+            item.Model = &Identity;
+            item.IndexStart = start;
+            item.IndexCount = count;
+            // Opaque batches go by their nearest member (front to back), blended ones by their farthest.
+            item.Depth = material->Queue == RenderQueue::Opaque ? nearest : farthest;
+            item.CastShadows = lead.CastShadows;
+            item.ReceiveShadows = receives;
+            item.BoneRow = -1;
+            item.Sphere = glm::vec4((low + high) * 0.5f, glm::length(high - low) * 0.5f);
+            item.Bottom = bottom;
+            Enqueue(item, material->Queue, item.CastShadows, anyVisible);
+        }
+        first = end;
+    }
 }
 
 void GlRenderer::UploadDynamic() {
     if (dynamicIndices.empty()) return;
     const std::size_t n = dynamicPositions.size();
-    const std::size_t bytes = n * (sizeof(glm::vec3) + sizeof(glm::vec2) + sizeof(glm::vec4));
+    const std::size_t bytes = n * (2 * sizeof(glm::vec3) + sizeof(glm::vec2) + sizeof(glm::vec4));
     glBindVertexArray(dynamicGpu.Vao);
     glBindBuffer(GL_ARRAY_BUFFER, dynamicGpu.Vbo);
     if (bytes > dynamicVboBytes) {
         dynamicVboBytes = bytes * 2;
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynamicVboBytes), nullptr, GL_DYNAMIC_DRAW);
     }
-    const std::size_t uvOffset = n * sizeof(glm::vec3), colorOffset = uvOffset + n * sizeof(glm::vec2);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(uvOffset), dynamicPositions.data());
+    const std::size_t normalOffset = n * sizeof(glm::vec3), uvOffset = 2 * normalOffset,
+                      colorOffset = uvOffset + n * sizeof(glm::vec2);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(normalOffset), dynamicPositions.data());
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(normalOffset), static_cast<GLsizeiptr>(normalOffset),
+                    dynamicNormals.data());
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(uvOffset), static_cast<GLsizeiptr>(n * sizeof(glm::vec2)),
                     dynamicUv.data());
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(colorOffset), static_cast<GLsizeiptr>(n * sizeof(glm::vec4)),
                     dynamicColors.data());
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glDisableVertexAttribArray(1);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(normalOffset));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(uvOffset));
     glEnableVertexAttribArray(3);
@@ -1052,7 +1313,7 @@ void GlRenderer::CopyFromCache(const glm::ivec4& rect) {
 }
 
 bool GlRenderer::CastsInto(int cascade, const DrawItem& item) const {
-    if (item.Sphere.w < 0.0f || shadowCascades < 2 || keyDir.y > -0.05f) return true;
+    if (item.Sphere.w < 0.0f || cascadeCount < 2 || keyDir.y > -0.05f) return true;
     // The shadow's reach: the sphere swept along the light down to the lowest receiver, widened by what the
     // receivers' lookup adds (normal offset and filter taps).
     const glm::vec3 top = glm::vec3(item.Sphere);
@@ -1072,6 +1333,7 @@ void GlRenderer::DrawCasters(int c, bool statics, bool moving) {
     for (std::uint32_t index : casters) {
         const DrawItem& item = items[index];
         if (item.Static ? !statics : !moving) continue;
+        if (item.OnlyCascade >= 0 && item.OnlyCascade != c) continue;
         // A caster beside this cascade's box, or beyond it from the light, darkens nothing in it.
         if (item.Sphere.w >= 0.0f) {
             const glm::vec3 p = glm::vec3(place.LightView * glm::vec4(glm::vec3(item.Sphere), 1.0f));
@@ -1080,7 +1342,7 @@ void GlRenderer::DrawCasters(int c, bool statics, bool moving) {
                 p.z - r > place.Back + place.Radius)
                 continue;
         }
-        if (!reference && !item.Static && !CastsInto(c, item)) continue;
+        if (!reference && !item.Static && item.OnlyCascade < 0 && !CastsInto(c, item)) continue;
         if (!item.Static) {
             // The texels it may cover (its whole tile when its extent is unknown).
             glm::ivec4 covers{c * shadowTile, 0, (c + 1) * shadowTile, shadowTile};
@@ -1133,16 +1395,7 @@ void GlRenderer::RenderShadows(const Camera& camera) {
         cacheValid = false;
     }
     EnsureShadowMap(tile, cascades);
-    shadowDistance = std::min(quality.ShadowDistanceMetres, camera.FarClip);
-    cascadeSplit = cascades > 1 ? shadowDistance / 3.0f : shadowDistance;
-    cameraEye = camera.Position();
-    cameraForward = camera.Forward();
-    cameraNear = camera.NearClip;
-    receiverFloor = std::numeric_limits<float>::infinity();
-    for (const DrawItem& item : items)
-        if (item.ReceiveShadows && item.Bottom > -std::numeric_limits<float>::infinity())
-            receiverFloor = std::min(receiverFloor, item.Bottom);
-    if (receiverFloor == std::numeric_limits<float>::infinity()) receiverFloor = -1e6f;
+    PlaceCascadeSlices(camera);
     const bool cached = !reference && EnsureShadowCache();
 
     const float tanHalf = std::tan(camera.FieldOfView * 3.14159265f / 360.0f);

@@ -22,6 +22,7 @@ class Trail;
 class Text3D;
 class GlyphAtlas;
 class SkinnedMeshRenderer;
+class MeshRenderer;
 
 // The OpenGL ES 3.0 renderer: walks the scene graph and draws it from a camera into an offscreen target of a
 // chosen size (multisampled, then resolved), which can be scaled onto the window and read back as pixels.
@@ -95,7 +96,10 @@ public:
     MemoryReport GpuMemory() const;
 
     // Releases GPU copies of meshes and textures that no longer exist on the CPU.
-    void ReleaseUnused() { resources.Sweep(); }
+    void ReleaseUnused() {
+        PruneShadowProxies();
+        resources.Sweep();
+    }
 
     // A lost GL context (a browser dropping WebGL, a driver reset, a context destroyed to make a new one):
     // ForgetContext forgets every GPU object without a GL call, after which Render, PresentToWindow and ReadPixels
@@ -127,9 +131,10 @@ private:
         // slotColors and slotSurfaces. 0: an ordinary draw.
         std::uint32_t SlotBase;
         std::uint32_t SlotCount;
-        glm::vec4 Sphere; // world bounding sphere (centre, radius) for shadow culling; radius < 0: never culled
-        bool Static;      // a caster that never moves (MeshRenderer::Static): drawn into the static shadow cache
-        float Bottom;     // lowest world height it reaches (-inf: unknown)
+        glm::vec4 Sphere;     // world bounding sphere (centre, radius) for shadow culling; radius < 0: never culled
+        bool Static;          // a caster that never moves (MeshRenderer::Static): drawn into the static shadow cache
+        float Bottom;         // lowest world height it reaches (-inf: unknown)
+        int OnlyCascade = -1; // a caster drawn into this shadow cascade only (-1: any it reaches)
     };
     struct BoneReach {
         std::uint32_t Version = 0;
@@ -165,14 +170,23 @@ private:
     glm::vec4 SkinnedSphere(const SkinnedMeshRenderer& skin);
     // Whether every sub-mesh's material is the plain lit kind one slotted draw can stand for.
     template <typename Renderer> bool Slottable(const Renderer& renderer, std::size_t subMeshes) const;
-    void AddDynamic(const Material* material, const glm::mat4* model, std::uint32_t indexStart, glm::vec3 center,
-                    GLuint glyphTexture, bool twoSided, bool decal, const glm::mat4& view);
+    // depth: the view depth the draw sorts by.
+    void AddDynamic(const Material* material, const glm::mat4* model, std::uint32_t indexStart, float depth,
+                    GLuint glyphTexture, bool twoSided, bool decal);
     void AddRibbonLoop(const LineLoop& line, const Camera& camera, const glm::mat4& view);
     void AddRibbonTrail(const Trail& trail, const Camera& camera, const glm::mat4& view);
     void AddRibbonSegment(glm::vec3 a, glm::vec3 b, float widthA, float widthB, glm::vec4 colorA, glm::vec4 colorB,
                           glm::vec3 cameraPos);
+    // Texts in world space; consecutive glyphs of one material and atlas page (several texts' worth, unless in the
+    // reference render) close as one draw when flushed.
     void AddTexts(const glm::mat4& view);
     bool AddText(Text3D& text, const glm::mat4* model, const glm::mat4& view);
+    void FlushTextRun();
+    // Small meshes whose material allows instancing (a ball, a contact shadow) that move: drawn many at a time.
+    // Batchable says whether a renderer qualifies; AddBatches moves the frame's qualifying renderers into the
+    // dynamic buffer in world space, one draw per material and shadow setting.
+    bool Batchable(const MeshRenderer& renderer) const;
+    void AddBatches(const glm::mat4& view);
     // The texture of an atlas page (made on first use); UploadGlyphPages sends the pages that changed.
     GLuint GlyphPage(const GlyphAtlas& atlas, int page);
     void UploadGlyphPages(const GlyphAtlas& atlas);
@@ -248,6 +262,32 @@ private:
     // Per-frame scratch, reused so a steady frame does not allocate.
     std::vector<DrawItem> items;
     std::unordered_map<std::uint64_t, BoneReach> boneReach; // by mesh Id
+    // A coarser copy of each figure for the shadow pass, by mesh Id (null when there is none to make).
+    struct ShadowProxy {
+        std::uint32_t Version = 0;
+        std::weak_ptr<const Mesh> Source;
+        std::shared_ptr<Mesh> Proxy;
+    };
+    std::unordered_map<std::uint64_t, ShadowProxy> shadowProxies;
+    // The proxy of a skinned mesh as it is now, made on first use; null: cast the mesh itself.
+    const std::shared_ptr<Mesh>& ShadowProxyFor(const std::shared_ptr<Mesh>& mesh);
+    // Forgets the proxies of meshes that are gone.
+    void PruneShadowProxies();
+    // The figures' shadow copies of the frame, posed on the CPU into the dynamic buffer so that all of them cast
+    // in one draw a cascade: their triangles in figureIndices, each figure's range and world sphere.
+    struct FigureCaster {
+        std::uint32_t First, Count;
+        glm::vec4 Sphere;
+        const Material* Mat;
+    };
+    std::vector<FigureCaster> figureCasters;
+    std::vector<std::uint32_t> figureIndices;
+    void AddFigureCaster(const Mesh& proxy, const glm::vec4& sphere, const Material* material);
+    // One caster a cascade for the figures that can darken something in it.
+    void AddFigureCasters(const Camera& camera);
+    // The shadow cascades' count and depth slices for this frame, and the lowest receiver.
+    void PlaceCascadeSlices(const Camera& camera);
+    int cascadeCount = 1;
     std::vector<glm::vec4> slotColors;
     std::vector<glm::vec2> slotSurfaces;
     std::vector<std::uint32_t> opaque, additive, blended, casters;
@@ -256,8 +296,23 @@ private:
     std::vector<glm::vec4> bonePixels;
     int skinnedRows = 0;
     std::vector<TextDraw> texts;
+    struct BatchMember {
+        const MeshRenderer* Renderer;
+        const glm::mat4* Model;
+        glm::vec4 Sphere; // world bounding sphere
+    };
+    std::vector<BatchMember> batchMembers;
+    // The open run of text glyphs: its material, page texture, first index and world box.
+    struct TextRun {
+        const Material* Mat = nullptr;
+        GLuint Page = 0;
+        std::uint32_t Start = 0;
+        glm::vec3 Low{0.0f}, High{0.0f};
+        float FarthestDepth = 0.0f;
+    } textRun;
     // Ribbons (world space) and text (object space) of the frame, drawn from one buffer through dynamicGpu.
     std::vector<glm::vec3> dynamicPositions;
+    std::vector<glm::vec3> dynamicNormals; // zero for ribbons and text
     std::vector<glm::vec2> dynamicUv;
     std::vector<glm::vec4> dynamicColors;
     std::vector<std::uint32_t> dynamicIndices;

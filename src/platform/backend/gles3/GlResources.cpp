@@ -115,6 +115,7 @@ template <typename Upload> void WithData(const RenderResource& resource, const s
         Log::Warning("The data of " + name + " was dropped with no way to make it again; it draws empty");
     upload();
     if (dropped) resource.DropDataAgain();
+    resource.DropAfterUpload();
 }
 
 } // namespace
