@@ -62,6 +62,9 @@ void MatchPresentation::OnEvents(std::span<const MatchEvent> events, float) {
     if (presenter) presenter->Present(events);
 }
 
-void MatchPresentation::OnFrameEnded(float) {}
+void MatchPresentation::OnFrameEnded(float) {
+    // The figures are drawn only with the arena: they take the frame's last pose.
+    if (arena) game.WriteFigureTransforms();
+}
 
 } // namespace Dodgeball
