@@ -235,8 +235,9 @@ void AthleteView::Build(TeamSide team, int number) {
     if (number <= 30 && appearance.Glasses) AddGlasses();
     AddNumber(std::to_string(number));
 
-    // 27: rest pose.
+    // 27: rest pose, drawn from the start.
     ResetPose();
+    WriteSceneTransforms();
     RefreshVisibility();
 }
 
@@ -291,6 +292,12 @@ void AthleteView::SetHolding(bool value) {
     if (value && !holding && catchBlend > 0.15f) catchRecoilAge = 0.0f;
     holding = value;
     RefreshVisibility();
+}
+
+void AthleteView::WriteSceneTransforms() {
+    if (!body || rig.Empty()) return;
+    rig.WriteBack();
+    if (heldBall && socketIndex >= 0) heldBall->SetLocalPosition(socketRoot);
 }
 
 void AthleteView::RefreshVisibility() {

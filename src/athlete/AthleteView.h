@@ -121,9 +121,13 @@ public:
     SceneObject* JerseyNumber() const { return jerseyNumber; }
 
     // --- Pose and animation -----------------------------------------------------------------------------------
+    // Animate, ResetPose and LoadPose work on the rig alone (the capsules, feet and anchors read it); the scene
+    // nodes take the pose only in WriteSceneTransforms, which the presentation calls for the figures it draws.
+    // The single solver calls below (RotateBone, Aim, ...) still write their nodes at once.
+    void WriteSceneTransforms();
     void Animate(glm::vec3 velocity, float catchAmount, float dodgeAmount, float throwAmount);
-    // The pose as a value, and back: LoadPose puts the figure into a saved pose (scene nodes included) and
-    // refuses, changing nothing, a pose saved from a figure of another rig.
+    // The pose as a value, and back: LoadPose puts the figure into a saved pose and refuses, changing nothing, a pose
+    // saved from a figure of another rig.
     void SavePose(AthletePose& out) const;
     bool LoadPose(const AthletePose& pose);
     void ResetPose();

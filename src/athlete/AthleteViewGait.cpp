@@ -100,19 +100,21 @@ int AthleteView::CopyGroundContactPoints(glm::vec3* buffer, std::size_t length, 
 }
 
 glm::vec3 AthleteView::LeftFootWorldPosition() const {
-    return posedLeftFoot ? posedLeftFoot->Position() : Owner().Position();
+    const RootFrame root = Root();
+    return posedLeftFoot ? root.ToWorldPoint(rig.Position(leftSide.foot)) : root.position;
 }
 
 glm::vec3 AthleteView::RightFootWorldPosition() const {
-    return posedRightFoot ? posedRightFoot->Position() : Owner().Position();
+    const RootFrame root = Root();
+    return posedRightFoot ? root.ToWorldPoint(rig.Position(rightSide.foot)) : root.position;
 }
 
 float AthleteView::LeftFootContactError() const {
-    return posedLeftFoot ? glm::length(posedLeftFoot->Position() - gait.left.position) : 0.0f;
+    return posedLeftFoot ? glm::length(LeftFootWorldPosition() - gait.left.position) : 0.0f;
 }
 
 float AthleteView::RightFootContactError() const {
-    return posedRightFoot ? glm::length(posedRightFoot->Position() - gait.right.position) : 0.0f;
+    return posedRightFoot ? glm::length(RightFootWorldPosition() - gait.right.position) : 0.0f;
 }
 
 } // namespace Dodgeball

@@ -261,9 +261,9 @@ void AthleteView::ApplyPose(glm::vec3 velocity, float speed, float catching, flo
         rig.SetPosition(socketIndex, frame.ToRootPoint(socketWorld));
     }
 
-    rig.WriteBack();
+    // The scene nodes follow only when the figure is drawn (WriteSceneTransforms): a headless step stays on the
+    // rig.
     RefreshGeometry();
-    if (heldBall && socketIndex >= 0) heldBall->SetLocalPosition(socketRoot);
 }
 
 void AthleteView::PoseLegs(const RootFrame& root) {
@@ -383,8 +383,7 @@ bool AthleteView::LoadPose(const AthletePose& p) {
     leftHandRoot = p.LeftHandRoot;
     rightHandRoot = p.RightHandRoot;
     socketRoot = p.SocketRoot;
-    // The drawn figure follows: its nodes take the loaded locals.
-    rig.WriteBack();
+    // Every posed node is now due to be written: a drawn figure takes the loaded locals on its next write.
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/device/Preferences.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
+#include "platform/scene/Behaviour.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "present/MatchEventPresenter.h"
@@ -15,9 +16,28 @@
 
 namespace Dodgeball {
 
+namespace {
+
+// Writes the figures' poses into their scene nodes after every scene update, in every phase (the menu and the
+// results show the court too, and a reset there changes the poses without a match frame to end).
+class FigureDrawing final : public Behaviour {
+public:
+    explicit FigureDrawing(const DodgeballGame& gameValue) : Game(&gameValue) {}
+    void LateUpdate(float) override {
+        if (Game && Game->Initialized()) Game->WriteFigureTransforms();
+    }
+    // Cleared by the presentation before it goes, so a deferred destruction never reaches a gone game.
+    const DodgeballGame* Game;
+};
+
+} // namespace
+
 MatchPresentation::MatchPresentation(Scene& sceneValue, DodgeballGame& gameValue, const Options& options)
     : scene(sceneValue), game(gameValue), arena(options.Arena) {
-    if (arena) ArenaView::Build(scene);
+    if (arena) {
+        ArenaView::Build(scene);
+        drawing = &scene.CreateObject("Figure drawing").AddComponent<FigureDrawing>(game);
+    }
     if (arena || options.Camera) {
         camera = std::make_unique<MatchCamera>(scene);
         game.SetCamera(&camera->View());
@@ -34,6 +54,10 @@ MatchPresentation::MatchPresentation(Scene& sceneValue, DodgeballGame& gameValue
 }
 
 MatchPresentation::~MatchPresentation() {
+    if (drawing) {
+        static_cast<FigureDrawing*>(drawing)->Game = nullptr;
+        if (!drawing->IsDestroyed()) scene.Destroy(drawing->Owner());
+    }
     game.RemoveEventListener(this);
     if (camera) {
         game.RemoveEventListener(camera.get());
@@ -62,6 +86,10 @@ void MatchPresentation::OnEvents(std::span<const MatchEvent> events, float) {
     if (presenter) presenter->Present(events);
 }
 
-void MatchPresentation::OnFrameEnded(float) {}
+void MatchPresentation::OnFrameEnded(float) {
+    // The figures are drawn only with the arena: they take the frame's last pose (also for frames run without
+    // a scene update).
+    if (arena) game.WriteFigureTransforms();
+}
 
 } // namespace Dodgeball

@@ -11,6 +11,7 @@
 namespace Dodgeball {
 
 class AudioMixer;
+class Behaviour;
 class Camera;
 class Clock;
 class DodgeballGame;
@@ -68,6 +69,8 @@ private:
     std::unique_ptr<MatchCamera> camera;
     MatchFeedback* feedback = nullptr;
     std::unique_ptr<MatchEventPresenter> presenter;
+    // Writes the figures' poses into the scene every scene update (with the arena only).
+    Behaviour* drawing = nullptr;
 };
 
 } // namespace Dodgeball

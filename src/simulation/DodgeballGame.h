@@ -312,6 +312,9 @@ public:
     // The figure that draws and poses an athlete (it stands where the athlete's Root says), and a ball's scene
     // object (placed where its Centre says).
     AthleteView& Figure(const Athlete& athlete) const { return *figures[static_cast<std::size_t>(athlete.Slot())]; }
+    // The figures' (athletes' and retrievers') poses into their scene nodes, for drawing: the step poses the rigs
+    // alone, so a run that draws nothing never pays for the scene-graph writes.
+    void WriteFigureTransforms() const;
     SceneObject& BallObject(const Ball& ball) const { return *ballObjects[static_cast<std::size_t>(ball.Id)]; }
     Athlete* ControlledAthlete() { return AthleteAt(state.Controlled); }
     const Athlete* ControlledAthlete() const { return AthleteAt(state.Controlled); }

@@ -128,6 +128,13 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
         if (listener) listener->OnFrameEnded(frameDeltaSeconds);
 }
 
+void DodgeballGame::WriteFigureTransforms() const {
+    for (AthleteView* figure : figures)
+        if (figure) figure->WriteSceneTransforms();
+    for (const BallRetrieverAgent* retriever : retrievers)
+        if (retriever && retriever->Avatar) retriever->Avatar->WriteSceneTransforms();
+}
+
 AthleteController* DodgeballGame::ControllerOf(const Athlete& athlete) const {
     if (&athlete == ControlledAthlete() && playerController) return playerController;
     if (Session == SessionPhase::Tutorial) return lessonController;

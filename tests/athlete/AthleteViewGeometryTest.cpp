@@ -72,6 +72,7 @@ TEST(LimbSolvers, AimAtTheOppositeDirectionTurnsAboutAFixedAxis) {
     const glm::vec3 right = v.Bone("RightForearm").Rotation() * glm::vec3(1, 0, 0);
     EXPECT_FALSE(std::isnan(right.x));
     v.ResetPose();
+    v.WriteSceneTransforms();
     const glm::quat before = v.Bone("RightForearm").Rotation();
     v.Aim("RightForearm", "RightHand", s - d);
     const glm::quat turn = v.Bone("RightForearm").Rotation() * glm::inverse(before);

@@ -38,6 +38,7 @@ TEST(AthleteViewPose, StandingAthleteIsReadyWithEightyContacts) {
     EXPECT_EQ(v.CopyGroundContactPoints(buffer, high), 80);
     EXPECT_EQ(v.CopyGroundContactPoints(buffer, low - 0.001f), 0);
     // The relaxed arms reach their targets.
+    v.WriteSceneTransforms();
     const glm::vec3 target = v.ModelPoint({v.Shoulder() + 0.025f, 1.15f, 0.28f});
     EXPECT_NEAR(glm::length(v.Bone("RightHand").Position() - target), 0.0f, 1e-3f);
 }
@@ -146,10 +147,32 @@ TEST(AthleteViewPose, PlantedFeetHoldTheirGroundWhileRunning) {
     EXPECT_GT(plantedSteps, 50);
 }
 
+TEST(AthleteViewPose, PosingLeavesTheSceneNodesUntilTheyAreWritten) {
+    Scene scene;
+    AthleteView& v = TestRig::Make(scene, {}, TeamSide::Coral, 4, {1, 0, 2});
+    SceneObject& hand = v.Bone("RightHand");
+    const glm::vec3 drawnHand = hand.Position();
+    const glm::vec3 drawnBall = v.HeldBall()->LocalPosition();
+    // The root stays put, so only the pose could move the nodes.
+    Drive(v, {1, 0, -2}, 0.4f, 0, 0, 0.5f, false);
+    // The pose moved the hand (the anchors read the rig), but a figure nobody draws keeps its scene nodes.
+    EXPECT_GT(glm::length(v.HandWorldPosition() - drawnHand), 0.05f);
+    EXPECT_EQ(hand.Position(), drawnHand);
+    EXPECT_EQ(v.HeldBall()->LocalPosition(), drawnBall);
+    // A pose loaded back is written on the next write too, not before.
+    const AthletePose posed = PoseOf(v);
+    v.ResetPose();
+    ASSERT_TRUE(v.LoadPose(posed));
+    EXPECT_EQ(hand.Position(), drawnHand);
+    v.WriteSceneTransforms();
+    EXPECT_NE(hand.Position(), drawnHand);
+}
+
 TEST(AthleteViewPose, SceneGraphCarriesThePose) {
     Scene scene;
     AthleteView& v = TestRig::Make(scene, {}, TeamSide::Coral, 4, {1, 0, 2});
     Drive(v, {1, 0, -2}, 0.4f, 0, 0, 0.5f);
+    v.WriteSceneTransforms();
     for (int i = 0; i < v.PoseHitCapsuleCount(); ++i) {
         const auto& c = v.HitCapsules()[i];
         const glm::vec3 a = c.start->Position() + c.start->TransformVector(c.startOffset);
