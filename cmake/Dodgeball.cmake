@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
+
 # Each library shows its dependants only its own headers: its source folders are linked into a header tree of its
 # own under the build folder (layers/<target>/<folder below src>), and that tree is its include folder. A source that
 # includes a header of a library its target does not link fails to compile, so a layer cannot reach up or sideways.
@@ -60,9 +62,8 @@ function(dodgeball_tests folder)
     target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <memory>)
     target_compile_definitions(${exe} PRIVATE
         DODGEBALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" DODGEBALL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;DODGEBALL_DATA_DIR=${PROJECT_BINARY_DIR}/test-data")
+    dodgeball_test_suites(${exe} WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+        ENVIRONMENT SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy DODGEBALL_DATA_DIR=${PROJECT_BINARY_DIR}/test-data)
 endfunction()
 
 # Fails the configuration when target links any of the given targets, directly or through its dependencies. Checked
