@@ -45,6 +45,28 @@ function(dodgeball_module name)
     endif()
 endfunction()
 
+# What every test file is compiled with; the shared precompiled headers are built with the same, as GCC accepts
+# them only then. Test code itself needs no heavy optimisation (the game code it calls keeps it).
+function(_dodgeball_test_flags target)
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+    target_compile_definitions(${target} PRIVATE
+        DODGEBALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" DODGEBALL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
+function(_dodgeball_test_precompiled_headers)
+    if(TARGET dodgeball_test_pch)
+        return()
+    endif()
+    set(source ${PROJECT_BINARY_DIR}/dodgeball_test_pch.cpp)
+    if(NOT EXISTS ${source})
+        file(WRITE ${source} "// Carries the test executables' precompiled headers.\n")
+    endif()
+    add_library(dodgeball_test_pch OBJECT ${source})
+    _dodgeball_test_flags(dodgeball_test_pch)
+    target_precompile_headers(dodgeball_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <memory>)
+endfunction()
+
 # One test executable per folder under tests/, from every *Test.cpp below it.
 function(dodgeball_tests folder)
     cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
@@ -56,12 +78,10 @@ function(dodgeball_tests folder)
     add_executable(${exe} ${srcs})
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${exe} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    # Test code itself needs no heavy optimisation (the game code it calls keeps it), and the test framework's
-    # headers are the same in every file: both keep the build short on small machines.
-    target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:-O1>)
-    target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <memory>)
-    target_compile_definitions(${exe} PRIVATE
-        DODGEBALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" DODGEBALL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    _dodgeball_test_flags(${exe})
+    # The test framework's headers are the same in every test file: precompiled once for all the executables.
+    _dodgeball_test_precompiled_headers()
+    target_precompile_headers(${exe} REUSE_FROM dodgeball_test_pch)
     dodgeball_test_suites(${exe} WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
         ENVIRONMENT SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy DODGEBALL_DATA_DIR=${PROJECT_BINARY_DIR}/test-data)
 endfunction()
