@@ -63,6 +63,12 @@ function(_dodgeball_test_precompiled_headers)
         file(WRITE ${source} "// Carries the test executables' precompiled headers.\n")
     endif()
     add_library(dodgeball_test_pch OBJECT ${source})
+    # Everything the test executables need to run and nothing else (no game, tools or benchmarks): what the
+    # sanitizer build of `make test` builds.
+    add_custom_target(all_tests DEPENDS dodgeball_assets)
+    if(TARGET dodgeball_characters)
+        add_dependencies(all_tests dodgeball_characters)
+    endif()
     _dodgeball_test_flags(dodgeball_test_pch)
     target_precompile_headers(dodgeball_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <memory>)
 endfunction()
@@ -82,6 +88,7 @@ function(dodgeball_tests folder)
     # The test framework's headers are the same in every test file: precompiled once for all the executables.
     _dodgeball_test_precompiled_headers()
     target_precompile_headers(${exe} REUSE_FROM dodgeball_test_pch)
+    add_dependencies(all_tests ${exe})
     dodgeball_test_suites(${exe} WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
         ENVIRONMENT SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy DODGEBALL_DATA_DIR=${PROJECT_BINARY_DIR}/test-data)
 endfunction()
