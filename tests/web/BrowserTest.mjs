@@ -114,6 +114,19 @@ function pictureStats(png, background = [11, 19, 38]) {
   return { width, height, colours: colours.size, drawnShare: unlike / count };
 }
 
+// Where the run's time goes: each stage's wall time, printed as it ends and kept in the report, so a slow run
+// shows which part grew.
+const stageSeconds = {};
+let stageName = null, stageFrom = Date.now();
+function stage(name) {
+  const now = Date.now();
+  if (stageName !== null) {
+    stageSeconds[stageName] = +((now - stageFrom) / 1000).toFixed(1);
+    console.log(`time: ${stageName} took ${stageSeconds[stageName]} s`);
+  }
+  stageName = name, stageFrom = now;
+}
+
 const ArabicLetters = /[\u0600-\u06FF\uFB50-\uFDFF\uFE70-\uFEFF]/;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -169,6 +182,7 @@ const LoadTimeoutMs = 300000;
 let browser;
 const report = { viewport: Viewport, devicePixelRatio: PixelRatio };
 try {
+  stage('browser start');
   const launched = await launch();
   browser = launched.context;
   const page = launched.page;
@@ -282,6 +296,7 @@ try {
                                                        null, { timeout: LoadTimeoutMs, polling: 250 });
 
   // 1. Loading: the page, the WebGL2 probe, the module and the first frame.
+  stage('first load');
   const t0 = Date.now();
   await page.goto(`${origin}/index.html`, { waitUntil: 'load' });
   const webgl2 = await page.evaluate(() => window.dodgeballPage && window.dodgeballPage.webgl2);
@@ -296,6 +311,7 @@ try {
                                                   document.getElementById('message').hidden);
   check('the loading bar gave way to the game', loadingHidden);
 
+  stage('screen and frame rate');
   // 2. The screen: the canvas fills the phone's viewport, drawn at the capped pixel ratio, with a safe area.
   const fills = (st) => Math.abs(st.cssWidth - Viewport.width) < 1 && Math.abs(st.cssHeight - Viewport.height) < 1;
   const drawable = (st) => st.devicePixelRatio === PixelRatio && st.width === Math.round(Viewport.width * 2) &&
@@ -336,6 +352,7 @@ try {
   check('the canvas shows a picture, not a clear colour', first.colours > 40 && first.drawnShare > 0.25,
         `${first.colours} colours, ${(first.drawnShare * 100).toFixed(0)}% drawn`);
 
+  stage('touch and sound');
   // 3. A touch reaches the game, in drawable pixels at the right place.
   // Headless Chromium lets pages play sound untouched, so suspend the sound as a phone's browser would have.
   await page.evaluate(() => window.Module.dodgeballAudio && window.Module.dodgeballAudio.context.suspend());
@@ -350,6 +367,7 @@ try {
   s = await waitFor('a touch starts the sound', (st) => st.audio === 'running');
   report.audio = s ? `${s.audio} at ${s.audioRate} Hz` : 'not running';
 
+  stage('menu and match start');
   // 4. The game: menu in Arabic, a tap starts a match, a swipe throws, the pause button pauses.
   s = await state();
   if (!s.game) {
@@ -375,6 +393,7 @@ try {
     // A throw needs an activated ball in the controlled athlete's hands: after the opening rush, switch to a
     // teammate who holds a ball, and walk him back behind the attack line with the stick (held down) until the ball
     // activates. The swipe surface is the whole screen under the controls.
+    stage('walk and throw');
     if (s && s.phase === 'Playing') {
       const walk = await budget({ frames: 0, gameSeconds: 60, ms: 60000, maxMs: 400000 });
       let stickHeld = false;
@@ -425,9 +444,11 @@ try {
       }
     }
 
+    stage('context loss');
     if ((await state()).session === 'Match')
       report.contextLoss = await checkContextLoss({ page, state, element, tapElement, waitFor, check, shot, consoleLines });
 
+    stage('pause');
     if (await tapElement('Pause')) {
       s = await waitFor('the pause button pauses', (st) => st.paused);
       if (s) {
@@ -452,6 +473,7 @@ try {
     }
 
     // A later visit finds the preference again.
+    stage('reload');
     await page.reload({ waitUntil: 'load' });
     await firstFrameOrFatal();
     const reloaded = await page.evaluate(() => window.dodgeballPage.fatal);
@@ -461,7 +483,8 @@ try {
   }
 
   await runLoadChecks({ chromium, contextOptions: contextOptions(GlChoices.find((c) => c.name === report.gl).args),
-                        siteDir, profile, artifacts, check, report, Viewport });
+                        siteDir, profile, artifacts, check, report, Viewport, stage });
+  stage(null);
 
   const glErrors = consoleLines.filter((l) => /webgl|GL_INVALID|GL ERROR/i.test(l));
   check('no WebGL errors on the console', glErrors.length === 0, glErrors.slice(0, 3).join(' | '));
@@ -471,6 +494,7 @@ try {
   check('the run completed', false, error && error.stack ? error.stack.split('\n').slice(0, 3).join(' ') : error);
 } finally {
   report.checks = results;
+  report.stageSeconds = stageSeconds;
   fs.writeFileSync(path.join(artifacts, 'browser-report.json'), JSON.stringify(report, null, 2));
   if (browser) await browser.close();
   server.close();

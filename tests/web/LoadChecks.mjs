@@ -36,7 +36,8 @@ const MenuReady = () => {
   if (!window.dodgeballMenuAt) window.dodgeballMenuAt = performance.now();
   return { firstFrameAt: window.dodgeballPage.firstFrameAt, menuAt: window.dodgeballMenuAt };
 };
-export async function runLoadChecks({ chromium, contextOptions, siteDir, profile, artifacts, check, report, Viewport }) {
+export async function runLoadChecks({ chromium, contextOptions, siteDir, profile, artifacts, check, report, Viewport,
+                                      stage = () => {} }) {
   const sent = [];
   const server = await startServer({ root: siteDir, onSent: (r) => sent.push(r) });
   const origin = `http://127.0.0.1:${server.address().port}`;
@@ -53,6 +54,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
   const element = async (page, name) => JSON.parse(await page.evaluate((n) => window.Module.dodgeballElement(n), name));
 
   try {
+    stage('served files');
     // 1. What the server sends: each file's encoding, type and cache rule, and the bytes of a whole first visit.
     const site = fs.readdirSync(siteDir);
     const versionedNames = site.filter((n) => /\.[0-9a-f]{10}\.(js|wasm|data)$/.test(n));
@@ -82,6 +84,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
     check('nothing outside the site is served', (await fetch(`${origin}/..%2fCMakeCache.txt`)).status === 404);
     load.files = rules;
 
+    stage('cold loads');
     // 2. Cold loads on emulated 4G, each in a fresh profile: first frame and interactive menu from the start of
     //    navigation, and every byte the server sent until the service worker has cached the version.
     const cold = [];
@@ -129,6 +132,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
     load.menuMedianMs = median(cold.map((c) => c.menuMs));
     load.firstVisitBytesMedian = median(cold.map((c) => c.bytes));
 
+    stage('repeat visits');
     // 3. Repeat visits from the service worker in the last profile: on the loopback, then with the network off.
     const repeat = [], offline = [];
     if (keep) {
@@ -158,6 +162,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       load.repeatMenuMedianMs = median(repeat);
       load.offlineMenuMedianMs = median(offline);
 
+      stage('manifest, sideways');
       // 4. The manifest parses, says what an installed game needs, and its icons load at their sizes.
       const manifest = await page.evaluate(async () => {
         const link = document.querySelector('link[rel="manifest"]');
@@ -218,6 +223,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       await context.close();
     }
 
+    stage('installed app');
     // 6. The installed game opens in a window of its own (display-mode standalone, as an app window shows it).
     {
       // (Chromium's mobile emulation would turn the app window back into a browser tab; touch and the pixel
@@ -236,6 +242,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       await run.context.close();
     }
 
+    stage('stale cache, small storage');
     // 7. A stale cache in a fresh profile, then a first visit: the new worker drops it on taking over.
     {
       const run = await open();
@@ -279,6 +286,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       await run.context.close();
     }
 
+    stage('failed downloads');
     // 8. Failed and cut-short downloads show a message with a retry button, never a blank page; retry recovers.
     const faults = [
       { name: 'a failed download of the assets', pattern: /\.data$/, act: (route) => route.abort('failed') },
@@ -314,6 +322,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       await run.context.close();
     }
 
+    stage('desktop');
     // 9. A desktop browser: no touch, a wide window; the centred portrait strip stays and nothing covers it.
     {
       const desktop = { ...contextOptions, viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1, isMobile: false,
