@@ -1,9 +1,10 @@
 // End-to-end test of the web build in headless Chromium on a phone-sized touch viewport: the page loads, WebGL2
 // draws the arena and HUD, touches reach the game, and, once the shell runs the game component, the Arabic menu
-// starts a match on a tap, an upward swipe throws and the pause button pauses. Screenshots go to
-// <build>/artifacts/ for people to look at; figures (time to first frame, frame rate) are printed and kept in
-// <build>/artifacts/browser-report.json. Every step waits for the state it expects with a budget counted in the
-// page's frames and game time, never for a fixed time, so a slow software renderer makes the run longer, not red.
+// starts a match on a tap, an upward swipe throws, a phone held sideways pauses it and the pause button pauses.
+// Screenshots go to <build>/artifacts/ for people to look at; figures (time to first frame, frame rate, each
+// stage's wall time) are printed and kept in <build>/artifacts/browser-report.json. Every step waits for the state
+// it expects with a budget counted in the page's frames and game time, never for a fixed time, so a slow software
+// renderer makes the run longer, not red.
 //
 // usage: node BrowserTest.mjs --build DIR --node-modules DIR [--chromium PATH] [--slowdown N]
 // (--slowdown N runs the page's main thread N times slower, as on a small, busy machine: the run takes longer and
@@ -15,6 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { checkContextLoss } from './ContextLossCheck.mjs';
+import { checkSideways } from './SidewaysCheck.mjs';
 import { startServer } from '../../app/web/StaticServer.mjs';
 import { runLoadChecks } from './LoadChecks.mjs';
 
@@ -444,6 +446,9 @@ try {
       }
     }
 
+    stage('sideways');
+    if ((await state()).session === 'Match') await checkSideways({ page, state, waitFor, check, artifacts, Viewport });
+
     stage('context loss');
     if ((await state()).session === 'Match')
       report.contextLoss = await checkContextLoss({ page, state, element, tapElement, waitFor, check, shot, consoleLines });
@@ -483,7 +488,7 @@ try {
   }
 
   await runLoadChecks({ chromium, contextOptions: contextOptions(GlChoices.find((c) => c.name === report.gl).args),
-                        siteDir, profile, artifacts, check, report, Viewport, stage });
+                        siteDir, profile, artifacts, check, report, stage });
   stage(null);
 
   const glErrors = consoleLines.filter((l) => /webgl|GL_INVALID|GL ERROR/i.test(l));
