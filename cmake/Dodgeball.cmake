@@ -54,7 +54,10 @@ function(_dodgeball_test_flags target)
         DODGEBALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" DODGEBALL_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
-function(_dodgeball_test_precompiled_headers)
+# Made with the first test executable: the target carrying the test framework's precompiled headers, shared by
+# every test executable, and all_tests, everything the test executables need to run and nothing else (no game,
+# tools or benchmarks), which is what the sanitizer build of `make test` builds.
+function(_dodgeball_test_common_targets)
     if(TARGET dodgeball_test_pch)
         return()
     endif()
@@ -63,14 +66,13 @@ function(_dodgeball_test_precompiled_headers)
         file(WRITE ${source} "// Carries the test executables' precompiled headers.\n")
     endif()
     add_library(dodgeball_test_pch OBJECT ${source})
-    # Everything the test executables need to run and nothing else (no game, tools or benchmarks): what the
-    # sanitizer build of `make test` builds.
+    _dodgeball_test_flags(dodgeball_test_pch)
+    target_precompile_headers(dodgeball_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <memory>)
+
     add_custom_target(all_tests DEPENDS dodgeball_assets)
     if(TARGET dodgeball_characters)
         add_dependencies(all_tests dodgeball_characters)
     endif()
-    _dodgeball_test_flags(dodgeball_test_pch)
-    target_precompile_headers(dodgeball_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <memory>)
 endfunction()
 
 # One test executable per folder under tests/, from every *Test.cpp below it.
@@ -83,10 +85,10 @@ function(dodgeball_tests folder)
     string(REPLACE "/" "_" exe "${folder}_tests")
     add_executable(${exe} ${srcs})
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${exe} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${T_DEPS} GTest::gtest_main)
     _dodgeball_test_flags(${exe})
     # The test framework's headers are the same in every test file: precompiled once for all the executables.
-    _dodgeball_test_precompiled_headers()
+    _dodgeball_test_common_targets()
     target_precompile_headers(${exe} REUSE_FROM dodgeball_test_pch)
     add_dependencies(all_tests ${exe})
     dodgeball_test_suites(${exe} WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
