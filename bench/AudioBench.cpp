@@ -104,7 +104,7 @@ void BM_FeedbackBusyFrame(benchmark::State& state) {
         feedback.Catch(p, frame % 2 == 0);
         feedback.Hit(p, true);
         feedback.Bounce(p);
-        feedback.Step(p, 3.0f);
+        if (frame % 18 == 0) feedback.Footstep(p, frame % 36 == 0, 3.0f); // a running athlete's steps
         feedback.BurdenCount(5 - frame % 6);
         feedback.OnCatch(p, frame % 3 == 0 ? TeamSide::Blue : TeamSide::Coral, frame % 2 == 0);
         feedback.OnElimination(p, frame % 2 == 0 ? TeamSide::Blue : TeamSide::Coral, MatchFeedback::OutReason::Hit,

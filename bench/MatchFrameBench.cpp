@@ -12,6 +12,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Scene.h"
+#include "present/MatchPresentation.h"
 #include "rules/MatchRules.h"
 #include "simulation/DodgeballGame.h"
 
@@ -54,7 +55,9 @@ void MatchFrame720x1280(benchmark::State& state) {
         DodgeballGame& game = DodgeballGame::Create(scene, setup);
         MatchControllers controllers;
         controllers.InstallOn(game);
+        MatchPresentation presentation(scene, game, {});
         game.Initialize();
+        presentation.Attach();
         game.StartMatch();
         // Past the whistle and a few seconds into the opening rush, as the match screenshot shows it.
         for (int frame = 0; frame < 600 && game.Rules().Phase() != MatchPhase::Playing; ++frame)

@@ -145,6 +145,7 @@ int Run(const DesktopArguments& args) {
     if (!args.Replay.empty() && !LoadReplay(args.Replay, replay)) return 1;
     GameShell::Options options = ShellOptions(args);
     options.MixerRateHz = platform.AudioRateHz();
+    options.Haptics = &platform;
     // Playing keeps the match across launches; watching a replay leaves the saved match alone.
     options.KeepMatch = args.Replay.empty();
     GameShell shell(options);

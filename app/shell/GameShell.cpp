@@ -4,7 +4,6 @@
 
 #include "arena/PortraitFocusFraming.h"
 #include "capture/DevicePreviewCapture.h"
-#include "control/MobileGameHud.h"
 #include "device/AndroidPhonePerformance.h"
 #include "hud/MobileHud.h"
 #include "platform/audio/AudioMixer.h"
@@ -17,6 +16,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
+#include "present/MobileGameHud.h"
 #include "session/GameSession.h"
 #include "session/MatchKeeper.h"
 #include "session/ReplayPlayer.h"
@@ -41,6 +41,7 @@ GameShell::GameShell(const Options& options)
     setup.Presentation = true;
     setup.Seed = options.Seed;
     setup.Mixer = mixer.get();
+    setup.Haptics = options.Haptics;
     // Built now rather than on the first frame, so the camera exists before anything is drawn.
     session = std::make_unique<GameSession>(*scene, setup);
     if (options.KeepMatch) {
@@ -48,7 +49,7 @@ GameShell::GameShell(const Options& options)
         keep.Seed = options.Seed.value_or(0);
         keeper = std::make_unique<MatchKeeper>(session->Game(), *hud, keep);
     }
-    gameHud = std::make_unique<MobileGameHud>(*hud, session->Game());
+    gameHud = std::make_unique<MobileGameHud>(*hud, session->Game(), session->Presentation()->Feedback());
     if (keeper) {
         keeper->WrapHud();
         keeper->Start();
@@ -60,6 +61,10 @@ GameShell::GameShell(const Options& options)
             }
         });
     }
+    // The replay viewer's buttons: a phone's P, F and Escape.
+    hud->ReplayPausePressed.Subscribe([this] { ToggleReplayPause(); });
+    hud->ReplaySpeedPressed.Subscribe([this] { SetReplaySpeed(replaySpeed > 1.0f ? 1.0f : FastReplaySpeed); });
+    hud->ReplayLeavePressed.Subscribe([this] { StopReplay(); });
     camera = session->Game().GameCamera();
     renderer->SetOverlay([this](int w, int h) { uiRenderer->Draw(canvas->BuildDrawList(), w, h); });
     DeviceInfo::SetScreen(width, height);
@@ -134,6 +139,25 @@ void GameShell::Frame(float deltaSeconds) {
     // No step this frame (a fast screen): the HUD and the camera still get their frame.
     if (!stepped) scene->Update(0.0f);
     if (keeper && !replayPlayer) keeper->AfterFrame(delta);
+    ShowReplayControls();
+}
+
+void GameShell::ShowReplayControls() {
+    hud->ShowReplayControls(replayPlayer != nullptr, replayPaused, replaySpeed > 1.0f);
+    if (!replayPlayer) replayPointers.clear();
+}
+
+bool GameShell::OnReplayControls(float x, float y) {
+    canvas->Layout();
+    const UiElement* bar = canvas->Root().FindDescendant("Replay controls");
+    if (!bar || !bar->ActiveInHierarchy()) return false;
+    const UiRectangle r = bar->ScreenRect();
+    const float cy = static_cast<float>(height) - y;
+    return x >= r.X && x <= r.X + r.Width && cy >= r.Y && cy <= r.Y + r.Height;
+}
+
+bool GameShell::ReplayPointer(std::int32_t id) const {
+    return std::find(replayPointers.begin(), replayPointers.end(), id) != replayPointers.end();
 }
 
 void GameShell::StartReplay(const Replay& replay) {
@@ -142,6 +166,7 @@ void GameShell::StartReplay(const Replay& replay) {
     replayPaused = false;
     replaySpeed = 1.0f;
     stepCarry = 0.0f;
+    ShowReplayControls();
 }
 
 void GameShell::StopReplay() {
@@ -150,6 +175,7 @@ void GameShell::StopReplay() {
     stepCarry = 0.0f;
     if (beforeReplay) Game().Restore(*beforeReplay);
     beforeReplay.reset();
+    ShowReplayControls();
 }
 
 void GameShell::ApplicationClosing() {
@@ -177,22 +203,31 @@ void GameShell::ReadPixels(std::vector<std::uint8_t>& rgba) const {
 }
 
 // The canvas works in pixels with y upward; window systems report y downward.
+// Watching a replay, only the replay's own buttons take a touch (and keep the finger that pressed them); a tap
+// anywhere else pauses the replay or goes on, and never reaches the match's controls.
 void GameShell::PointerDown(std::int32_t id, float x, float y) {
     if (replayPlayer) {
-        ToggleReplayPause();
-        return;
+        if (!OnReplayControls(x, y)) {
+            ToggleReplayPause();
+            ShowReplayControls();
+            return;
+        }
+        replayPointers.push_back(id);
     }
     canvas->PointerDown(id, {x, static_cast<float>(height) - y});
 }
 void GameShell::PointerMove(std::int32_t id, float x, float y) {
-    if (replayPlayer) return;
+    if (replayPlayer && !ReplayPointer(id)) return;
     canvas->PointerMove(id, {x, static_cast<float>(height) - y});
 }
 void GameShell::PointerUp(std::int32_t id, float x, float y) {
-    if (replayPlayer) return;
+    const bool held = ReplayPointer(id);
+    std::erase(replayPointers, id);
+    if (replayPlayer && !held) return;
     canvas->PointerUp(id, {x, static_cast<float>(height) - y});
 }
 void GameShell::PointerCancel(std::int32_t id) {
+    std::erase(replayPointers, id);
     canvas->PointerCancel(id);
 }
 

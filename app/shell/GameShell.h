@@ -19,6 +19,7 @@ class GlRenderer;
 class MobileGameHud;
 class MobileHud;
 class MatchKeeper;
+class Platform;
 class ReplayPlayer;
 struct MatchState;
 struct Replay;
@@ -42,6 +43,8 @@ public:
         // Keep the match in the data folder: save it every few seconds and on leaving, offer to resume it on the
         // next start, and keep each finished match's replay. Off for pictures and tests that want a fresh game.
         bool KeepMatch = false;
+        // Where the feedback's haptic pulses go (the back end the shell runs on); none: no pulses.
+        Platform* Haptics = nullptr;
     };
 
     // What tests and the web test hook read of the running game.
@@ -93,6 +96,7 @@ public:
     // Ends the playback before its end (Escape or back); a replay watched from the results card goes back to them.
     void StopReplay();
     bool ReplayPlaying() const { return replayPlayer != nullptr; }
+    static constexpr float FastReplaySpeed = 4.0f;
     void ToggleReplayPause() { replayPaused = !replayPaused; }
     bool ReplayPaused() const { return replayPaused; }
     void SetReplaySpeed(float speed) { replaySpeed = speed; }
@@ -129,6 +133,12 @@ public:
     int Height() const { return height; }
 
 private:
+    // The HUD's replay bar follows the playback: shown while one plays, its captions as it goes.
+    void ShowReplayControls();
+    // Whether a pointer at window pixels (origin top-left) lands on the replay bar.
+    bool OnReplayControls(float x, float y);
+    bool ReplayPointer(std::int32_t id) const;
+
     std::unique_ptr<AudioMixer> mixer;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<UiCanvas> canvas;
@@ -150,6 +160,8 @@ private:
     float stepCarry = 0.0f;
     bool replayPaused = false;
     float replaySpeed = 1.0f;
+    // Fingers that went down on the replay bar: the canvas follows them to their release.
+    std::vector<std::int32_t> replayPointers;
     // The capture's read-back of the last rendered frame; uninstalled first, before the renderer goes.
     std::unique_ptr<ScreenCapture::ScopedReader> screenReader;
     int width = 1;

@@ -32,7 +32,7 @@ void ShellInput::PointerCancel(std::int32_t id) {
 bool ShellInput::KeyDown(std::string_view code) {
     if (shell.ReplayPlaying()) {
         if (code == "KeyP" || code == "Space") shell.ToggleReplayPause();
-        if (code == "KeyF") shell.SetReplaySpeed(shell.ReplaySpeed() > 1.0f ? 1.0f : 4.0f);
+        if (code == "KeyF") shell.SetReplaySpeed(shell.ReplaySpeed() > 1.0f ? 1.0f : GameShell::FastReplaySpeed);
         if (code == "Escape" || code == "BrowserBack") shell.StopReplay();
         return true;
     }
@@ -60,6 +60,9 @@ void ShellInput::ApplicationPause(bool paused) {
 }
 void ShellInput::ApplicationFocus(bool focused) {
     shell.ApplicationFocus(focused);
+}
+void ShellInput::ApplicationTerminating() {
+    shell.ApplicationClosing();
 }
 void ShellInput::Resize(const DrawableSize& size) {
     shell.Resize(size.Width, size.Height, size.SafeLeft, size.SafeBottom, size.SafeWidth, size.SafeHeight);

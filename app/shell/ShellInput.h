@@ -22,6 +22,8 @@ public:
     bool KeyDown(std::string_view code) override;
     void ApplicationPause(bool paused) override;
     void ApplicationFocus(bool focused) override;
+    // The match in play is saved, as when the window closes.
+    void ApplicationTerminating() override;
     void Resize(const DrawableSize& size) override;
     void GraphicsLost() override;
     void GraphicsRestored() override;

@@ -1,11 +1,10 @@
 // dodgeball-sim: whole matches headless, the computer on both sides, one JSON line per match and a summary.
 // Every match runs on its own scene and game; --jobs spreads them over threads.
-#include "SimArguments.h"
+#include "SimMatch.h"
 #include "athlete/AthleteView.h"
 #include "control/PlayerProxy.h"
 #include "control/Proportions.h"
 #include "control/ProxyMatch.h"
-#include "control/TacticalController.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
@@ -33,185 +32,6 @@
 using namespace Dodgeball;
 
 namespace {
-
-// The parsed arguments, with the scripted player's name read as its kind.
-struct Options : SimArguments {
-    std::optional<PlayerProxy::Kind> BluePlayer;
-};
-
-struct MatchResult {
-    int Index = 0;
-    std::uint64_t Seed = 0;
-    GameDifficulty Blue = GameDifficulty::Normal, Coral = GameDifficulty::Normal;
-    bool Complete = false;
-    int BlueScore = 0, CoralScore = 0, Sets = 0;
-    double Seconds = 0.0, WallSeconds = 0.0;
-    int Throws = 0, Catches = 0, Hits = 0, Dodges = 0, PassesMade = 0, PassesCompleted = 0;
-    int LineFaults = 0, Washes = 0, BallResets = 0, BurdenViolations = 0;
-    std::array<int, 2> ThreatsSeen{}, ThreatsDecided{}, ThreatsAnswered{}, ThreatReactions{};
-    int RetrieverReturns = 0, RetrieverHandOvers = 0;
-    // Times two teammates on the court came closer than OverlapMetres (bodies inside each other), counted once
-    // until they are apart again.
-    int TeammateOverlaps = 0;
-    // The same outside the opening rush, which the separation leaves alone.
-    int TeammateOverlapsAfterRush = 0;
-    std::optional<PlayerProxy::Kind> BluePlayer;
-    ProxyMatch::Result Player;
-};
-
-// Root to root: two body radii of about 0.3 m less a little slack.
-constexpr float OverlapMetres = 0.5f;
-constexpr float ApartMetres = 0.6f;
-
-const char* Name(GameDifficulty d) {
-    switch (d) {
-    case GameDifficulty::Easy:
-        return "easy";
-    case GameDifficulty::Hard:
-        return "hard";
-    default:
-        return "normal";
-    }
-}
-
-MatchResult RunMatch(int index, const Options& o) {
-    MatchResult r;
-    r.Index = index;
-    r.Seed = o.Seed + static_cast<std::uint64_t>(index);
-    GameDifficulty blue = o.Blue.value_or(o.Difficulty), coral = o.Coral.value_or(o.Difficulty);
-    if (o.Alternate && index % 2 == 1) std::swap(blue, coral);
-    r.Blue = blue;
-    r.Coral = coral;
-    const auto wallStart = std::chrono::steady_clock::now();
-    if (o.BluePlayer) {
-        ProxyMatch::Settings settings;
-        settings.Seed = r.Seed;
-        settings.Difficulty = o.Difficulty;
-        settings.Player = *o.BluePlayer;
-        settings.MaxSeconds = o.MaxSeconds;
-        r.BluePlayer = o.BluePlayer;
-        r.Blue = r.Coral = o.Difficulty;
-        r.Player = ProxyMatch::Run(settings);
-        r.Complete = r.Player.Complete;
-        r.BlueScore = r.Player.BlueScore;
-        r.CoralScore = r.Player.CoralScore;
-        r.Sets = r.BlueScore + r.CoralScore;
-        r.Seconds = r.Player.Seconds;
-        r.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        return r;
-    }
-    Scene scene;
-    DodgeballGame& game = DodgeballGame::Create(scene, DodgeballGame::Setup{false, r.Seed});
-    game.Initialize();
-    // The computer on both sides: one tactical controller per team, and the player's athlete follows its team's.
-    TacticalController blueTactics, coralTactics;
-    game.SetTeamController(TeamSide::Blue, &blueTactics);
-    game.SetTeamController(TeamSide::Coral, &coralTactics);
-    game.SetPlayerController(nullptr);
-    game.SetDifficulty(o.Difficulty);
-    game.SetTeamDifficulty(TeamSide::Blue, blue);
-    game.SetTeamDifficulty(TeamSide::Coral, coral);
-    game.SetMatchLength(o.Length);
-    game.StartMatch();
-    // Retriever returns are read off the balls: a fetched ball goes from the retriever's hand (stage 1) into its
-    // lob (stage 2), and the lob ends (stage 0) in an athlete's hands or on the floor.
-    std::array<int, 6> stage{};
-    std::array<std::array<bool, 6>, 12> touching{};
-    while (game.Session == SessionPhase::Match && game.SimulationTime() < o.MaxSeconds) {
-        game.StepSimulation(DodgeballGame::StepSeconds);
-        for (const DodgeballGame::Ball& b : game.Balls()) {
-            const int now = b.RetrievalStage;
-            int& before = stage[static_cast<std::size_t>(b.Id)];
-            if (before == 1 && now == 2) r.RetrieverReturns += 1;
-            if (before == 2 && now == 0 && b.Holder) r.RetrieverHandOvers += 1;
-            before = now;
-        }
-        const auto& players = game.Players();
-        for (int i = 0; i < 12; ++i)
-            for (int j = i + 1; j < 12 && j / 6 == i / 6; ++j) {
-                bool& was = touching[static_cast<std::size_t>(i)][static_cast<std::size_t>(j % 6)];
-                const bool bothOn =
-                    game.Alive(players[i]) && game.Alive(players[j]) && game.Rules().Phase() == MatchPhase::Playing;
-                const glm::vec3 d = players[i].Position() - players[j].Position();
-                const float distance = std::sqrt(d.x * d.x + d.z * d.z);
-                if (bothOn && !was && distance < OverlapMetres) {
-                    r.TeammateOverlaps += 1;
-                    if (!game.Rules().OpeningRush()) r.TeammateOverlapsAfterRush += 1;
-                    was = true;
-                } else if (!bothOn || distance > ApartMetres) {
-                    was = false;
-                }
-            }
-    }
-    const MatchRules& rules = game.Rules();
-    r.Complete = rules.MatchComplete();
-    r.BlueScore = rules.Score(TeamSide::Blue);
-    r.CoralScore = rules.Score(TeamSide::Coral);
-    r.Sets = rules.SetNumber();
-    r.Seconds = game.SimulationTime();
-    r.Throws = game.ThrowsMade;
-    r.Catches = game.CatchesMade;
-    r.Hits = game.HitsMade;
-    r.Dodges = game.DodgesMade;
-    r.PassesMade = game.PassesMade;
-    r.PassesCompleted = game.PassesCompleted;
-    r.LineFaults = game.LineFaults;
-    r.Washes = game.Washes;
-    r.BallResets = game.BallResets;
-    r.BurdenViolations = game.BurdenViolations;
-    r.ThreatsSeen = game.ThreatsSeen;
-    r.ThreatsDecided = game.ThreatsDecided;
-    r.ThreatsAnswered = game.ThreatsAnswered;
-    r.ThreatReactions = game.ThreatReactions;
-    r.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    return r;
-}
-
-nlohmann::json ToJson(const MatchResult& r) {
-    nlohmann::json j;
-    j["match"] = r.Index;
-    j["seed"] = r.Seed;
-    j["blueDifficulty"] = Name(r.Blue);
-    j["coralDifficulty"] = Name(r.Coral);
-    j["complete"] = r.Complete;
-    j["score"] = {{"blue", r.BlueScore}, {"coral", r.CoralScore}};
-    j["winner"] = r.BlueScore > r.CoralScore ? "blue" : (r.CoralScore > r.BlueScore ? "coral" : "none");
-    j["sets"] = r.Sets;
-    j["simulatedSeconds"] = std::round(r.Seconds * 100.0) / 100.0;
-    j["throws"] = r.Throws;
-    j["catches"] = r.Catches;
-    j["hits"] = r.Hits;
-    j["dodges"] = r.Dodges;
-    j["passesMade"] = r.PassesMade;
-    j["passesCompleted"] = r.PassesCompleted;
-    j["lineFaults"] = r.LineFaults;
-    j["washes"] = r.Washes;
-    j["ballResets"] = r.BallResets;
-    j["burdenViolations"] = r.BurdenViolations;
-    j["retrieverReturns"] = r.RetrieverReturns;
-    j["retrieverHandOvers"] = r.RetrieverHandOvers;
-    j["teammateOverlaps"] = r.TeammateOverlaps;
-    j["teammateOverlapsAfterRush"] = r.TeammateOverlapsAfterRush;
-    j["threatsSeen"] = {{"blue", r.ThreatsSeen[0]}, {"coral", r.ThreatsSeen[1]}};
-    j["threatsDecided"] = {{"blue", r.ThreatsDecided[0]}, {"coral", r.ThreatsDecided[1]}};
-    j["threatsAnswered"] = {{"blue", r.ThreatsAnswered[0]}, {"coral", r.ThreatsAnswered[1]}};
-    j["threatReactions"] = {{"blue", r.ThreatReactions[0]}, {"coral", r.ThreatReactions[1]}};
-    if (r.BluePlayer) {
-        const ProxyMatch::Result& p = r.Player;
-        j["bluePlayer"] = PlayerProxy::Name(*r.BluePlayer);
-        j["player"] = {{"throws", p.Throws},
-                       {"hits", p.Hits},
-                       {"catches", p.Catches},
-                       {"dodges", p.Dodges},
-                       {"catchWindows", p.CatchWindows},
-                       {"switches", p.Switches},
-                       {"threatsSeen", p.ThreatsSeen},
-                       {"threatsMissed", p.ThreatsMissed},
-                       {"threatsLate", p.ThreatsLate}};
-    }
-    j["wallSeconds"] = std::round(r.WallSeconds * 1000.0) / 1000.0;
-    return j;
-}
 
 void Progress(int done, int total) {
     const int width = 30;
@@ -278,7 +98,7 @@ struct LadderCell {
     }
 };
 
-int RunLadder(const Options& o) {
+int RunLadder(const SimMatch::Options& o) {
     const GameDifficulty levels[3] = {GameDifficulty::Easy, GameDifficulty::Normal, GameDifficulty::Hard};
     const PlayerProxy::Kind kinds[3] = {PlayerProxy::Kind::Idle, PlayerProxy::Kind::Novice, PlayerProxy::Kind::Skilled};
     std::vector<LadderCell> cells;
@@ -316,6 +136,7 @@ int RunLadder(const Options& o) {
             settings.Seed = o.Seed + static_cast<std::uint64_t>(t.Index);
             settings.Difficulty = cells[t.Cell].Level;
             settings.Player = cells[t.Cell].Player;
+            settings.Length = o.Length;
             settings.MaxSeconds = o.MaxSeconds;
             results[static_cast<std::size_t>(i)] = ProxyMatch::Run(settings);
             std::lock_guard lock(progress);
@@ -358,10 +179,10 @@ int RunLadder(const Options& o) {
             if (!(idle.SetShare() < share)) idleLowest = false;
         }
         std::printf("%-8s %-6s %5zu %6ld %6.1f%% %9.1e %5ld %7.1f%% %9.1e %8s %9s %6.1f %5.2f %7.2f %6.1f\n",
-                    std::string(PlayerProxy::Name(cell.Player)).c_str(), Name(cell.Level), cell.Matches.size(),
-                    cell.Sets(), 100.0 * share, Proportions::BinomialTwoSidedP(cell.BlueSets(), cell.Sets()),
-                    cell.BlueMatches(), 100.0 * matchShare,
-                    Proportions::BinomialTwoSidedP(cell.BlueMatches(), cell.Decided()), step, stepP,
+                    std::string(PlayerProxy::Name(cell.Player)).c_str(), SimMatch::LevelName(cell.Level),
+                    cell.Matches.size(), cell.Sets(), 100.0 * share,
+                    Proportions::BinomialTwoSidedP(cell.BlueSets(), cell.Sets()), cell.BlueMatches(),
+                    100.0 * matchShare, Proportions::BinomialTwoSidedP(cell.BlueMatches(), cell.Decided()), step, stepP,
                     cell.PerMatch(&ProxyMatch::Result::Throws), cell.PerMatch(&ProxyMatch::Result::Hits),
                     cell.PerMatch(&ProxyMatch::Result::Catches), cell.PerMatch(&ProxyMatch::Result::Dodges));
     }
@@ -386,7 +207,7 @@ int RunLadder(const Options& o) {
         for (std::size_t m = 0; m < cell.Matches.size(); ++m)
             if (!cell.Matches[m].Complete)
                 std::printf(" (%s on %s, seed %llu)", std::string(PlayerProxy::Name(cell.Player)).c_str(),
-                            Name(cell.Level), static_cast<unsigned long long>(o.Seed) + m);
+                            SimMatch::LevelName(cell.Level), static_cast<unsigned long long>(o.Seed) + m);
     std::printf("\nWall time %.0f s with %d jobs\n", wall, o.Jobs);
     return incomplete == 0 ? 0 : 1;
 }
@@ -409,7 +230,7 @@ int CheckReplay(const char* file) {
 }
 
 int Run(int argc, char** argv) {
-    Options o;
+    SimMatch::Options o;
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const CommandLine::Outcome parsed = SimArguments::Parse(arguments, cores, o);
@@ -433,7 +254,7 @@ int Run(int argc, char** argv) {
     if (o.Ladder) return RunLadder(o);
 
     const bool tty = isatty(fileno(stderr));
-    std::vector<MatchResult> results(static_cast<std::size_t>(o.Matches));
+    std::vector<SimMatch::Result> results(static_cast<std::size_t>(o.Matches));
     std::atomic<int> nextMatch{0};
     std::atomic<int> done{0};
     std::mutex outputMutex;
@@ -442,14 +263,14 @@ int Run(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     auto worker = [&] {
         for (int m = nextMatch++; m < o.Matches; m = nextMatch++) {
-            MatchResult r = RunMatch(m, o);
+            SimMatch::Result r = SimMatch::Run(m, o);
             std::lock_guard lock(outputMutex);
             results[m] = r;
             finished[m] = true;
             // Lines come out in match order whatever order the threads finish in.
             while (printed < o.Matches && finished[printed]) {
                 if (tty) std::fputs("\r\033[K", stderr);
-                std::printf("%s\n", ToJson(results[printed]).dump().c_str());
+                std::printf("%s\n", SimMatch::Json(results[printed]).dump().c_str());
                 std::fflush(stdout);
                 ++printed;
             }
@@ -474,7 +295,7 @@ int Run(int argc, char** argv) {
     long throws = 0, catches = 0, hits = 0, dodges = 0, passes = 0, passesDone = 0, faults = 0, washes = 0, resets = 0,
          burden = 0, returns = 0, handOvers = 0, overlaps = 0, overlapsAfterRush = 0;
     std::array<std::array<long, 4>, 3> threats{}; // per level: seen, decided, answered, reactions
-    for (const MatchResult& r : results) {
+    for (const SimMatch::Result& r : results) {
         complete += r.Complete;
         blueWins += r.BlueScore > r.CoralScore;
         coralWins += r.CoralScore > r.BlueScore;
@@ -549,21 +370,21 @@ int Run(int argc, char** argv) {
             // Two-sided p of the sets won under even chances (normal approximation of the binomial).
             const double n = levelSetsPlayed[l], k = levelSets[l];
             const double z = n > 0.0 ? (k - 0.5 * n) / std::sqrt(0.25 * n) : 0.0;
-            s["winsAgainstOtherLevel"][Name(d)] = {{"wins", levelWins[l]},
-                                                   {"of", levelGames[l]},
-                                                   {"sets", levelSets[l]},
-                                                   {"setsOf", levelSetsPlayed[l]},
-                                                   {"setsP", std::erfc(std::abs(z) / std::sqrt(2.0))}};
+            s["winsAgainstOtherLevel"][SimMatch::LevelName(d)] = {{"wins", levelWins[l]},
+                                                                  {"of", levelGames[l]},
+                                                                  {"sets", levelSets[l]},
+                                                                  {"setsOf", levelSetsPlayed[l]},
+                                                                  {"setsP", std::erfc(std::abs(z) / std::sqrt(2.0))}};
         }
         if (threats[l][0] > 0) {
             // The reaction chance of the difficulty table is the answered share of decisions.
-            s["threatsAnsweredShare"][Name(d)] = share(threats[l][2], threats[l][1]);
-            s["threats"][Name(d)] = {{"seen", threats[l][0]},
-                                     {"decided", threats[l][1]},
-                                     {"answered", threats[l][2]},
-                                     {"reactions", threats[l][3]},
-                                     {"decidedOfSeen", share(threats[l][1], threats[l][0])},
-                                     {"reactionsOfDecided", share(threats[l][3], threats[l][1])}};
+            s["threatsAnsweredShare"][SimMatch::LevelName(d)] = share(threats[l][2], threats[l][1]);
+            s["threats"][SimMatch::LevelName(d)] = {{"seen", threats[l][0]},
+                                                    {"decided", threats[l][1]},
+                                                    {"answered", threats[l][2]},
+                                                    {"reactions", threats[l][3]},
+                                                    {"decidedOfSeen", share(threats[l][1], threats[l][0])},
+                                                    {"reactionsOfDecided", share(threats[l][3], threats[l][1])}};
         }
     }
     std::printf("%s\n", s.dump().c_str());

@@ -4,7 +4,8 @@
 // reports a missing WebGL2 before this ever runs.
 //
 // For the browser test and for people debugging on a phone, Module.dodgeballState() returns the game's state as
-// JSON and Module.dodgeballElement(name) the on-screen rectangle of a HUD element in CSS pixels.
+// JSON (the replay viewer's too) and Module.dodgeballElement(name) the on-screen rectangle of a HUD element in CSS
+// pixels.
 #include "GameShell.h"
 #include "common/EnumNames.h"
 #include "hud/MobileHud.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
 #include "session/MatchSave.h"
+#include "session/Replay.h"
 #include "simulation/DodgeballGame.h"
 
 #include <emscripten/emscripten.h>
@@ -40,6 +42,7 @@ constexpr const char* AssetFolder = "/assets";
 constexpr const char* DataFolderPath = "/data";
 constexpr const char* PreferencesStorageKey = "dodgeball.preferences";
 constexpr const char* SavedMatchStorageKey = "dodgeball.saved-match";
+constexpr const char* LastReplayStorageKey = "dodgeball.last-replay";
 
 // The body is JavaScript: the formatter would break its operators.
 // clang-format off
@@ -112,6 +115,7 @@ public:
         platform.PersistFile(std::string(DataFolderPath) + "/" + Preferences::FileName, PreferencesStorageKey);
         GameShell::Options options;
         options.MixerRateHz = platform.AudioRateHz();
+        options.Haptics = &platform;
         options.Capture = false; // no device QA files in a visitor's browser
         // The match survives the tab: saved when the page hides (and every few seconds), offered on the next visit.
         options.KeepMatch = true;
@@ -186,6 +190,15 @@ public:
         out += ",\"sound\":" + std::to_string(preferences.GetInt("dodgeball.sound", 1));
         out += ",\"haptics\":" + std::to_string(preferences.GetInt("dodgeball.haptics", 1)) + "}";
         out += ",\"uiVertices\":" + std::to_string(shell->Canvas().DrawList().Vertices.size());
+        out += ",\"replay\":{\"playing\":";
+        out += shell->ReplayPlaying() ? "true" : "false";
+        out += ",\"paused\":";
+        out += shell->ReplayPaused() ? "true" : "false";
+        out += ",\"speed\":";
+        AppendNumber(out, shell->ReplaySpeed());
+        out += ",\"offered\":";
+        out += shell->Hud().ReplayOffered() ? "true" : "false";
+        out += '}';
         const DodgeballGame* game = FindGame(*shell);
         out += ",\"game\":";
         out += game ? "true" : "false";
@@ -268,6 +281,18 @@ public:
     }
     void PointerCancel(std::int32_t id) override { shell->PointerCancel(id); }
     bool KeyDown(std::string_view code) override {
+        // Watching a replay: the desktop's keys (its bar is there for fingers).
+        if (shell->ReplayPlaying()) {
+            if (code == "KeyP" || code == "Space")
+                shell->ToggleReplayPause();
+            else if (code == "KeyF")
+                shell->SetReplaySpeed(shell->ReplaySpeed() > 1.0f ? 1.0f : GameShell::FastReplaySpeed);
+            else if (code == "Escape" || code == "BrowserBack")
+                shell->StopReplay();
+            else
+                return false;
+            return true;
+        }
         // Escape first closes a question the pause card asks; Escape and P work the pause button while it is on
         // screen (during play).
         if (code == "Escape" && shell->Hud().CloseQuestion()) return true;
@@ -299,6 +324,8 @@ public:
     }
 
     void ApplicationFocus(bool focused) override { shell->ApplicationFocus(focused); }
+    // A page is never told it ends (it hides first, and the match is saved then); kept for the contract.
+    void ApplicationTerminating() override { shell->ApplicationClosing(); }
     void Resize(const DrawableSize&) override { ApplySize(); }
     // A lost context draws nothing and touches none of its objects; the page says so meanwhile. It comes back by
     // itself (the browser's restore), and the match waits on the pause card.
@@ -385,6 +412,8 @@ int main() {
     Shader::SetAssetRoot(AssetFolder);
     RenderSettings::Active().ReferenceRender = dodgeball_page_reference_render() != 0;
     WebStorage::MirrorBinaryFile(std::string(DataFolderPath) + "/" + MatchSave::FileName, SavedMatchStorageKey);
+    // The last finished match's replay too, so "watch the replay" outlives a reload as it outlives a restart.
+    WebStorage::MirrorBinaryFile(std::string(DataFolderPath) + "/" + Replay::FileName, LastReplayStorageKey);
     try {
         app = new WebApp();
     } catch (const std::exception& error) {

@@ -8,8 +8,8 @@
 
 namespace Dodgeball {
 
-// One thing that happened during a step, for whoever presents the match (sound, glints, trails, messages). The
-// simulation never calls presentation: it records these and carries on.
+// One thing that happened during a step, for whoever presents the match (sound, glints, trails, messages, the
+// camera). The simulation never calls presentation: it records these and carries on.
 struct MatchEvent {
     enum class Kind : std::uint8_t {
         ThrowReleased, // a throw or a team pass leaves the hand (Position: the hand)
@@ -26,6 +26,10 @@ struct MatchEvent {
         SetWon,        // a set is awarded (Team: its winner, Phase: the match's phase after the award)
         TrailStarted,  // a ball's flight trail starts (Clear: old points dropped first)
         TrailStopped,  // a ball's flight trail stops (Clear: its points dropped too)
+        Footstep,      // a foot plants (Position: where; Athlete; Count: 0 left, 1 right; Speed: the athlete's)
+        Tension,       // how tense play is changed (Count: 0 calm, 1 tense, 2 decisive)
+        Pause,         // the match's sound stops (On) or goes on (the menu, the results, the pause card)
+        Ends,          // the teams take their ends for a half (On: swapped, the second half's ends)
     };
 
     // What a whistle is blown for.
@@ -44,11 +48,14 @@ struct MatchEvent {
     bool Clear = false;
     // A catch that brings a queued teammate back.
     bool ReturnsTeammate = false;
+    bool On = false;
     Call Whistle = Call::SetStart;
     OutReason Out = OutReason::Caught;
     MatchPhase Phase = MatchPhase::Ready;
     TeamSide Team = TeamSide::Blue;
     float Seconds = 0.0f;
+    // The athlete's speed in metres per second (footsteps).
+    float Speed = 0.0f;
     int Count = 0;
     // Static text (messages and reasons are string constants).
     std::string_view Text;
@@ -91,6 +98,14 @@ constexpr std::string_view ToString(MatchEvent::Kind kind) {
         return "TrailStarted";
     case MatchEvent::Kind::TrailStopped:
         return "TrailStopped";
+    case MatchEvent::Kind::Footstep:
+        return "Footstep";
+    case MatchEvent::Kind::Tension:
+        return "Tension";
+    case MatchEvent::Kind::Pause:
+        return "Pause";
+    case MatchEvent::Kind::Ends:
+        return "Ends";
     }
     return "Unknown";
 }

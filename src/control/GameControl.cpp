@@ -1,7 +1,5 @@
-// DodgeballGame player commands: switching athletes, the catch button and the sound and haptics toggles of
-// the pause card.
+// DodgeballGame player commands: switching athletes and the catch button.
 #include "athlete/AthleteView.h"
-#include "feedback/MatchFeedback.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>
@@ -25,18 +23,6 @@ void DodgeballGame::PlayerCatch() {
         !controlled)
         return;
     BeginCatch(*controlled);
-}
-
-void DodgeballGame::ToggleSound() {
-    if (!feedback) return;
-    feedback->ToggleSound();
-    hud->SetFeedbackPreferences(feedback->SoundEnabled(), feedback->HapticsEnabled());
-}
-
-void DodgeballGame::ToggleHaptics() {
-    if (!feedback) return;
-    feedback->ToggleHaptics();
-    hud->SetFeedbackPreferences(feedback->SoundEnabled(), feedback->HapticsEnabled());
 }
 
 } // namespace Dodgeball

@@ -4,7 +4,7 @@
 
 #include "feedback/SoundSynthesis.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/device/AndroidBridge.h"
+#include "platform/backend/Platform.h"
 #include "platform/device/Preferences.h"
 #include "platform/device/SteadyClock.h"
 #include "platform/render/Camera.h"
@@ -24,10 +24,6 @@ namespace Dodgeball {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-
-float Clamp01(float value) {
-    return std::clamp(value, 0.0f, 1.0f);
-}
 
 const Clock& SystemClock() {
     static const SteadyClock clock;
@@ -147,7 +143,7 @@ MatchFeedback& MatchFeedback::Create(Scene& scene, Camera* camera) {
 
 MatchFeedback::MatchFeedback(Camera* camera, const Services& services)
     : view(camera), mixer(services.Mixer), realTime(services.RealTime ? services.RealTime : &SystemClock()),
-      store(services.Store ? services.Store : &Preferences::Shared()) {
+      store(services.Store ? services.Store : &Preferences::Shared()), haptics(services.Haptics) {
     if (services.Seed) variation.Seed(*services.Seed ^ VariationSeed);
     soundEnabled = store->GetInt(SoundPreferenceKey, 1) != 0;
     hapticsEnabled = store->GetInt(HapticsPreferenceKey, 1) != 0;
@@ -263,14 +259,9 @@ void MatchFeedback::Point(bool blue) {
     if (blue) Haptic(1);
 }
 
-void MatchFeedback::Step(glm::vec3 position, float speed) {
+void MatchFeedback::Footstep(glm::vec3 position, bool right, float speed) {
     if (!(speed >= StepMinimumSpeedMetresPerSecond) || paused) return;
-    const double now = RealNow();
-    if (now < stepAt) return;
-    // Every 0.38 s when walking, down to every 0.21 s at 5 m/s and above.
-    stepAt = now + 0.38 - 0.17 * Clamp01(speed / 5.0f);
-    Play(otherFoot ? OtherStepSound() : StepSound(), 0.09f);
-    otherFoot = !otherFoot;
+    Play(right ? OtherStepSound() : StepSound(), 0.09f);
     GroundRing(position, {0.95f, 0.86f, 0.7f, 0.42f}, 0.25f, 0.19f);
 }
 
@@ -440,20 +431,7 @@ void MatchFeedback::Haptic(int strength) {
     const double now = RealNow();
     if (now < hapticAt) return; // a tick asked for sooner is dropped
     hapticAt = now + HapticIntervalSeconds;
-    AndroidBridge& bridge = AndroidBridge::Current();
-    if (!bridge.HasActivity()) return;
-    const int constant = strength <= 0 ? KeyboardTapFeedback : VirtualKeyFeedback;
-    try {
-        // The action shares nothing with the game but the constant; it finds the activity again itself.
-        bridge.RunOnUiThread([constant] {
-            try {
-                AndroidBridge::Current().PerformHapticFeedback(constant);
-            } catch (...) {
-            }
-        });
-    } catch (...) {
-        // No tick this time; haptics are never worth a warning.
-    }
+    if (haptics) haptics->Haptic(strength <= 0 ? HapticPulse::Light : HapticPulse::Strong);
 }
 
 double MatchFeedback::RealNow() const {

@@ -20,6 +20,7 @@ class AudioMixer;
 class Camera;
 class Clock;
 class Material;
+class Platform;
 class MeshRenderer;
 class Preferences;
 class Scene;
@@ -32,8 +33,8 @@ class Texture2D;
 // one-shot plays at a slightly different pitch and level, drawn from a presentation stream of its own so
 // the simulation's random source is never touched. The component sets the mixer's master stage (loudness
 // and limiter) for the match. Glints are a fixed pool of soft sprites recycled in circular order; haptic
-// ticks go to Android's view haptics on its UI thread, at most one per 0.09 s of real time. Also owns the
-// player's sound and haptics preferences, which the pause card toggles.
+// ticks go to the platform's haptics, at most one per 0.09 s of real time. Also owns the player's sound and
+// haptics preferences, which the pause card toggles.
 //
 // Each public entry point reacts to one kind of thing that happened in the match (a throw released, a
 // catch, an elimination, a whistle, a point, a footstep, a burden second, the tension of play), so a
@@ -60,6 +61,8 @@ public:
         // Seeds the presentation stream behind the sounds' variation (the game's seed, so a seeded match
         // sounds the same every time); absent: a fixed seed.
         std::optional<std::uint64_t> Seed;
+        // Where haptic ticks go; none: no ticks.
+        Platform* Haptics = nullptr;
     };
 
     // The referee's whistles: a short blast for a set's start, a ball reset's restart, a set's end and a
@@ -97,14 +100,12 @@ public:
     static constexpr float MasterGainDb = 13.0f;
     static constexpr float MasterLimiterDb = -4.0f;
     static constexpr float MasterCeilingDb = -1.0f;
+    // Feet planted slower than this (turning on the spot, settling) make no sound.
     static constexpr float StepMinimumSpeedMetresPerSecond = 0.6f;
     static constexpr double HapticIntervalSeconds = 0.09;
     static constexpr float GroundRingHeightMetres = 0.085f;
     static constexpr float MaxGlintStepSeconds = 0.05f;
     static constexpr int GlintTextureSize = 64;
-    // Android's HapticFeedbackConstants.
-    static constexpr int KeyboardTapFeedback = 3;
-    static constexpr int VirtualKeyFeedback = 1;
     static constexpr const char* SoundPreferenceKey = "dodgeball.sound";
     static constexpr const char* HapticsPreferenceKey = "dodgeball.haptics";
     static constexpr const char* ObjectName = "Match feedback";
@@ -143,13 +144,12 @@ public:
     void Dodge(glm::vec3 position, bool selected);
     void Bounce(glm::vec3 position);
     void Point(bool blue);
-    // The controlled athlete's footsteps: call every frame with its position and speed (m/s). Consecutive
-    // steps alternate feet.
-    void Step(glm::vec3 position, float speed);
+    // A foot of the controlled athlete planted at position (right: the right foot, which sounds a little higher)
+    // while it moved at speed (m/s).
+    void Footstep(glm::vec3 position, bool right, float speed);
     // Call every step with the audible burden second (ceil of what remains), or -1 when there is none. The
     // ticks rise in pitch as the count runs down.
     void BurdenCount(int seconds);
-    void ResetCameraPose() {}
 
     // --- Match events with a crowd ----------------------------------------------------------------
     // A referee's whistle.
@@ -216,7 +216,6 @@ public:
     void SetBusGain(Bus bus, float gain);
     std::span<const Pulse> Pulses() const { return pulses; }
     int Cursor() const { return cursor; }
-    double StepAt() const { return stepAt; }
     double HapticAt() const { return hapticAt; }
     int LastBurdenCount() const { return lastBurdenCount; }
     const AudioSource& Ambience() const { return *ambience; }
@@ -253,8 +252,6 @@ private:
     float swell = 0.0f;
     float tensionLevel = 0.0f;
     float tensionTarget = 0.0f;
-    bool otherFoot = false;
-    double stepAt = 0.0;
     double hapticAt = 0.0;
     int lastBurdenCount = -1;
     int cursor = 0;
@@ -265,6 +262,7 @@ private:
     AudioMixer* mixer;
     const Clock* realTime;
     Preferences* store;
+    Platform* haptics;
 };
 
 } // namespace Dodgeball

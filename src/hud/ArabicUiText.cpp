@@ -59,7 +59,7 @@ constexpr std::array<ArabicUiText::LetterForms, 40> FormsTable{{
 }};
 
 // Sorted by key (ordinal), so lookups can bisect.
-constexpr std::array<ArabicUiText::Translation, 83> TranslationTable{{
+constexpr std::array<ArabicUiText::Translation, 88> TranslationTable{{
     {"BALL ACTIVATED", "الكرة مفعّلة"},
     {"BLUE", "الأزرق"},
     {"BLUE BURDEN VIOLATION — BALLS FORFEITED", "تأخر الأزرق في الرمي · نُقلت الكرات"},
@@ -74,6 +74,7 @@ constexpr std::array<ArabicUiText::Translation, 83> TranslationTable{{
     {"CONFIRM MAIN MENU", "نعم، إلى القائمة الرئيسية"},
     {"CONFIRM RESTART", "نعم، أعد المباراة من البداية"},
     {"CONTINUE", "متابعة"},
+    {"CONTINUE THE REPLAY", "تابع الإعادة"},
     {"CORAL", "المرجاني"},
     {"CORAL BURDEN VIOLATION — BALLS FORFEITED", "تأخر المرجاني في الرمي · نُقلت الكرات"},
     {"CORAL CATCH", "مسكة ناجحة للمرجاني"},
@@ -82,6 +83,7 @@ constexpr std::array<ArabicUiText::Translation, 83> TranslationTable{{
     {"DISARM SAVED", "إنقاذ الكرة المنتزعة"},
     {"DODGE THE INCOMING BALL", "اسحب جانبًا لتفادي الكرة"},
     {"FINAL SCORE  ·  BLUE / CORAL", "النتيجة النهائية · الأزرق / المرجاني"},
+    {"FOUR TIMES FASTER", "أسرع أربع مرات"},
     {"FULL TIME", "نهاية الوقت"},
     {"GET READY", "الاستعداد"},
     {"H2  ·  20-MINUTE HALF", "الشوط 2 · 20 دقيقة"},
@@ -92,6 +94,7 @@ constexpr std::array<ArabicUiText::Translation, 83> TranslationTable{{
     {"HAPTICS ON", "الاهتزاز يعمل"},
     {"HIT BY LIVE BALL — OUT", "خروج · إصابة بكرة حية"},
     {"INCOMING BALL", "كرة قادمة"},
+    {"LEAVE THE REPLAY", "اخرج من الإعادة"},
     {"LINE CONTACT — OUT", "خروج · ملامسة خط الملعب"},
     {"MATCH COMPLETE", "انتهت المباراة"},
     {"MOVE TO A YELLOW BALL TO PICK IT UP", "اقترب من كرة صفراء لالتقاطها"},
@@ -104,9 +107,11 @@ constexpr std::array<ArabicUiText::Translation, 83> TranslationTable{{
     {"OUT — NO BLOCKING", "خروج · الصد ممنوع"},
     {"OUT — THROW CAUGHT", "خروج · أمسك الخصم رميتك"},
     {"PASS RECEIVED", "وصلت التمريرة"},
+    {"PAUSE THE REPLAY", "أوقف الإعادة"},
     {"PAUSED", "استراحة"},
     {"PLAY", "العب"},
     {"PLAY AGAIN", "العب مجددًا"},
+    {"REAL TIME", "السرعة العادية"},
     {"REGULATION FOAM MATCH", "مباراة دودج بول"},
     {"REGULATION MATCH", "مباراة كاملة"},
     {"REGULATION MATCH · TWO 20-MINUTE HALVES", "مباراة كاملة · شوطان من 20 دقيقة"},

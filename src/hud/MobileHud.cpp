@@ -449,6 +449,16 @@ void MobileHud::Build() {
              },
              33)
             .Button;
+    // The last finished match's replay, kept across launches: beside the tutorial, which makes room for it.
+    sessionMenuWatchReplayControl =
+        b.MenuButton(
+             "Menu watch replay", *menuActions, {-175, -79}, {340, 96}, {0.16f, 0.36f, 0.62f, 1}, "WATCH THE REPLAY",
+             [this] {
+                 if (sessionBlocked && !sessionResults && replayOffered) WatchReplayPressed.Invoke();
+             },
+             28)
+            .Button;
+    sessionMenuWatchReplayControl->Element()->SetActive(false);
     resultStats = &b.Label("Results statistics", card, {0, 32}, {730, 200}, "", 32);
     resultStatsElement = Builder::Owner(card, "Results statistics");
     resultStatsElement->SetActive(false);
@@ -511,6 +521,34 @@ void MobileHud::Build() {
     threatPanel = &Builder::RoundedPanel("Incoming ball warning", safe, true, {0.5f, 1}, {0, -560}, {380, 70}, Coral);
     threatText = &b.Label("Incoming ball caption", *threatPanel, {0, 0}, {360, 66}, "", MinimumFontSize);
     threatPanel->SetActive(false);
+
+    // 5e. Watching a replay: pause it or go on, four times as fast or real time, leave it. Above the controls
+    // strip, which a replay leaves unused, and the last child of all, so it takes its touches over any card the
+    // recorded match shows; its panel takes the touches between its buttons.
+    {
+        UiImage& panel = Builder::ImageAt("Replay controls", root, SpriteFor(SpriteKind::RoundedGradient), {0.5f, 0},
+                                          {0.5f, 0}, {0, ReplayControlsCentreY}, {980, 128}, Navy, true);
+        panel.Type = UiImage::Kind::Sliced;
+        replayControls = root.Find("Replay controls");
+        const auto button = [&](const char* name, float x, glm::vec4 colour, std::string_view caption,
+                                UiEvent<>& raised) {
+            return b.MenuButton(
+                name, *replayControls, {x, 0}, {300, 100}, colour, caption,
+                [this, &raised] {
+                    if (replayControlsShown) raised.Invoke();
+                },
+                MinimumFontSize);
+        };
+        auto pause = button("Replay pause", 320, ButtonCoral, ReplayPauseCaption, ReplayPausePressed);
+        auto speed = button("Replay speed", 0, {0.16f, 0.36f, 0.62f, 1}, ReplayFastCaption, ReplaySpeedPressed);
+        auto leave = button("Replay leave", -320, slate, "LEAVE THE REPLAY", ReplayLeavePressed);
+        replayPauseText = pause.Caption;
+        replaySpeedText = speed.Caption;
+        replayPauseControl = pause.Button;
+        replaySpeedControl = speed.Button;
+        replayLeaveControl = leave.Button;
+        replayControls->SetActive(false);
+    }
 
     // 6. Every text element, inactive ones included, in tree order.
     labels.clear();
@@ -667,7 +705,8 @@ void MobileHud::ResetInput(bool keepStick) {
     for (HudPointerButton* button :
          {catchControl.Button, switchControl, pauseControl, continueControl, timeoutControl, sessionStartControl,
           sessionTutorialControl, sessionReplayControl, sessionMenuControl, tutorialSkipControl, tutorialMenuControl,
-          sessionResumeControl, sessionWatchReplayControl})
+          sessionResumeControl, sessionWatchReplayControl, sessionMenuWatchReplayControl, replayPauseControl,
+          replaySpeedControl, replayLeaveControl})
         if (button) button->ResetFeedback();
 }
 
@@ -679,7 +718,22 @@ void MobileHud::SetResumeOffered(bool offered) {
     textWarmupNeeded = true;
     sessionResumeControl->Element()->SetActive(offered);
     sessionStartControl->Element()->AnchoredPosition = offered ? glm::vec2{0, -10} : glm::vec2{0, 65};
-    sessionTutorialControl->Element()->AnchoredPosition = offered ? glm::vec2{0, -125} : glm::vec2{0, -79};
+    PlaceTutorialRow();
+}
+
+// The tutorial's row: the whole width, or its right half beside "watch the replay".
+void MobileHud::PlaceTutorialRow() {
+    const float y = resumeOffered ? -125.0f : -79.0f;
+    UiElement& tutorial = *sessionTutorialControl->Element();
+    const glm::vec2 size = replayOffered ? glm::vec2{340, 96} : glm::vec2{690, 96};
+    tutorial.AnchoredPosition = replayOffered ? glm::vec2{175, y} : glm::vec2{0, y};
+    // The touch area, its face (a sliced panel) and the caption inside it.
+    tutorial.SizeDelta = size;
+    if (UiElement* face = tutorial.Find("Face")) {
+        face->SizeDelta = size;
+        if (UiElement* caption = face->Find("Caption")) caption->SizeDelta = size - glm::vec2(20, 20);
+    }
+    sessionMenuWatchReplayControl->Element()->AnchoredPosition = {-175, y};
 }
 
 void MobileHud::SetReplayOffered(bool offered) {
@@ -687,8 +741,36 @@ void MobileHud::SetReplayOffered(bool offered) {
     replayOffered = offered;
     textWarmupNeeded = true;
     sessionWatchReplayControl->Element()->SetActive(offered);
+    sessionMenuWatchReplayControl->Element()->SetActive(offered);
+    PlaceTutorialRow();
     sessionReplayControl->Element()->AnchoredPosition = offered ? glm::vec2{0, 80} : glm::vec2{0, 65};
     sessionMenuControl->Element()->AnchoredPosition = offered ? glm::vec2{0, -118} : glm::vec2{0, -65};
+}
+
+// The captions change only when the playback does, so the texts are shaped again only then.
+void MobileHud::ShowReplayControls(bool shown, bool replayPaused, bool fast) {
+    if (shown != replayControlsShown) {
+        replayControlsShown = shown;
+        replayControls->SetActive(shown);
+        if (!shown) {
+            for (HudPointerButton* button : {replayPauseControl, replaySpeedControl, replayLeaveControl})
+                button->ResetFeedback();
+        }
+        textWarmupNeeded = true;
+    }
+    if (!shown) return;
+    const std::string_view pauseCaption = replayPaused ? ReplayContinueCaption : ReplayPauseCaption;
+    const std::string_view speedCaption = fast ? ReplayRealTimeCaption : ReplayFastCaption;
+    if (pauseCaption != replayPauseShown) {
+        replayPauseShown = pauseCaption;
+        replayPauseText->SetText(ArabicUiText::Display(pauseCaption));
+        textWarmupNeeded = true;
+    }
+    if (speedCaption != replaySpeedShown) {
+        replaySpeedShown = speedCaption;
+        replaySpeedText->SetText(ArabicUiText::Display(speedCaption));
+        textWarmupNeeded = true;
+    }
 }
 
 } // namespace Dodgeball

@@ -110,6 +110,10 @@ public:
     UiEvent<> ResumePressed;
     // "Watch the replay" on the results card, offered only when the match just played has one.
     UiEvent<> WatchReplayPressed;
+    // The replay viewer's buttons, raised only while they are shown (ShowReplayControls).
+    UiEvent<> ReplayPausePressed;
+    UiEvent<> ReplaySpeedPressed;
+    UiEvent<> ReplayLeavePressed;
 
     // Builds the HUD as "Mobile HUD", stretched over the canvas, and returns it (owned by the tree).
     // Throws std::runtime_error(MissingFontMessage) when the Arabic UI font cannot be loaded, and
@@ -151,9 +155,18 @@ public:
     // Shows "resume the match" above "start a match" on the menu (the menu's buttons move down to make room).
     void SetResumeOffered(bool offered);
     bool ResumeOffered() const { return resumeOffered; }
-    // Shows "watch the replay" on the results card, between "play again" and "main menu".
+    // Shows "watch the replay" on the results card, between "play again" and "main menu", and on the menu beside
+    // the tutorial (the last finished match's replay, kept across launches).
     void SetReplayOffered(bool offered);
     bool ReplayOffered() const { return replayOffered; }
+
+    // --- Replay viewer ------------------------------------------------------------------------------------------
+    // While a replay plays: a bar above the controls strip with "pause the replay" (or "continue the replay" while
+    // it stands still), "four times faster" (or "real time" while fast) and "leave the replay". A phone's way to
+    // what the keyboard's P, F and Escape do.
+    void ShowReplayControls(bool shown, bool replayPaused, bool fast);
+    bool ReplayControlsShown() const { return replayControlsShown; }
+    static constexpr float ReplayControlsCentreY = 420;
 
     // A help line for the keyboard shown on the main menu only; empty hides it.
     void SetKeyboardHelp(std::string_view text);
@@ -230,12 +243,17 @@ private:
     void RaiseDodge(float side);
     void RaiseTimeout();
     void RaiseContinue();
+    void PlaceTutorialRow();
     // The pause card's leaving buttons and their question (message keys, or Arabic as shown).
     static constexpr std::string_view RestartCaption = "RESTART MATCH";
     static constexpr std::string_view PauseMenuCaption = "القائمة الرئيسية";
     static constexpr std::string_view ConfirmRestartCaption = "CONFIRM RESTART";
     static constexpr std::string_view ConfirmMenuCaption = "CONFIRM MAIN MENU";
     static constexpr std::string_view LeaveQuestion = "THIS MATCH WILL BE LOST · TAP AGAIN TO CONFIRM";
+    static constexpr std::string_view ReplayPauseCaption = "PAUSE THE REPLAY";
+    static constexpr std::string_view ReplayContinueCaption = "CONTINUE THE REPLAY";
+    static constexpr std::string_view ReplayFastCaption = "FOUR TIMES FASTER";
+    static constexpr std::string_view ReplayRealTimeCaption = "REAL TIME";
     static constexpr glm::vec4 LeaveFace{0.2f, 0.29f, 0.43f, 1};
     // A tap on one of the two leaving buttons: asks, or confirms what was asked.
     void LeaveTapped(PauseQuestion question);
@@ -317,6 +335,16 @@ private:
     HudPointerButton* sessionMenuControl = nullptr;
     HudPointerButton* sessionResumeControl = nullptr;
     HudPointerButton* sessionWatchReplayControl = nullptr;
+    HudPointerButton* sessionMenuWatchReplayControl = nullptr;
+    UiElement* replayControls = nullptr;
+    UiText* replayPauseText = nullptr;
+    UiText* replaySpeedText = nullptr;
+    HudPointerButton* replayPauseControl = nullptr;
+    HudPointerButton* replaySpeedControl = nullptr;
+    HudPointerButton* replayLeaveControl = nullptr;
+    std::string_view replayPauseShown = ReplayPauseCaption;
+    std::string_view replaySpeedShown = ReplayFastCaption;
+    bool replayControlsShown = false;
     bool resumeOffered = false;
     bool replayOffered = false;
     HudPointerButton* tutorialSkipControl = nullptr;

@@ -4,6 +4,8 @@
 #include "platform/render/Trail.h"
 #include "platform/scene/SceneObject.h"
 
+#include <algorithm>
+
 namespace Dodgeball {
 
 namespace {
@@ -99,9 +101,19 @@ void MatchEventPresenter::Present(const MatchEvent& e) {
     case Kind::BurdenTick:
         feedback->BurdenCount(e.Count);
         break;
+    case Kind::Footstep:
+        // Only the player's own athlete is heard walking.
+        if (e.Controlled) feedback->Footstep(e.Position, e.Count == 1, e.Speed);
+        break;
+    case Kind::Tension:
+        feedback->OnTension(static_cast<MatchFeedback::Tension>(std::clamp(e.Count, 0, 2)));
+        break;
+    case Kind::Pause:
+        feedback->SetPaused(e.On);
+        break;
     default:
-        // Hits before the landing and disarms have no sound of their own; the HUD shows the message on show
-        // from the match itself.
+        // Hits before the landing and disarms have no sound of their own; messages and the ends are the HUD's
+        // and the camera's.
         break;
     }
 }

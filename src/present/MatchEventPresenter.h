@@ -11,7 +11,8 @@ class SceneObject;
 class Trail;
 
 // Turns what a step recorded into what the player sees and hears: the feedback's sounds, glints and haptic
-// ticks, and the balls' flight trails (which it owns: a run without presentation has none).
+// ticks (the player's footsteps, the crowd's tension and the sound's pause among them), and the balls' flight
+// trails (which it owns: a run without presentation has none).
 class MatchEventPresenter {
 public:
     static constexpr int BallCount = 6;

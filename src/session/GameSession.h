@@ -6,10 +6,12 @@
 #include "common/MatchPhase.h"
 #include "common/SessionPhase.h"
 #include "control/MatchControllers.h"
+#include "present/MatchPresentation.h"
 #include "simulation/DodgeballGame.h"
 #include "simulation/MatchState.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -25,12 +27,16 @@ public:
         int BlueScore = 0, CoralScore = 0;
     };
 
-    // Creates the game on the scene (with or without presentation, as the set-up says) and opens the main menu.
+    // Creates the game on the scene and the presentation around it that the set-up asks for (the arena, camera
+    // and feedback; the camera or the sound alone; none headless), and opens the main menu.
     GameSession(Scene& scene, const DodgeballGame::Setup& setup);
+    ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
     DodgeballGame& Game() const { return *game; }
+    // What presents the match; null headless.
+    MatchPresentation* Presentation() const { return presentation.get(); }
 
     // ---- Where the session is ------------------------------------------------------------------------------
     SessionPhase Phase() const { return game->Session; }
@@ -69,6 +75,7 @@ public:
 private:
     MatchControllers controllers;
     DodgeballGame* game = nullptr;
+    std::unique_ptr<MatchPresentation> presentation;
 };
 
 } // namespace Dodgeball

@@ -87,6 +87,31 @@ void MatchKeeper::Start() {
     MatchSaveStore::Loaded loaded = store.Load();
     resumable = std::move(loaded.Save);
     hud.SetResumeOffered(resumable.has_value());
+    LoadLastReplay();
+}
+
+// The last finished match's replay stays watchable after the app was closed (or the page reloaded). One that cannot
+// be played here (damaged, another version or simulation) is reported once and moved aside, not deleted.
+void MatchKeeper::LoadLastReplay() {
+    const std::filesystem::path file = ReplayFile();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    Replay replay;
+    if (SaveFile::ReadAll(file, bytes, error)) {
+        const Replay::Decoded decoded = Replay::Decode(bytes, build, replay);
+        if (decoded.Ok) {
+            lastReplay = std::move(replay);
+            hud.SetReplayOffered(true);
+            return;
+        }
+        error = decoded.Error;
+    }
+    const std::filesystem::path aside = SaveFile::MoveAside(file);
+    Log::Warning(std::string(ReplayRejectedWarning) + error +
+                 (aside.empty() ? std::string("; it could not be moved aside")
+                                : "; moved aside as " + aside.filename().string()));
 }
 
 bool MatchKeeper::Recording() const {
@@ -138,7 +163,7 @@ void MatchKeeper::MatchFinished() {
         writer.Finish({game.StateHash(), rules.Score(TeamSide::Blue), rules.Score(TeamSide::Coral)});
         lastReplay = writer.Snapshot();
         try {
-            AtomicFile::Write(ReplayFile(), lastReplay->Encode(build));
+            AtomicFile::Write(ReplayFile(), writer.Encode(build));
         } catch (const std::exception& e) {
             Log::Warning(std::string("Replay could not be saved: ") + e.what());
         }
@@ -169,7 +194,7 @@ bool MatchKeeper::SaveNow() {
     if (game.Session != SessionPhase::Match || game.Rules().Phase() == MatchPhase::Complete) return false;
     const auto started = std::chrono::steady_clock::now();
     MatchSave save = MatchSave::Of(game.Capture());
-    if (writer.Started()) save.Replay = writer.Snapshot().Encode(build);
+    if (writer.Started()) save.Replay = writer.Encode(build);
     const bool written = store.Write(save);
     lastSaveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return written;

@@ -43,8 +43,11 @@ public:
     MatchKeeper& operator=(const MatchKeeper&) = delete;
 
     void WrapHud();
-    // Looks for a saved match: offers "resume" for a sound one; a bad one is reported and moved aside.
+    // Looks for a saved match: offers "resume" for a sound one; a bad one is reported and moved aside. The same for
+    // the last finished match's replay, offered as "watch the replay".
     void Start();
+    // The warning a replay that cannot be watched is reported with (its reason follows).
+    static constexpr const char* ReplayRejectedWarning = "The last match's replay cannot be watched: ";
 
     // Around each tick (one fixed step) the shell runs.
     void BeforeTick();
@@ -77,6 +80,7 @@ private:
     void Record(const ReplayCommand& command);
     void BeginRecording();
     void MatchFinished();
+    void LoadLastReplay();
     void Forget();
 
     DodgeballGame& game;

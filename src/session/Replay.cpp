@@ -1,5 +1,6 @@
 #include "session/Replay.h"
 
+#include "session/ReplayCoding.h"
 #include "simulation/MatchState.h"
 
 #include <algorithm>
@@ -19,7 +20,8 @@ namespace Dodgeball {
 namespace {
 
 constexpr std::uint8_t RunOp = 0x00, RunLong = 0x3F, MoveOp = 0x40, WideMoveOp = 0x80, CommandOp = 0xC0, StickOp = 0xFF;
-constexpr std::int64_t MaxTicks = std::int64_t{1} << 40;
+// About a day of play: far more than a match, and a bound on what a damaged file can make the reader decode.
+constexpr std::int64_t MaxTicks = std::int64_t{90} * 3600 * 24;
 
 void PutLittle(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -73,63 +75,10 @@ struct Cursor {
         Failed = true;
         return 0;
     }
-    std::span<const std::uint8_t> Block() {
-        const std::uint64_t n = Take(4);
-        if (!Has(static_cast<std::size_t>(n))) {
-            Failed = true;
-            return {};
-        }
-        const auto block = Bytes.subspan(At, static_cast<std::size_t>(n));
-        At += static_cast<std::size_t>(n);
-        return block;
-    }
 };
 
-// The starting state is mostly small fields and zeros: runs of zeros are a varint (n << 1), other bytes a varint
-// ((n << 1) | 1) and the n bytes themselves.
 constexpr std::size_t MaxStateBytes = 4u << 20;
-
-void PackZeros(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
-    std::size_t i = 0, literalStart = 0;
-    const auto flushLiterals = [&](std::size_t end) {
-        if (end == literalStart) return;
-        PutVarint(out, ((end - literalStart) << 1) | 1);
-        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(literalStart),
-                   bytes.begin() + static_cast<std::ptrdiff_t>(end));
-    };
-    while (i < bytes.size()) {
-        std::size_t j = i;
-        while (j < bytes.size() && bytes[j] == 0)
-            ++j;
-        if (j - i >= 3) {
-            flushLiterals(i);
-            PutVarint(out, (j - i) << 1);
-            literalStart = i = j;
-        } else {
-            i = std::max(j, i + 1);
-        }
-    }
-    flushLiterals(bytes.size());
-}
-
-bool UnpackZeros(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>& out) {
-    out.clear();
-    Cursor in{packed};
-    while (in.Has(1)) {
-        const std::uint64_t token = in.Varint();
-        const std::uint64_t n = token >> 1;
-        if (in.Failed || n == 0 || out.size() + n > MaxStateBytes) return false;
-        if (token & 1) {
-            if (!in.Has(static_cast<std::size_t>(n))) return false;
-            out.insert(out.end(), packed.begin() + static_cast<std::ptrdiff_t>(in.At),
-                       packed.begin() + static_cast<std::ptrdiff_t>(in.At + n));
-            in.At += static_cast<std::size_t>(n);
-        } else {
-            out.insert(out.end(), static_cast<std::size_t>(n), 0);
-        }
-    }
-    return true;
-}
+constexpr std::size_t MaxStreamBytes = 64u << 20;
 
 } // namespace
 
@@ -149,24 +98,31 @@ glm::vec2 Replay::StickValue(glm::ivec2 q) {
 // File form
 // ---------------------------------------------------------------------------------------------------------------
 
-std::vector<std::uint8_t> Replay::Encode(std::uint64_t build) const {
+namespace {
+
+// The payload: the seed, the tick count, the sizes of the starting state and of the tick stream, the ending when
+// there is one, then both through the range coder to the end.
+std::vector<std::uint8_t> PayloadHead(const Replay& r, std::size_t streamBytes) {
     std::vector<std::uint8_t> payload;
-    payload.reserve(StartState.size() + Stream.size() + 64);
-    PutLittle(payload, Seed, 8);
-    std::vector<std::uint8_t> packed;
-    packed.reserve(StartState.size());
-    PackZeros(packed, StartState);
-    PutLittle(payload, packed.size(), 4);
-    payload.insert(payload.end(), packed.begin(), packed.end());
-    PutLittle(payload, static_cast<std::uint64_t>(Ticks), 8);
-    PutLittle(payload, Stream.size(), 4);
-    payload.insert(payload.end(), Stream.begin(), Stream.end());
-    PutLittle(payload, End ? 1 : 0, 1);
-    if (End) {
-        PutLittle(payload, End->Hash, 8);
-        PutLittle(payload, static_cast<std::uint32_t>(End->BlueScore), 4);
-        PutLittle(payload, static_cast<std::uint32_t>(End->CoralScore), 4);
+    payload.reserve(r.StartState.size() / 4 + streamBytes / 2 + 64);
+    PutLittle(payload, r.Seed, 8);
+    PutLittle(payload, static_cast<std::uint64_t>(r.Ticks), 8);
+    PutLittle(payload, r.StartState.size(), 4);
+    PutLittle(payload, streamBytes, 4);
+    PutLittle(payload, r.End ? 1 : 0, 1);
+    if (r.End) {
+        PutLittle(payload, r.End->Hash, 8);
+        PutLittle(payload, static_cast<std::uint32_t>(r.End->BlueScore), 4);
+        PutLittle(payload, static_cast<std::uint32_t>(r.End->CoralScore), 4);
     }
+    return payload;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> Replay::Encode(std::uint64_t build) const {
+    std::vector<std::uint8_t> payload = PayloadHead(*this, Stream.size());
+    ReplayCoding::Pack(StartState, Stream, payload);
     return SaveFile::Frame(FileKind, FormatVersion, build, payload);
 }
 
@@ -176,9 +132,9 @@ Replay::Decoded Replay::Decode(std::span<const std::uint8_t> bytes, std::uint64_
     Cursor in{opened.Payload};
     Replay r;
     r.Seed = in.Take(8);
-    const auto state = in.Block();
     r.Ticks = static_cast<std::int64_t>(in.Take(8));
-    const auto stream = in.Block();
+    const std::uint64_t stateBytes = in.Take(4);
+    const std::uint64_t streamBytes = in.Take(4);
     const auto hasEnd = in.Take(1);
     if (hasEnd == 1) {
         Ending e;
@@ -189,15 +145,19 @@ Replay::Decoded Replay::Decode(std::span<const std::uint8_t> bytes, std::uint64_
     }
     if (in.Failed) return {false, "the replay is cut short inside its fields"};
     if (hasEnd > 1) return {false, "the replay's ending flag is neither set nor clear"};
-    if (in.At != opened.Payload.size()) return {false, "the replay has bytes after its last field"};
     if (r.Ticks < 0 || r.Ticks > MaxTicks) return {false, "the replay's tick count is out of range"};
+    if (stateBytes > MaxStateBytes) return {false, "the replay's starting state is too big"};
+    if (streamBytes > MaxStreamBytes) return {false, "the replay's tick stream is too big"};
     if (r.End && (r.End->BlueScore < 0 || r.End->CoralScore < 0 || r.End->BlueScore > 1000 || r.End->CoralScore > 1000))
         return {false, "the replay's final score is out of range"};
-    if (!UnpackZeros(state, r.StartState)) return {false, "the replay's starting state is not packed as it should"};
+    if (const std::string error =
+            ReplayCoding::Unpack(opened.Payload.subspan(in.At), static_cast<std::size_t>(stateBytes),
+                                 static_cast<std::size_t>(streamBytes), r.Ticks, r.StartState, r.Stream);
+        !error.empty())
+        return {false, "the replay's packed data: " + error};
     MatchState start;
     if (const MatchState::ReadResult read = MatchState::Read(r.StartState, start); !read.Ok)
         return {false, "the replay's starting state: " + read.Error};
-    r.Stream.assign(stream.begin(), stream.end());
     // Every tick must read back, and exactly as many as the header says.
     ReplayReader reader(r);
     ReplayReader::Tick tick;
@@ -219,6 +179,7 @@ void ReplayWriter::Begin(std::uint64_t seed, std::vector<std::uint8_t> startStat
     replay.Seed = seed;
     replay.StartState = std::move(startState);
     replay.Stream.reserve(std::size_t{64} * 1024);
+    packer.Begin(replay.StartState);
     lastStick = {0, 0};
     run = 0;
     started = true;
@@ -233,6 +194,8 @@ void ReplayWriter::Continue(const Replay& earlier) {
     lastStick = {0, 0};
     while (reader.Next(tick))
         lastStick = tick.Stick;
+    packer.Begin(replay.StartState);
+    packer.Append(replay.Stream);
     run = 0;
     started = true;
 }
@@ -292,6 +255,15 @@ Replay ReplayWriter::Snapshot() const {
     Replay copy = replay;
     CloseRun(copy.Stream);
     return copy;
+}
+
+std::vector<std::uint8_t> ReplayWriter::Encode(std::uint64_t build) {
+    std::vector<std::uint8_t> tail;
+    CloseRun(tail);
+    packer.Append(replay.Stream);
+    std::vector<std::uint8_t> payload = PayloadHead(replay, replay.Stream.size() + tail.size());
+    packer.Finish(tail, payload);
+    return SaveFile::Frame(Replay::FileKind, Replay::FormatVersion, build, payload);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

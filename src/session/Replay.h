@@ -1,4 +1,5 @@
 #pragma once
+#include "session/ReplayCoding.h"
 #include "session/SaveFile.h"
 
 #include <array>
@@ -33,13 +34,15 @@ struct ReplayCommand {
 };
 
 // One match as played: the match state it started from, the seed, and every tick of play — the stick the player
-// held (in 1/StickSteps of full deflection) and the commands given before it. The ticks are stored as a compact
+// held (in 1/StickSteps of full deflection) and the commands given before it. In memory the ticks are a compact
 // stream: a run of ticks that repeat the previous stick is one byte, a small move of the stick one byte, anything
-// else a few. Its file is framed like a save (kind "DBRP", format version, simulation build, CRC-32), so a replay of
-// another version or simulation, or a damaged one, is refused whole.
+// else a few. On disk the starting state and that stream go through an adaptive range coder (ReplayCoding), a few
+// bits a tick; the file is framed like a save (kind "DBRP", format version, simulation build, CRC-32), so a replay
+// of another version or simulation, or a damaged one, is refused whole.
 struct Replay {
     static constexpr SaveFile::Kind FileKind{'D', 'B', 'R', 'P'};
-    static constexpr std::uint32_t FormatVersion = 1;
+    // 2: the starting state and the tick stream range-coded (1 stored them as they are in memory).
+    static constexpr std::uint32_t FormatVersion = 2;
     static constexpr const char* FileName = "dodgeball-last-match.replay";
     static constexpr int StickSteps = 32;
     // Ticks with more commands than this are refused (a player gives one or two).
@@ -85,6 +88,9 @@ public:
 
     // The replay so far, whole (a run still open is closed in the copy, not here).
     Replay Snapshot() const;
+    // Snapshot().Encode(build), byte for byte, at the cost of the ticks recorded since the last call: what was
+    // packed before stays packed (the keeper saves the match every few seconds).
+    std::vector<std::uint8_t> Encode(std::uint64_t build);
     std::int64_t Ticks() const { return replay.Ticks; }
     glm::ivec2 LastStick() const { return lastStick; }
 
@@ -92,6 +98,7 @@ private:
     void CloseRun(std::vector<std::uint8_t>& stream) const;
 
     Replay replay;
+    ReplayCoding::Incremental packer;
     glm::ivec2 lastStick{0, 0};
     std::int64_t run = 0;
     bool started = false;

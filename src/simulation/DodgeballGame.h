@@ -5,6 +5,7 @@
 // GameRetrievers.cpp (control/).
 #include "common/BallResetReason.h"
 #include "common/GameDifficulty.h"
+#include "common/MatchEventListener.h"
 #include "common/MatchEvents.h"
 #include "common/PlayerMask.h"
 #include "common/SessionPhase.h"
@@ -34,8 +35,7 @@ class BallRetrieverAgent;
 class Camera;
 class Clock;
 class LineLoop;
-class MatchEventPresenter;
-class MatchFeedback;
+class Platform;
 class Preferences;
 class Scene;
 class SceneObject;
@@ -140,8 +140,10 @@ public:
         float Height = 0.0f;
     };
 
-    // How the component is set up. A headless run (tests, the simulation tool) leaves the presentation out: no
-    // arena, no camera, no feedback; the athletes, balls and retrievers are the same scene objects either way.
+    // How a run is set up. The game itself reads only the seed and the store (the shared one when presented);
+    // the rest says what presentation its owner (the session) builds around it. A headless run (tests, the
+    // simulation tool) leaves the presentation out: no arena, no camera, no feedback; the athletes, balls and
+    // retrievers are the same scene objects either way.
     struct Setup {
         bool Presentation = true;
         // The random source's seed; absent: seeded from the clock.
@@ -149,13 +151,15 @@ public:
         // Where the feedback plays its sounds; none: silence. A headless game given a mixer still gets the
         // feedback (sound without pictures: offline renders of a match's audio).
         AudioMixer* Mixer = nullptr;
-        // The feedback's real-time clock (footstep and haptic pacing); none: the system clock.
+        // The feedback's real-time clock (haptic pacing); none: the system clock.
         const Clock* RealTime = nullptr;
         // The player's stored choices (difficulty, sound, haptics). None: the shared store with the presentation,
         // and no stored choices at all without it.
         Preferences* Store = nullptr;
         // A headless game that still gets the game camera (swipe aim and the threat warning project through it).
         bool HeadlessCamera = false;
+        // Where the feedback's haptic pulses go; none: no pulses.
+        Platform* Haptics = nullptr;
     };
 
     // ---- Constants ------------------------------------------------------------------------------------------
@@ -216,10 +220,17 @@ public:
     bool OnSide(glm::vec3 point, TeamSide team) const;
     void TogglePause();
     void Say(std::string_view text, float seconds);
+    // Empties the message line (an empty message).
+    void ClearMessage();
     void ResetCourt() { PrepareCourt(true); }
     void Remove(SceneObject& object);
     // What happened since the last step began (presentation reads it after each step).
     const MatchEvents& Events() const { return events; }
+    // Who presents the match: each listener gets every step's events (and those of the commands between steps)
+    // right after them, and the end of each frame. At most ListenerCapacity; a listener must stay until removed.
+    static constexpr int ListenerCapacity = 4;
+    void AddEventListener(MatchEventListener* listener);
+    void RemoveEventListener(MatchEventListener* listener);
     // The simulated match as a value, and back: Restore puts this game (initialized) into the captured state,
     // its figures and balls' scene objects included.
     MatchState Capture() const;
@@ -267,6 +278,9 @@ public:
     void QueueEliminationReason(Athlete& athlete, std::string_view reason);
     void QueueElimination(Athlete& athlete) { QueueEliminationReason(athlete, HitOut); }
     void ApplyEliminationBatch();
+    // The side a ball counts for under the burden rule: its holder's, its carrying retriever's, or the half it
+    // rests in; nobody while it moves or lies on the centre line.
+    OptionalTeam ControllingTeam(const Ball& ball) const;
     void UpdatePossession();
     bool HasUnresolvedAction() const;
     void TryActivate(Ball& ball, TeamSide team);
@@ -296,8 +310,6 @@ public:
     void PlayerThrow();
     void PlayerDodge();
     bool TryGetIncomingThreat(float& screenX, float& seconds) const;
-    void ToggleSound();
-    void ToggleHaptics();
 
     // ---- Sessions and tutorial (control/GameSessions.cpp, control/GameTutorial.cpp) -------------------------
     void StartMatch();
@@ -355,8 +367,10 @@ public:
     // ---- Properties -----------------------------------------------------------------------------------------
     MatchRules& Rules() { return *rules; }
     const MatchRules& Rules() const { return *rules; }
+    // The camera the player sees the court through: swipes are aimed through it. The presentation owns it; none
+    // headless (swipes then aim as the first half's camera would).
     Camera* GameCamera() const { return camera; }
-    MatchFeedback* Feedback() const { return feedback; }
+    void SetCamera(Camera* value) { camera = value; }
     // The HUD the game talks to; a silent one until the HUD is plugged in with SetHud.
     GameHud& Hud() const { return *hud; }
     void SetHud(GameHud* value) { hud = value ? value : &silentHud; }
@@ -423,6 +437,14 @@ private:
     void Blow(MatchEvent::Call call);
     // Hands what was recorded to the presentation and starts a new record.
     void PresentEvents();
+    // The match's sound stops or goes on (menu, results, pause card).
+    void RecordPause(bool paused);
+    // The feet the athlete's figure planted in this step's pose.
+    void RecordFootsteps(const Athlete& athlete, bool leftWasPlanted, bool rightWasPlanted);
+    // How tense play is now, recorded when it changed.
+    void RecordTension();
+    // The ends the teams play from, for the camera and the arena.
+    void RecordEnds();
     void SetBallPosition(Ball& ball, glm::vec3 p);
 
     // Opponents and tactics.
@@ -449,7 +471,6 @@ private:
     Setup setup;
     std::unique_ptr<MatchRules> rules;
     Camera* camera = nullptr;
-    MatchFeedback* feedback = nullptr;
     GameHud silentHud;
     GameHud* hud = &silentHud;
     std::array<Athlete, 12> players{};
@@ -461,7 +482,6 @@ private:
     float messageUntil = 0.0f;
     std::string_view message;
     bool initialized = false;
-    float baseCameraFieldOfView = 60.0f;
     int simulationStep = 0;
     std::vector<BallRetrieverAgent*> retrievers;
     std::vector<CatchObservation> pendingCatches;
@@ -498,7 +518,9 @@ private:
     std::array<char, MatchState::MessageCapacity> restoredMessage{};
     // The burden second last recorded, so a tick is recorded only when it moves on.
     int burdenTickRecorded = -1;
-    std::unique_ptr<MatchEventPresenter> presenter;
+    // The crowd tension last recorded (-1: none yet), so a change is recorded once.
+    int tensionRecorded = -1;
+    std::array<MatchEventListener*, ListenerCapacity> listeners{};
     std::array<AthleteController*, 2> teamControllers{};
     AthleteController* playerController = nullptr;
     AthleteController* lessonController = nullptr;

@@ -1,19 +1,12 @@
 // DodgeballGame shell: start-up, the frame tick cut into fixed steps, the order of one simulation step, the
 // match-flow gate, end-of-step bookkeeping, roster synchronisation, pause, messages and the world hash.
-#include "arena/ArenaView.h"
-#include "arena/PortraitFocusFraming.h"
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
 #include "common/Math.h"
-#include "feedback/MatchFeedback.h"
 #include "platform/device/Preferences.h"
-#include "platform/render/Camera.h"
 #include "platform/render/LineLoop.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/Primitives.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
-#include "present/MatchEventPresenter.h"
 #include "simulation/AthleteController.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/CourtFormation.h"
@@ -22,18 +15,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace Dodgeball {
 
 namespace {
 
-// The crowd's tension: a reason each for no-blocking play and a team down to its last athlete.
-MatchFeedback::Tension CrowdTension(const MatchRules& rules) {
-    if (rules.Phase() != MatchPhase::Playing) return MatchFeedback::Tension::Calm;
+// The crowd's tension: a reason each for no-blocking play and a team down to its last athlete (0 calm, 1 tense,
+// 2 decisive).
+int CrowdTension(const MatchRules& rules) {
+    if (rules.Phase() != MatchPhase::Playing) return 0;
     const bool lastAthlete = rules.ActiveCount(TeamSide::Blue) == 1 || rules.ActiveCount(TeamSide::Coral) == 1;
-    const int reasons = (rules.NoBlocking() ? 1 : 0) + (lastAthlete ? 1 : 0);
-    return static_cast<MatchFeedback::Tension>(reasons);
+    return (rules.NoBlocking() ? 1 : 0) + (lastAthlete ? 1 : 0);
 }
 
 } // namespace
@@ -66,17 +60,6 @@ void DodgeballGame::Initialize() {
     rules = std::make_unique<MatchRules>();
     Scene& scene = Owner().OwnerScene();
     store = setup.Store ? setup.Store : setup.Presentation ? &Preferences::Shared() : nullptr;
-    if (setup.Presentation) {
-        ArenaView::Build(scene);
-        camera = &ArenaView::CreateCamera(scene);
-        baseCameraFieldOfView = camera->FieldOfView;
-    } else if (setup.HeadlessCamera) {
-        camera = &ArenaView::CreateCamera(scene);
-        baseCameraFieldOfView = camera->FieldOfView;
-    }
-    if (setup.Presentation || setup.Mixer)
-        feedback = &MatchFeedback::Create(scene, camera,
-                                          MatchFeedback::Services{setup.Mixer, setup.RealTime, store, setup.Seed});
     for (TeamSide team : {TeamSide::Blue, TeamSide::Coral}) {
         for (int i = 0; i < 6; ++i) {
             Athlete& a = players[ToIndex(team) * 6 + i];
@@ -91,13 +74,6 @@ void DodgeballGame::Initialize() {
     }
     for (int i = 0; i < 6; ++i)
         BuildBall(i);
-    // A headless game given a mixer still hears the match, so its events need presenting too.
-    if (setup.Presentation || feedback) {
-        std::array<SceneObject*, 6> views{};
-        for (const Ball& b : balls)
-            views[static_cast<std::size_t>(b.Id)] = b.View;
-        presenter = std::make_unique<MatchEventPresenter>(feedback, views);
-    }
     SceneObject& ring = scene.CreateObject("Target ring");
     LineLoop& loop = ring.AddComponent<LineLoop>();
     loop.SetCircle(0.68f, 48);
@@ -105,8 +81,6 @@ void DodgeballGame::Initialize() {
     loop.StartColor = loop.EndColor = {1.0f, 0.4f, 0.28f, 0.9f};
     ring.SetActive(false);
     targetRing = &ring;
-    hud->SetFeedbackPreferences(feedback ? feedback->SoundEnabled() : true,
-                                feedback ? feedback->HapticsEnabled() : true);
     PrepareCourt(true);
     InitializeSession();
     Say("SWIPE UP TO THROW", 3.0f);
@@ -116,10 +90,9 @@ void DodgeballGame::Initialize() {
 void DodgeballGame::BuildBall(int id) {
     Scene& scene = Owner().OwnerScene();
     const std::string name = "Foam ball " + std::to_string(id + 1);
-    SceneObject& sphere = setup.Presentation ? Primitives::CreateSphere(scene, name) : scene.CreateObject(name);
+    // The presentation gives it its mesh; the match needs only where it is.
+    SceneObject& sphere = scene.CreateObject(name);
     sphere.SetLocalScale(0.34f);
-    if (auto* renderer = sphere.GetComponent<MeshRenderer>())
-        renderer->Materials.assign(1, ArenaView::Material({1.0f, 0.76f, 0.06f, 1.0f}));
     Ball& b = balls[id];
     b.Id = id;
     b.View = &sphere;
@@ -139,8 +112,8 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
         return;
     }
     if (Paused) {
-        if (controlled && camera)
-            PortraitFocusFraming::Adjust(camera, &controlled->View->Owner(), baseCameraFieldOfView, 0.0f);
+        for (MatchEventListener* listener : listeners)
+            if (listener) listener->OnFrameEnded(0.0f);
         return;
     }
     float remaining = std::min(frameDeltaSeconds, MaxFrameSeconds);
@@ -151,11 +124,8 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
         remaining -= step;
     }
     RefreshHud();
-    if (controlled) {
-        if (camera)
-            PortraitFocusFraming::Adjust(camera, &controlled->View->Owner(), baseCameraFieldOfView, frameDeltaSeconds);
-        if (feedback) feedback->Step(controlled->Position(), glm::length(controlled->Velocity));
-    }
+    for (MatchEventListener* listener : listeners)
+        if (listener) listener->OnFrameEnded(frameDeltaSeconds);
 }
 
 AthleteController* DodgeballGame::ControllerOf(const Athlete& athlete) const {
@@ -185,7 +155,9 @@ void DodgeballGame::StepSimulation(float delta) {
             const float catching = now < a.CatchUntil ? 1.0f : 0.0f;
             const float dodging = now < a.DodgeUntil ? 1.0f : 0.0f;
             const float throwProgress = std::clamp((a.ThrowUntil - now) / ThrowDuration, 0.0f, 1.0f);
+            const bool leftPlanted = a.View->LeftFootPlanted(), rightPlanted = a.View->RightFootPlanted();
             a.View->Animate(a.Velocity, catching, dodging, throwProgress);
+            RecordFootsteps(a, leftPlanted, rightPlanted);
             CheckBoundary(a);
             if (a.QueuedBall && now >= a.ReleaseAt) ReleaseThrow(a);
         }
@@ -198,7 +170,7 @@ void DodgeballGame::StepSimulation(float delta) {
         targetRing->SetActive(false);
         FinishMatchStep();
     }
-    if (feedback) feedback->OnTension(CrowdTension(*rules));
+    RecordTension();
     UpdateSession();
 }
 
@@ -302,7 +274,7 @@ bool DodgeballGame::OnSide(glm::vec3 point, TeamSide team) const {
 void DodgeballGame::TogglePause() {
     if (!SessionAcceptsInput()) return;
     Paused = !Paused;
-    if (feedback) feedback->SetPaused(Paused);
+    RecordPause(Paused);
     RefreshHud();
 }
 
@@ -310,7 +282,9 @@ void DodgeballGame::OnApplicationPause(bool isPaused) {
     // Coming back does not resume: the player resumes with the pause button.
     if (!isPaused || !initialized) return;
     Paused = true;
-    if (feedback) feedback->SetPaused(true);
+    RecordPause(true);
+    // Nothing steps while paused, so the sound hears of it now.
+    PresentEvents();
     RefreshHud();
 }
 
@@ -321,6 +295,12 @@ void DodgeballGame::Say(std::string_view text, float seconds) {
     e.Text = text;
     e.Seconds = seconds;
     Record(e);
+}
+
+void DodgeballGame::ClearMessage() {
+    message = {};
+    messageUntil = 0.0f;
+    Record(MatchEvent::Of(MatchEvent::Kind::Message));
 }
 
 void DodgeballGame::Blow(MatchEvent::Call call) {
@@ -340,8 +320,60 @@ void DodgeballGame::Record(MatchEvent::Kind kind, glm::vec3 position, const Athl
     events.Push(e);
 }
 
+void DodgeballGame::RecordPause(bool paused) {
+    MatchEvent e = MatchEvent::Of(MatchEvent::Kind::Pause);
+    e.On = paused;
+    Record(e);
+}
+
+void DodgeballGame::RecordFootsteps(const Athlete& athlete, bool leftWasPlanted, bool rightWasPlanted) {
+    const AthleteView& figure = *athlete.View;
+    const bool planted[2] = {!leftWasPlanted && figure.LeftFootPlanted(),
+                             !rightWasPlanted && figure.RightFootPlanted()};
+    for (int foot = 0; foot < 2; ++foot) {
+        if (!planted[foot]) continue;
+        const glm::vec3 at = foot == 0 ? figure.LeftFootContactWorldPosition() : figure.RightFootContactWorldPosition();
+        MatchEvent e = MatchEvent::Of(MatchEvent::Kind::Footstep, at);
+        e.Athlete = static_cast<std::int8_t>(athlete.Slot());
+        e.Team = athlete.Team;
+        e.Controlled = &athlete == controlled;
+        e.Count = foot;
+        e.Speed = glm::length(athlete.Velocity);
+        Record(e);
+    }
+}
+
+void DodgeballGame::RecordTension() {
+    const int tension = CrowdTension(*rules);
+    if (tension == tensionRecorded) return;
+    tensionRecorded = tension;
+    MatchEvent e = MatchEvent::Of(MatchEvent::Kind::Tension);
+    e.Count = tension;
+    Record(e);
+}
+
+void DodgeballGame::RecordEnds() {
+    MatchEvent e = MatchEvent::Of(MatchEvent::Kind::Ends);
+    e.On = rules->TeamsSwapped();
+    Record(e);
+}
+
+void DodgeballGame::AddEventListener(MatchEventListener* listener) {
+    if (!listener || std::find(listeners.begin(), listeners.end(), listener) != listeners.end()) return;
+    auto free = std::find(listeners.begin(), listeners.end(), nullptr);
+    if (free == listeners.end()) throw std::length_error("A match takes at most four event listeners.");
+    *free = listener;
+}
+
+void DodgeballGame::RemoveEventListener(MatchEventListener* listener) {
+    for (MatchEventListener*& l : listeners)
+        if (l == listener) l = nullptr;
+}
+
 void DodgeballGame::PresentEvents() {
-    if (presenter) presenter->Present(events.Items());
+    if (!events.Empty())
+        for (MatchEventListener* listener : listeners)
+            if (listener) listener->OnEvents(events.Items(), now);
     events.Clear();
 }
 

@@ -8,21 +8,19 @@
 
 namespace Dodgeball {
 
+OptionalTeam DodgeballGame::ControllingTeam(const Ball& b) const {
+    if (b.Holder && Alive(*b.Holder)) return b.Holder->Team;
+    if (b.Retriever && b.RetrievalStage == 1) return b.Retriever->Team;
+    const glm::vec3 p = b.Position();
+    const bool moving = b.InFlight || b.Live || b.RetrievalStage == 2 || glm::dot(b.Velocity, b.Velocity) >= 0.04f;
+    if (moving || std::abs(p.z) <= Court::CentreLineHalfWidth) return std::nullopt;
+    return OnSide(p, TeamSide::Blue) ? TeamSide::Blue : TeamSide::Coral;
+}
+
 void DodgeballGame::UpdatePossession() {
     int blue = 0, coral = 0;
     for (const Ball& b : balls) {
-        OptionalTeam side;
-        if (b.Holder && Alive(*b.Holder)) {
-            side = b.Holder->Team;
-        } else if (b.Retriever && b.RetrievalStage == 1) {
-            side = b.Retriever->Team;
-        } else {
-            const glm::vec3 p = b.Position();
-            const bool moving =
-                b.InFlight || b.Live || b.RetrievalStage == 2 || glm::dot(b.Velocity, b.Velocity) >= 0.04f;
-            if (!moving && std::abs(p.z) > Court::CentreLineHalfWidth)
-                side = OnSide(p, TeamSide::Blue) ? TeamSide::Blue : TeamSide::Coral;
-        }
+        const OptionalTeam side = ControllingTeam(b);
         if (side == TeamSide::Blue) ++blue;
         if (side == TeamSide::Coral) ++coral;
     }

@@ -1,11 +1,8 @@
 // DodgeballGame court set-ups: the line-up before a set, the physical ball reset, clearing a ball and an
 // athlete's action.
-#include "arena/ArenaView.h"
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
 #include "common/Math.h"
-#include "feedback/MatchFeedback.h"
-#include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/CourtFormation.h"
@@ -55,17 +52,8 @@ void DodgeballGame::PrepareCourt(bool resetRules) {
     target = &players[7];
     if (preparedHalf != rules->HalfNumber() || retrievers.empty()) {
         CreateRetrievers();
-        // The arena turns with the mirrored camera, so the second half looks like the first from the other end.
-        ArenaView::FaceEnds(Owner().OwnerScene(), rules->TeamsSwapped());
-        if (camera) {
-            ArenaView::FrameCamera(camera);
-            if (rules->TeamsSwapped()) {
-                SceneObject& c = camera->Owner();
-                const glm::vec3 p = c.Position();
-                c.SetPositionAndRotation({-p.x, p.y, -p.z}, Math::AngleAxis(180.0f, Math::Up()) * c.Rotation());
-            }
-        }
-        if (feedback) feedback->ResetCameraPose();
+        // The camera mirrors for the second half and the arena turns with it.
+        RecordEnds();
     }
     preparedHalf = rules->HalfNumber();
     RefreshHud();
@@ -79,12 +67,16 @@ void DodgeballGame::PrepareBallReset(BallResetReason reason) {
     if (reason == BallResetReason::BurdenViolation && v) {
         BurdenViolations += 1;
         int k = 0;
+        // Every ball the burden counted against the team goes, those resting in its half too: a team that
+        // leaves its balls on the floor instead of throwing would otherwise be burdened again at once, and a
+        // lone athlete who never picks them up would stall the set for ever.
         for (Ball& b : balls) {
-            Athlete* holder = b.Holder;
-            if (!holder || holder->Team != *v || !Alive(*holder)) continue;
-            holder->QueuedBall = nullptr;
-            holder->Held = nullptr;
-            holder->View->SetHolding(false);
+            if (ControllingTeam(b) != *v) continue;
+            if (Athlete* holder = b.Holder) {
+                holder->QueuedBall = nullptr;
+                holder->Held = nullptr;
+                holder->View->SetHolding(false);
+            }
             ClearBall(b);
             const TeamSide receiver = OtherTeam(*v);
             b.Team = receiver;

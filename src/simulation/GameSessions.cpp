@@ -1,6 +1,5 @@
 // DodgeballGame sessions: the main menu, a match, the tutorial and the results, the moves between them, the
 // difficulty with its stored preference and the counters the results card reports.
-#include "feedback/MatchFeedback.h"
 #include "platform/device/Preferences.h"
 #include "simulation/DodgeballGame.h"
 
@@ -12,7 +11,7 @@ void DodgeballGame::InitializeSession() {
     // A game without a store (headless) keeps whatever difficulty its owner set.
     if (store) SetDifficulty(static_cast<GameDifficulty>(std::clamp(store->GetInt(DifficultyPreferenceKey, 1), 0, 2)));
     if (store) SetMatchLength(static_cast<MatchLength>(std::clamp(store->GetInt(MatchLengthPreferenceKey, 0), 0, 1)));
-    if (feedback) feedback->SetPaused(true);
+    RecordPause(true);
     BeginSessionCounters();
 }
 
@@ -45,9 +44,8 @@ void DodgeballGame::ReturnToMenu() {
     rules->ResetMatch();
     PrepareCourt(true);
     BeginSessionCounters();
-    message = {};
-    messageUntil = 0.0f;
-    if (feedback) feedback->SetPaused(true);
+    ClearMessage();
+    RecordPause(true);
     RefreshHud();
 }
 
@@ -106,9 +104,8 @@ GameDifficulty DodgeballGame::DifficultyOf(TeamSide team) const {
 void DodgeballGame::UpdateSession() {
     if (Session == SessionPhase::Match && rules->MatchComplete()) {
         Session = SessionPhase::Results;
-        // The last set's whistle and cheer are heard before the sound pauses for the results.
-        PresentEvents();
-        if (feedback) feedback->SetPaused(true);
+        // Recorded after the last set's whistle and cheer, so they are heard before the sound pauses.
+        RecordPause(true);
         RefreshHud();
         return;
     }

@@ -346,6 +346,17 @@ void DodgeballGame::Restore(const MatchState& s) {
     ThreatsAnswered = s.ThreatsAnswered;
     ThreatsDecided = s.ThreatsDecided;
     ThreatReactions = s.ThreatReactions;
+    // The presentation catches up with the restored match: its ends, its message, the crowd and the sound's pause.
+    RecordEnds();
+    MatchEvent said = MatchEvent::Of(MatchEvent::Kind::Message);
+    if (now < messageUntil) {
+        said.Text = message;
+        said.Seconds = messageUntil - now;
+    }
+    Record(said);
+    tensionRecorded = -1;
+    RecordTension();
+    RecordPause(Paused || Session == SessionPhase::MainMenu || Session == SessionPhase::Results);
     RefreshHud();
 }
 

@@ -73,8 +73,7 @@ void DodgeballGame::PrepareTutorialLesson(int step) {
     lessonCatches = CatchesMade;
     lessonDodges = DodgesMade;
     tutorialIncoming = nullptr;
-    message = {};
-    messageUntil = 0.0f;
+    ClearMessage();
     tutorialNextBallAt = now + FirstBallSeconds;
     if (step == 4) Say("TRAINING COMPLETE", 2.0f);
     RefreshHud();

@@ -1,7 +1,6 @@
 // DodgeballGame whistles: the start of a set, timeouts, continuing after a break and restarting the match.
 #include "athlete/AthleteView.h"
 #include "common/Court.h"
-#include "feedback/MatchFeedback.h"
 #include "simulation/DodgeballGame.h"
 
 #include <cmath>
@@ -13,7 +12,7 @@ bool DodgeballGame::StartWhistle() {
     if (Session == SessionPhase::MainMenu) {
         Session = SessionPhase::Match;
         BeginSessionCounters();
-        if (feedback) feedback->SetPaused(false);
+        RecordPause(false);
     }
     readyWhistleAt = -1.0f;
     ingressUntil = now + 0.4f;
@@ -25,7 +24,7 @@ bool DodgeballGame::StartWhistle() {
 void DodgeballGame::RequestTeamTimeout() {
     if (rules->Phase() != MatchPhase::Playing || !rules->TimeoutAvailable(TeamSide::Blue)) return;
     Paused = false;
-    if (feedback) feedback->SetPaused(false);
+    RecordPause(false);
     timeoutRequested = HasUnresolvedAction();
     if (!timeoutRequested && rules->RequestTimeout(TeamSide::Blue)) Blow(MatchEvent::Call::Timeout);
     Say(timeoutRequested ? "TIMEOUT REQUESTED — FINISH THE PLAY" : "BLUE TIMEOUT", 2.0f);
@@ -60,7 +59,7 @@ void DodgeballGame::Restart() {
     tutorialStep = -1;
     BeginSessionCounters();
     Paused = false;
-    if (feedback) feedback->SetPaused(false);
+    RecordPause(false);
     rules->ResetMatch();
     PrepareCourt(true);
     Say("REGULATION FOAM MATCH", 2.0f);

@@ -3,11 +3,15 @@
 // save is reported once, moved aside and not offered; a finished match offers its replay, which plays untouched by
 // the fingers.
 #include "GameShell.h"
+#include "ShellInput.h"
 
 #include "hud/MobileHud.h"
 #include "platform/backend/GlTestContext.h"
+#include "platform/backend/headless/HeadlessPlatform.h"
 #include "platform/device/DataFolder.h"
 #include "platform/device/Log.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiElement.h"
 #include "session/MatchKeeper.h"
 #include "session/MatchSave.h"
 #include "simulation/DodgeballGame.h"
@@ -108,6 +112,48 @@ TEST_F(KeptMatchTest, MatchKilledInTheBackgroundResumesOnItsPauseCard) {
     EXPECT_FALSE(second->Hud().ResumeOffered());
 }
 
+// The platform's own events, as Android's SDL sends them: the app going to the background, or being ended, saves the
+// match through the shell's input before anything else can happen; the next start offers it.
+TEST_F(KeptMatchTest, ThePlatformGoingToTheBackgroundOrEndingTheAppSavesTheMatch) {
+    struct Case {
+        const char* Name;
+        std::function<void(HeadlessPlatform&)> Report;
+        bool LoopGoesOn;
+    };
+    const Case cases[] = {
+        {"background", [](HeadlessPlatform& p) { p.PushApplicationPause(true); }, true},
+        {"terminating", [](HeadlessPlatform& p) { p.PushApplicationTerminating(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        float clock = 0.0f;
+        {
+            auto shell = Launch();
+            HeadlessPlatform platform(DrawableSize{Width, Height, 0, 0, Width, Height});
+            ShellInput input(*shell, platform);
+            ASSERT_TRUE(shell->Tap("Start match"));
+            ASSERT_TRUE(FramesUntil(*shell, 900, [&] { return shell->State().Phase == MatchPhase::Playing; }));
+            Frames(*shell, 30);
+            // Whatever the clock saved so far goes: only the event may write the save looked for.
+            std::filesystem::remove(SaveFile());
+            c.Report(platform);
+            EXPECT_EQ(platform.PumpEvents(), c.LoopGoesOn);
+            ASSERT_TRUE(std::filesystem::exists(SaveFile()));
+            clock = shell->Game().SimulationTime();
+            // Killed right after: no closing.
+        }
+        auto next = Launch();
+        ASSERT_TRUE(next->Hud().ResumeOffered());
+        ASSERT_TRUE(next->Tap("Resume match"));
+        Frames(*next, 2);
+        EXPECT_EQ(next->State().Session, SessionPhase::Match);
+        EXPECT_TRUE(next->State().Paused);
+        EXPECT_EQ(next->Game().SimulationTime(), clock);
+        next.reset();
+        std::filesystem::remove_all(folder);
+    }
+}
+
 TEST_F(KeptMatchTest, PlayIsSavedEveryFewSecondsAndANewMatchForgetsTheSave) {
     auto shell = Launch();
     ASSERT_TRUE(shell->Tap("Start match"));
@@ -175,6 +221,98 @@ TEST_F(KeptMatchTest, FinishedMatchOffersItsReplayWhichTheFingersCannotTouch) {
     EXPECT_FALSE(shell->ReplayPlaying());
     EXPECT_EQ(shell->State().Session, SessionPhase::Results);
     EXPECT_TRUE(shell->Hud().ReplayOffered());
+}
+
+// A phone has no P, F or Escape: the replay's bar does what they do, by finger, and nothing reaches the match.
+TEST_F(KeptMatchTest, TheReplaysBarPausesRunsFourTimesAsFastAndLeavesByFinger) {
+    auto shell = Launch();
+    ASSERT_TRUE(shell->DriveTo("results"));
+    Frames(*shell, 2);
+    EXPECT_FALSE(shell->Hud().ReplayControlsShown());
+    ASSERT_TRUE(shell->Tap("Watch replay"));
+    Frames(*shell, 2);
+    ASSERT_TRUE(shell->ReplayPlaying());
+    ASSERT_TRUE(shell->Hud().ReplayControlsShown());
+    const int throws = shell->Game().SessionThrows();
+    // A finger down and up on a button of the bar, in window pixels (origin top-left).
+    const auto press = [&](const char* name) {
+        shell->Canvas().Layout();
+        const UiElement* button = shell->Canvas().Root().FindDescendant(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->ActiveInHierarchy()) << name;
+        const glm::vec2 c = button->ScreenRect().Centre();
+        shell->PointerDown(5, c.x, static_cast<float>(Height) - c.y);
+        shell->PointerMove(5, c.x + 1, static_cast<float>(Height) - c.y);
+        shell->PointerUp(5, c.x + 1, static_cast<float>(Height) - c.y);
+    };
+    const auto advance = [&](int frames) {
+        const float before = shell->Game().SimulationTime();
+        Frames(*shell, frames);
+        return shell->Game().SimulationTime() - before;
+    };
+    const float realTime = advance(30);
+    EXPECT_GT(realTime, 0.0f);
+    press("Replay speed");
+    EXPECT_FLOAT_EQ(shell->ReplaySpeed(), GameShell::FastReplaySpeed);
+    EXPECT_NEAR(advance(30), 4.0f * realTime, DodgeballGame::StepSeconds * 2);
+    press("Replay pause");
+    EXPECT_TRUE(shell->ReplayPaused());
+    EXPECT_EQ(advance(30), 0.0f);
+    press("Replay pause");
+    EXPECT_FALSE(shell->ReplayPaused());
+    press("Replay speed");
+    EXPECT_FLOAT_EQ(shell->ReplaySpeed(), 1.0f);
+    EXPECT_NEAR(advance(30), realTime, DodgeballGame::StepSeconds * 2);
+    EXPECT_EQ(shell->Game().SessionThrows(), throws);
+    EXPECT_FALSE(shell->ReplayPaused()) << "a press on the bar is not also a tap that pauses";
+    press("Replay leave");
+    Frames(*shell, 2);
+    EXPECT_FALSE(shell->ReplayPlaying());
+    EXPECT_FALSE(shell->Hud().ReplayControlsShown());
+    EXPECT_EQ(shell->State().Session, SessionPhase::Results);
+}
+
+TEST_F(KeptMatchTest, FinishedMatchsReplayIsOfferedOnTheMenuAfterARestart) {
+    {
+        auto shell = Launch();
+        ASSERT_TRUE(shell->DriveTo("results"));
+        Frames(*shell, 2);
+        // Not on the menu's row while the results card shows.
+        EXPECT_FALSE(shell->Canvas().Root().FindDescendant("Menu watch replay")->ActiveInHierarchy());
+    }
+    auto shell = Launch();
+    EXPECT_EQ(shell->State().Session, SessionPhase::MainMenu);
+    ASSERT_TRUE(shell->Hud().ReplayOffered());
+    ASSERT_TRUE(shell->Keeper()->LastReplay().has_value());
+    ASSERT_TRUE(shell->Tap("Menu watch replay"));
+    Frames(*shell, 30);
+    ASSERT_TRUE(shell->ReplayPlaying());
+    EXPECT_EQ(shell->State().Session, SessionPhase::Match);
+    EXPECT_GT(shell->Game().SimulationTime(), 0.0f);
+    // Left early, it hands back the menu, the replay still offered.
+    shell->StopReplay();
+    Frames(*shell, 2);
+    EXPECT_EQ(shell->State().Session, SessionPhase::MainMenu);
+    EXPECT_TRUE(shell->Hud().ReplayOffered());
+}
+
+TEST_F(KeptMatchTest, ReplayThatCannotBeWatchedIsMovedAsideAndNotOffered) {
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / Replay::FileName;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "DBRP cut short";
+    }
+    Log::Capture log;
+    auto shell = Launch();
+    EXPECT_FALSE(shell->Hud().ReplayOffered());
+    EXPECT_FALSE(shell->Tap("Menu watch replay"));
+    int warnings = 0;
+    for (const std::string& w : log.Warnings())
+        warnings += w.rfind(MatchKeeper::ReplayRejectedWarning, 0) == 0;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(std::filesystem::exists(folder / (std::string(Replay::FileName) + ".rejected")));
 }
 
 } // namespace

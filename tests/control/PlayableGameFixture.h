@@ -3,7 +3,6 @@
 // rectangles and by frames of an injected real-time clock, with its own preference store.
 #include "athlete/AthleteView.h"
 #include "control/MatchControllers.h"
-#include "control/MobileGameHud.h"
 #include "hud/ArabicUiText.h"
 #include "hud/MobileHud.h"
 #include "platform/device/Assets.h"
@@ -14,6 +13,8 @@
 #include "platform/text/FontAssets.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
+#include "present/MatchPresentation.h"
+#include "present/MobileGameHud.h"
 #include "simulation/DodgeballGame.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ protected:
     // A fresh game whose store holds the given difficulty (none: no stored value).
     void Build(std::optional<int> storedDifficulty) {
         gameHud.reset();
+        presentation.reset();
         scene.reset();
         canvas.reset();
         const auto file =
@@ -62,8 +64,8 @@ protected:
         setup.Presentation = false;
         setup.Seed = 1234;
         setup.Store = store.get();
-        setup.HeadlessCamera = true;
         game = &DodgeballGame::Create(*scene, setup);
+        presentation = std::make_unique<MatchPresentation>(*scene, *game, MatchPresentation::CameraOnly());
         controllers.InstallOn(*game);
         gameHud = std::make_unique<MobileGameHud>(*hud, *game);
         game->Initialize();
@@ -72,6 +74,7 @@ protected:
 
     void TearDown() override {
         gameHud.reset();
+        presentation.reset();
         scene.reset();
         canvas.reset();
     }
@@ -163,6 +166,7 @@ protected:
     MobileHud* hud = nullptr;
     MatchControllers controllers;
     DodgeballGame* game = nullptr;
+    std::unique_ptr<MatchPresentation> presentation;
     std::unique_ptr<MobileGameHud> gameHud;
 };
 

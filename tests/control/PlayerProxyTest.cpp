@@ -1,5 +1,6 @@
 // Player proxies: their human limits over many seeded decisions, the idle one's silence, their throws through the
-// very swipe path a finger takes, and a short seeded ladder cell played to the end of a set, twice.
+// very swipe path a finger takes, a short seeded ladder cell played to the end of a set, twice, and a short match
+// with an idle player played to its end.
 #include "PlayableGameFixture.h"
 
 #include "control/GameTouchCommands.h"
@@ -212,6 +213,25 @@ TEST(ProxyLadderCell, ASeededSetPlaysOutTheSameTwice) {
     EXPECT_EQ(a.Hits, b.Hits);
     EXPECT_EQ(a.Dodges, b.Dodges);
     EXPECT_EQ(a.ThreatsMissed, b.ThreatsMissed);
+}
+
+// Put the phone down and the match still ends: this seed once left the idle athlete Blue's last, burdened by the
+// balls lying behind him and never forfeiting them, until the time limit.
+TEST(ProxyMatchIdle, AMatchWithAnIdlePlayerEnds) {
+    AthleteView::SetModelInstantiator({});
+    Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
+    Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
+    ProxyMatch::Settings s;
+    s.Seed = 8;
+    s.Difficulty = GameDifficulty::Easy;
+    s.Player = Kind::Idle;
+    s.Length = MatchLength::Short;
+    // Two 5-minute halves, a minute's halftime and the sets' overtime come to well under this.
+    s.MaxSeconds = 3600.0;
+    const ProxyMatch::Result r = ProxyMatch::Run(s);
+    EXPECT_TRUE(r.Complete) << "stopped at " << r.Seconds << " s, " << r.BlueScore << "-" << r.CoralScore;
+    EXPECT_NE(r.BlueScore, r.CoralScore);
+    EXPECT_EQ(r.Throws + r.Dodges + r.CatchWindows + r.Switches, 0) << "the idle player touched nothing";
 }
 
 } // namespace

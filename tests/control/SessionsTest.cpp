@@ -2,6 +2,7 @@
 // the difficulty and its stored preference, and the burden clock held during lessons.
 #include "PlayableGameFixture.h"
 
+#include "feedback/MatchFeedback.h"
 #include "hud/MobileHud.h"
 
 #include <algorithm>
@@ -29,6 +30,43 @@ protected:
         return FramesUntil([&] { return game->TutorialStep() != step; }, mostSeconds);
     }
 };
+
+// The pause card's caption of a preference button.
+std::string Caption(UiElement* button) {
+    UiElement* caption = button ? button->FindDescendant("Caption") : nullptr;
+    return caption && caption->Text() ? caption->Text()->Text() : std::string();
+}
+
+TEST_F(Sessions, ThePauseCardStartsFromTheStoredPreferencesAndItsTogglesReachTheFeedback) {
+    store->SetInt(MatchFeedback::HapticsPreferenceKey, 0);
+    MatchFeedback& feedback = MatchFeedback::Create(*scene, nullptr, {nullptr, nullptr, store.get(), {}, nullptr});
+    gameHud = std::make_unique<MobileGameHud>(*hud, *game, &feedback);
+    StartPlay();
+    Tap("Pause");
+    ASSERT_TRUE(game->Paused);
+    EXPECT_EQ(Caption(Find("Haptics preference")), Shown("HAPTICS OFF"));
+    EXPECT_EQ(Caption(Find("Sound preference")), Shown("SOUND ON"));
+    Tap("Haptics preference");
+    EXPECT_TRUE(feedback.HapticsEnabled());
+    EXPECT_EQ(store->GetInt(MatchFeedback::HapticsPreferenceKey, 0), 1);
+    EXPECT_EQ(Caption(Find("Haptics preference")), Shown("HAPTICS ON"));
+    Tap("Sound preference");
+    EXPECT_FALSE(feedback.SoundEnabled());
+    EXPECT_EQ(Caption(Find("Sound preference")), Shown("SOUND OFF"));
+}
+
+TEST_F(Sessions, TheMessageLineShowsWhatTheMatchSaysForAsLongAsItSaysIt) {
+    StartPlay();
+    for (auto& a : game->Players())
+        a.ThinkAt = 1e9f;
+    game->Say("TEAM PASS", 0.9f);
+    Frames(1);
+    EXPECT_EQ(Text("Message"), Shown("TEAM PASS"));
+    Seconds(0.6f);
+    EXPECT_EQ(Text("Message"), Shown("TEAM PASS"));
+    Seconds(0.5f);
+    EXPECT_EQ(Text("Message"), "");
+}
 
 TEST_F(Sessions, MenuToMatchToResultsAndBackCountsTheNewMatchOnly) {
     EXPECT_EQ(game->Session, SessionPhase::MainMenu);

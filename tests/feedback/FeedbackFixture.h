@@ -1,9 +1,9 @@
 #pragma once
 // A feedback component on its own scene with a mixer, a manual real-time clock, a preference store in a
-// temporary folder and a fake Android bridge that records the haptic ticks.
+// temporary folder and the headless platform, which records the haptic ticks.
 #include "feedback/MatchFeedback.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/device/AndroidBridge.h"
+#include "platform/backend/headless/HeadlessPlatform.h"
 #include "platform/device/Log.h"
 #include "platform/device/ManualClock.h"
 #include "platform/device/Preferences.h"
@@ -21,23 +21,6 @@
 
 namespace Dodgeball {
 
-class FakeBridge : public AndroidBridge {
-public:
-    bool Activity = true;
-    bool FailPosting = false;
-    std::vector<int> Ticks;
-
-    bool HasActivity() const override { return Activity; }
-    void RunOnUiThread(std::function<void()> action) override {
-        if (FailPosting) throw std::runtime_error("post failed");
-        action();
-    }
-    void PerformHapticFeedback(int constant) override { Ticks.push_back(constant); }
-    DisplayMode CurrentDisplayMode() override { return {}; }
-    std::vector<DisplayMode> SupportedDisplayModes() override { return {}; }
-    void SetPreferredDisplayMode(int, float) override {}
-};
-
 class MatchFeedbackTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,16 +30,16 @@ protected:
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         store = std::make_unique<Preferences>(folder / "prefs.json");
-        AndroidBridge::SetCurrent(&bridge);
         cameraObject = &scene.CreateObject("Camera");
         camera = &cameraObject->AddComponent<Camera>();
     }
-    void TearDown() override {
-        AndroidBridge::SetCurrent(nullptr);
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 
-    MatchFeedback& Make() { return MatchFeedback::Create(scene, camera, {&mixer, &clock, store.get(), {}}); }
+    MatchFeedback& Make() { return MatchFeedback::Create(scene, camera, {&mixer, &clock, store.get(), {}, &platform}); }
+    // The haptic ticks asked of the platform so far.
+    const std::vector<HapticPulse>& Ticks() const { return platform.HapticLog(); }
+    static constexpr HapticPulse Light = HapticPulse::Light;
+    static constexpr HapticPulse Strong = HapticPulse::Strong;
     // One-shots sounding now (the murmur and the tense crowd loop are always two voices).
     int OneShots() {
         float sample = 0;
@@ -75,7 +58,7 @@ protected:
     std::unique_ptr<Preferences> store;
     ManualClock clock{10.0};
     AudioMixer mixer{22050};
-    FakeBridge bridge;
+    HeadlessPlatform platform;
     Scene scene;
     SceneObject* cameraObject = nullptr;
     Camera* camera = nullptr;

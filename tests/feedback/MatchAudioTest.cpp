@@ -20,6 +20,7 @@
 #include "platform/device/Preferences.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
+#include "present/MatchPresentation.h"
 #include "simulation/DodgeballGame.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ struct RenderOptions {
     bool PastFirstPoint = true;
     double MostSeconds = 400.0;
     // Called after every frame's update.
-    std::function<void(DodgeballGame&, int frame)> AfterFrame;
+    std::function<void(DodgeballGame&, MatchFeedback*, int frame)> AfterFrame;
     // Play on until the results (bounded by MostSeconds), keeping no mix but handing each frame's samples,
     // with the index of the first, to Heard.
     bool WholeMatch = false;
@@ -138,17 +139,22 @@ Rendering Render(const RenderOptions& options) {
     ScriptedPlayer player;
     DodgeballGame::Setup setup;
     setup.Presentation = false;
-    setup.HeadlessCamera = true;
     setup.Seed = Seed;
     setup.Store = &store;
-    setup.RealTime = &clock;
-    setup.Mixer = options.Sound ? &mixer : nullptr;
     DodgeballGame& game = DodgeballGame::Create(scene, setup);
     MatchControllers controllers;
     controllers.InstallOn(game);
     game.SetHud(&player);
+    // Sound without pictures: the camera and the feedback, fed the match's events.
+    MatchPresentation::Options sound = MatchPresentation::CameraOnly();
+    sound.Mixer = options.Sound ? &mixer : nullptr;
+    sound.RealTime = &clock;
+    sound.Store = &store;
+    sound.Seed = Seed;
+    MatchPresentation presentation(scene, game, sound);
     game.Initialize();
-    if (MatchFeedback* feedback = game.Feedback()) {
+    presentation.Attach();
+    if (MatchFeedback* feedback = presentation.Feedback()) {
         feedback->SetBusGain(MatchFeedback::Bus::Events, options.BusGains[0]);
         feedback->SetBusGain(MatchFeedback::Bus::Murmur, options.BusGains[1]);
         feedback->SetBusGain(MatchFeedback::Bus::Crowd, options.BusGains[2]);
@@ -167,7 +173,7 @@ Rendering Render(const RenderOptions& options) {
         clock.Set(10.0 + static_cast<double>(frame + 1) / FramesPerSecond);
         player.Play(game, frame);
         scene.Update(1.0f / FramesPerSecond);
-        if (options.AfterFrame) options.AfterFrame(game, frame);
+        if (options.AfterFrame) options.AfterFrame(game, presentation.Feedback(), frame);
         const size_t now = total;
         const MatchRules& rules = game.Rules();
         if (phase == MatchPhase::Ready && rules.Phase() == MatchPhase::Playing) {
@@ -358,8 +364,8 @@ TEST(MatchAudio, TheSoundToggleSilencesTheWholeMatchAndBringsItBack) {
     RenderOptions options;
     options.MinimumSeconds = 26.0;
     options.PastFirstPoint = false;
-    options.AfterFrame = [&](DodgeballGame& game, int frame) {
-        if (frame == offAt || frame == onAt) game.ToggleSound(); // the pause card's button
+    options.AfterFrame = [&](DodgeballGame&, MatchFeedback* feedback, int frame) {
+        if (frame == offAt || frame == onAt) feedback->ToggleSound(); // the pause card's button
     };
     const Rendering r = Render(options);
     const size_t off = At(static_cast<double>(offAt) / FramesPerSecond);
@@ -390,7 +396,7 @@ TEST(MatchAudio, AWholeMatchBlowsALongWhistleAtHalftimeAndAtTheEndAndShortOnesOt
     options.MostSeconds = 3.0 * 3600.0;
     MatchPhase before = MatchPhase::Ready;
     int points = 0;
-    options.AfterFrame = [&](DodgeballGame& game, int frame) {
+    options.AfterFrame = [&](DodgeballGame& game, MatchFeedback*, int frame) {
         const MatchRules& rules = game.Rules();
         const size_t now = At(static_cast<double>(frame) / FramesPerSecond);
         const int score = rules.Score(TeamSide::Blue) + rules.Score(TeamSide::Coral);

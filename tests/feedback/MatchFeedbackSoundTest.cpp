@@ -126,11 +126,11 @@ TEST_F(MatchFeedbackSound, TwoPlaysOfTheSameClipDifferInPitchAndLevelWithinTheir
     EXPECT_LT(loudest - quietest, 3.2) << "within +-1.5 dB";
 }
 
-TEST_F(MatchFeedbackSound, ConsecutiveFootstepsAlternateFeet) {
+TEST_F(MatchFeedbackSound, EachFootHasItsOwnStep) {
     MatchFeedback& feedback = EventsOnly();
     std::vector<std::vector<float>> steps;
     for (int i = 0; i < 4; ++i) {
-        feedback.Step({0, 0, 0}, 3.0f);
+        feedback.Footstep({0, 0, 0}, i % 2 == 1, 3.0f);
         auto heard = Listen(feedback, 0.4);
         // From its first sound on (the master stage delays the mix by its look-ahead).
         const auto first = std::find_if(heard.begin(), heard.end(), [](float x) { return std::fabs(x) > 1e-6f; });

@@ -86,33 +86,33 @@ TEST_F(MatchFeedbackTest, MomentsPlayTheirSoundsGlintsAndTicks) {
         void (*Call)(MatchFeedback&);
         int Sounds;
         int Glints;
-        std::vector<int> Ticks;
+        std::vector<HapticPulse> Ticks;
     };
     const glm::vec3 p{1, 1, 2};
     static glm::vec3 at;
     at = p;
     const Case cases[] = {
-        {"throw selected", [](MatchFeedback& f) { f.Throw(at, true); }, 1, 3, {3}},
+        {"throw selected", [](MatchFeedback& f) { f.Throw(at, true); }, 1, 3, {Light}},
         {"throw other", [](MatchFeedback& f) { f.Throw(at, false); }, 1, 3, {}},
-        {"catch blue", [](MatchFeedback& f) { f.Catch(at, true); }, 1, 10, {1}},
+        {"catch blue", [](MatchFeedback& f) { f.Catch(at, true); }, 1, 10, {Strong}},
         {"catch coral", [](MatchFeedback& f) { f.Catch(at, false); }, 1, 10, {}},
-        {"hit controlled", [](MatchFeedback& f) { f.Hit(at, true); }, 1, 6, {1}},
+        {"hit controlled", [](MatchFeedback& f) { f.Hit(at, true); }, 1, 6, {Strong}},
         {"hit other", [](MatchFeedback& f) { f.Hit(at, false); }, 1, 6, {}},
-        {"block selected", [](MatchFeedback& f) { f.Block(at, true); }, 1, 5, {3}},
-        {"dodge selected", [](MatchFeedback& f) { f.Dodge(at, true); }, 1, 1, {3}},
+        {"block selected", [](MatchFeedback& f) { f.Block(at, true); }, 1, 5, {Light}},
+        {"dodge selected", [](MatchFeedback& f) { f.Dodge(at, true); }, 1, 1, {Light}},
         {"dodge other", [](MatchFeedback& f) { f.Dodge(at, false); }, 0, 0, {}},
         {"bounce", [](MatchFeedback& f) { f.Bounce(at); }, 1, 1, {}},
-        {"point blue", [](MatchFeedback& f) { f.Point(true); }, 1, 0, {1}},
+        {"point blue", [](MatchFeedback& f) { f.Point(true); }, 1, 0, {Strong}},
         {"point coral", [](MatchFeedback& f) { f.Point(false); }, 1, 0, {}},
     };
     for (const Case& c : cases) {
         MatchFeedback& feedback = Make();
-        bridge.Ticks.clear();
+        platform.ClearHaptics();
         const int before = OneShots();
         c.Call(feedback);
         EXPECT_EQ(OneShots() - before, c.Sounds) << c.Name;
         EXPECT_EQ(ActiveGlints(feedback), c.Glints) << c.Name;
-        EXPECT_EQ(bridge.Ticks, c.Ticks) << c.Name;
+        EXPECT_EQ(Ticks(), c.Ticks) << c.Name;
         scene.Destroy(feedback.Owner());
     }
 }
@@ -207,11 +207,11 @@ TEST_F(MatchFeedbackTest, PausedSilencesFreezesAndLeavesThePoolUntouched) {
     EXPECT_FLOAT_EQ(feedback.Ambience().Volume(), 0.0f);
     EXPECT_EQ(feedback.Pulses()[0].Age, 0.0f); // frozen
     feedback.Catch({1, 1, 1}, true);
-    feedback.Step({0, 0, 0}, 3.0f);
+    feedback.Footstep({0, 0, 0}, false, 3.0f);
     EXPECT_EQ(ActiveGlints(feedback), 1);
     EXPECT_EQ(feedback.Cursor(), 1);
     EXPECT_EQ(OneShots(), before);
-    EXPECT_EQ(bridge.Ticks, std::vector<int>{1}); // the haptic is not a sound: it still ticks
+    EXPECT_EQ(Ticks(), std::vector<HapticPulse>{Strong}); // the haptic is not a sound: it still ticks
     feedback.SetPaused(false);
     feedback.LateUpdate(0.03f);
     EXPECT_FLOAT_EQ(feedback.Ambience().Volume(), MatchFeedback::AmbienceVolume);
@@ -226,38 +226,27 @@ TEST_F(MatchFeedbackTest, WithSoundOffNothingSoundsButGlintsAndHapticsGoOn) {
     feedback.Catch({0, 1, 0}, true);
     EXPECT_EQ(OneShots(), 0);
     EXPECT_EQ(ActiveGlints(feedback), 10);
-    EXPECT_EQ(bridge.Ticks.size(), 1u);
+    EXPECT_EQ(Ticks().size(), 1u);
     float out[64];
     mixer.Mix(out, 64);
     for (float s : out)
         EXPECT_EQ(s, 0.0f); // the ambience is silent too
 }
 
-TEST_F(MatchFeedbackTest, FootstepsFollowTheSpeed) {
+TEST_F(MatchFeedbackTest, FootstepsSoundWherePlantedAboveWalkingPace) {
     MatchFeedback& feedback = Make();
-    feedback.Step({0, 0, 0}, 0.5f);
+    feedback.Footstep({0, 0, 0}, false, 0.5f); // settling on the spot
+    feedback.Footstep({0, 0, 0}, true, NAN);
     EXPECT_EQ(OneShots(), 0);
     EXPECT_EQ(ActiveGlints(feedback), 0);
-    EXPECT_EQ(feedback.StepAt(), 0.0);
 
-    feedback.Step({1, 0.9f, 2}, 2.5f); // at 10 s
+    feedback.Footstep({1, 0.9f, 2}, false, 2.5f);
     EXPECT_EQ(OneShots(), 1);
     EXPECT_EQ(feedback.Pulses()[0].Node->Position(), glm::vec3(1, 0.085f, 2));
     EXPECT_EQ(feedback.Pulses()[0].Color, glm::vec4(0.95f, 0.86f, 0.7f, 0.42f));
-    EXPECT_NEAR(feedback.StepAt(), 10.295, 1e-6);
-    clock.Set(10.29);
-    feedback.Step({0, 0, 0}, 2.5f);
-    EXPECT_EQ(feedback.Cursor(), 1); // too soon
-    clock.Set(10.296);
-    feedback.Step({0, 0, 0}, 9.0f); // capped at 5 m/s: 0.21 s
+    feedback.Footstep({0, 0, 0}, true, MatchFeedback::StepMinimumSpeedMetresPerSecond); // walking pace sounds
     EXPECT_EQ(feedback.Cursor(), 2);
-    EXPECT_NEAR(feedback.StepAt(), 10.506, 1e-6);
-    clock.Set(11.0);
-    feedback.Step({0, 0, 0}, 0.6f); // walking pace starts at 0.6 m/s
-    EXPECT_NEAR(feedback.StepAt(), 11.0 + 0.38 - 0.17 * 0.12, 1e-6);
-    clock.Set(20.0);
-    feedback.Step({0, 0, 0}, NAN);
-    EXPECT_EQ(feedback.Cursor(), 3);
+    EXPECT_TRUE(Ticks().empty()); // steps are heard, not felt
 }
 
 TEST_F(MatchFeedbackTest, TheBurdenCountTicksOncePerNewSecondOfTheLastFive) {
@@ -287,14 +276,14 @@ TEST_F(MatchFeedbackTest, HapticTicksAreRateLimitedInRealTime) {
     feedback.Throw({0, 0, 0}, true);
     clock.Set(10.05);
     feedback.Throw({0, 0, 0}, true);
-    EXPECT_EQ(bridge.Ticks.size(), 1u);
+    EXPECT_EQ(Ticks().size(), 1u);
     clock.Set(10.1);
     feedback.Hit({0, 0, 0}, true);
-    EXPECT_EQ(bridge.Ticks, (std::vector<int>{3, 1}));
+    EXPECT_EQ(Ticks(), (std::vector<HapticPulse>{Light, Strong}));
     EXPECT_NEAR(feedback.HapticAt(), 10.19, 1e-9);
     clock.Set(10.19);
     feedback.Block({0, 0, 0}, true);
-    EXPECT_EQ(bridge.Ticks.size(), 3u);
+    EXPECT_EQ(Ticks().size(), 3u);
 }
 
 TEST_F(MatchFeedbackTest, HapticsOffOrUnavailableDropTheTickSilently) {
@@ -302,26 +291,24 @@ TEST_F(MatchFeedbackTest, HapticsOffOrUnavailableDropTheTickSilently) {
     const size_t warnings = log.Warnings().size();
     feedback.ToggleHaptics();
     feedback.Point(true);
-    EXPECT_TRUE(bridge.Ticks.empty());
+    EXPECT_TRUE(Ticks().empty());
     feedback.ToggleHaptics();
-    bridge.FailPosting = true;
-    EXPECT_NO_THROW(feedback.Point(true));
-    bridge.FailPosting = false;
-    bridge.Activity = false;
     clock.Set(11);
-    EXPECT_NO_THROW(feedback.Point(true));
-    EXPECT_TRUE(bridge.Ticks.empty());
-    AndroidBridge::SetCurrent(nullptr); // the desktop bridge: no activity at all
+    feedback.Point(true);
+    EXPECT_EQ(Ticks(), std::vector<HapticPulse>{Strong});
+    // A platform with no haptics to ask: the tick is dropped without a word.
+    MatchFeedback& without = MatchFeedback::Create(scene, camera, {&mixer, &clock, store.get(), {}, nullptr});
     clock.Set(12);
-    EXPECT_NO_THROW(feedback.Catch({0, 0, 0}, true));
-    EXPECT_EQ(log.Warnings().size(), warnings); // dropped without a word
+    EXPECT_NO_THROW(without.Catch({0, 0, 0}, true));
+    EXPECT_EQ(Ticks().size(), 1u);
+    EXPECT_EQ(log.Warnings().size(), warnings);
 }
 
 TEST_F(MatchFeedbackTest, WithoutAMixerOrCameraEverythingStillWorks) {
-    MatchFeedback& feedback = MatchFeedback::Create(scene, nullptr, {nullptr, &clock, store.get(), {}});
+    MatchFeedback& feedback = MatchFeedback::Create(scene, nullptr, {nullptr, &clock, store.get(), {}, &platform});
     feedback.Catch({0, 1, 0}, true);
     EXPECT_EQ(ActiveGlints(feedback), 10);
     feedback.LateUpdate(0.02f); // no camera: glints wait
     EXPECT_EQ(feedback.Pulses()[0].Age, 0.0f);
-    EXPECT_EQ(bridge.Ticks.size(), 1u);
+    EXPECT_EQ(Ticks().size(), 1u);
 }

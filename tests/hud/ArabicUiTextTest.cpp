@@ -251,7 +251,7 @@ TEST_F(ArabicUiTextTest, FormsMatchTheUnicodeDatabase) {
 
 TEST_F(ArabicUiTextTest, TranslationTable) {
     const auto table = ArabicUiText::Translations();
-    ASSERT_EQ(table.size(), 83u);
+    ASSERT_EQ(table.size(), 88u);
     EXPECT_TRUE(std::is_sorted(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.Key < b.Key; }));
     for (const auto& t : table)
         EXPECT_EQ(ArabicUiText::Translate(t.Key), t.Arabic) << t.Key;

@@ -67,6 +67,9 @@ struct HudFixture : ::testing::Test {
         Hud->TutorialNextPressed.Subscribe(count("Next"));
         Hud->ResumePressed.Subscribe(count("Resume"));
         Hud->WatchReplayPressed.Subscribe(count("Watch"));
+        Hud->ReplayPausePressed.Subscribe(count("Replay pause"));
+        Hud->ReplaySpeedPressed.Subscribe(count("Replay speed"));
+        Hud->ReplayLeavePressed.Subscribe(count("Replay leave"));
         Hud->DifficultySelected.Subscribe([this](int d) { Difficulties.push_back(d); });
         Hud->MatchLengthSelected.Subscribe([this](int d) { Lengths.push_back(d); });
         Hud->ThrowSwiped.Subscribe([this](glm::vec2 d) { Throws.push_back(d); });
@@ -102,10 +105,11 @@ struct HudFixture : ::testing::Test {
 TEST_F(HudFixture, DrawingOrderOfTheRootAndTheSafeArea) {
     Build();
     UiElement& root = Hud->Root();
-    ASSERT_EQ(root.ChildCount(), 3u);
+    ASSERT_EQ(root.ChildCount(), 4u);
     EXPECT_EQ(root.Child(0).Name, "Swipe court");
     EXPECT_EQ(root.Child(1).Name, "Safe area");
     EXPECT_EQ(root.Child(2).Name, "Pause overlay");
+    EXPECT_EQ(root.Child(3).Name, "Replay controls"); // over everything, while a replay plays
     const std::vector<std::string> expected = {
         "Match flow overlay",      "Scoreboard",      "Match status",    "Pause",
         "Floating touch controls", "Context message", "Session overlay", "Tutorial lesson",
@@ -135,7 +139,7 @@ TEST_F(HudFixture, StartsWithOverlaysHiddenAndTheScoreboardAtZero) {
     EXPECT_FALSE(Find("Context message").GroupFader()->BlocksRaycasts);
     // Texts pass through the Arabic display, e.g. the translated ready title.
     EXPECT_EQ(Find("Match phase title").Text()->Text(), ArabicUiText::Display("GET READY"));
-    EXPECT_EQ(Hud->Labels().size(), 41u); // every label, hidden ones included
+    EXPECT_EQ(Hud->Labels().size(), 45u); // every label, hidden ones included
     for (const UiText* label : Hud->Labels()) {
         EXPECT_TRUE(label->Bold);
         EXPECT_TRUE(label->Shadow);
@@ -296,6 +300,96 @@ TEST_F(HudFixture, ResumeAndReplayAreOfferedOnlyWhenThereIsOne) {
     // The captions are the translated, shaped texts.
     EXPECT_EQ(Find("Watch replay").FindDescendant("Caption")->Text()->Text(),
               ArabicUiText::Display("WATCH THE REPLAY"));
+}
+
+// The last finished match's replay on the menu: beside the tutorial, which gives up half its row, with or without
+// "resume" above; none of the buttons overlaps another, and it raises its event only on the menu while offered.
+TEST_F(HudFixture, MenuOffersTheKeptReplayBesideTheTutorial) {
+    Build();
+    Hud->RefreshSession(true, false, false, 1, -1, "", "");
+    Canvas.Layout();
+    EXPECT_FALSE(Find("Menu watch replay").ActiveInHierarchy());
+    const float tutorialWidth = Find("Start tutorial").ScreenRect().Width;
+    const auto apart = [](const UiRectangle& a, const UiRectangle& b) {
+        return a.X + a.Width <= b.X || b.X + b.Width <= a.X || a.Y + a.Height <= b.Y || b.Y + b.Height <= a.Y;
+    };
+    for (const bool resume : {false, true}) {
+        SCOPED_TRACE(resume ? "with resume" : "alone");
+        Hud->SetResumeOffered(resume);
+        Hud->SetReplayOffered(true);
+        Canvas.Layout();
+        ASSERT_TRUE(Find("Menu watch replay").ActiveInHierarchy());
+        const UiRectangle watch = Find("Menu watch replay").ScreenRect(),
+                          tutorial = Find("Start tutorial").ScreenRect(), start = Find("Start match").ScreenRect();
+        EXPECT_LT(tutorial.Width, tutorialWidth * 0.6f);
+        EXPECT_FLOAT_EQ(watch.Centre().y, tutorial.Centre().y);
+        EXPECT_TRUE(apart(watch, tutorial));
+        EXPECT_TRUE(apart(watch, start));
+        EXPECT_TRUE(apart(tutorial, start));
+        // The face and caption shrink with the touch area.
+        EXPECT_FLOAT_EQ(Find("Start tutorial").FindDescendant("Face")->ScreenRect().Width, tutorial.Width);
+        if (resume) {
+            EXPECT_TRUE(apart(Find("Resume match").ScreenRect(), start));
+        }
+    }
+    Tap("Menu watch replay");
+    EXPECT_EQ(Raised["Watch"], 1);
+    EXPECT_EQ(Raised["Tutorial"], 0);
+    // On the results card the menu's row is gone (the card's own button offers the replay there).
+    Hud->RefreshSession(false, false, true, 1, -1, "", "");
+    Canvas.Layout();
+    EXPECT_FALSE(Find("Menu watch replay").ActiveInHierarchy());
+    EXPECT_TRUE(Find("Watch replay").ActiveInHierarchy());
+    EXPECT_EQ(Find("Menu watch replay").FindDescendant("Caption")->Text()->Text(),
+              ArabicUiText::Display("WATCH THE REPLAY"));
+    Hud->SetReplayOffered(false);
+    Canvas.Layout();
+    EXPECT_FALSE(Find("Menu watch replay").ActiveInHierarchy());
+    EXPECT_FLOAT_EQ(Find("Start tutorial").ScreenRect().Width, tutorialWidth);
+}
+
+// The replay viewer's bar: hidden until a replay plays; each button raises its own event only while shown, its
+// captions follow the playback (translated and shaped), and it lies over every card a recorded match may show.
+TEST_F(HudFixture, ReplayControlsFollowThePlaybackAndRaiseOnlyWhileShown) {
+    Build();
+    EXPECT_FALSE(Find("Replay controls").ActiveSelf());
+    Find("Replay controls").SetActive(true);
+    Tap("Replay pause");
+    Find("Replay controls").SetActive(false);
+    EXPECT_EQ(Raised["Replay pause"], 0);
+
+    Hud->ShowReplayControls(true, false, false);
+    Canvas.Layout();
+    ASSERT_TRUE(Find("Replay controls").ActiveInHierarchy());
+    const auto caption = [&](const char* button) { return Find(button).FindDescendant("Caption")->Text()->Text(); };
+    EXPECT_EQ(caption("Replay pause"), ArabicUiText::Display("PAUSE THE REPLAY"));
+    EXPECT_EQ(caption("Replay speed"), ArabicUiText::Display("FOUR TIMES FASTER"));
+    EXPECT_EQ(caption("Replay leave"), ArabicUiText::Display("LEAVE THE REPLAY"));
+    for (const char* text :
+         {"PAUSE THE REPLAY", "CONTINUE THE REPLAY", "FOUR TIMES FASTER", "REAL TIME", "LEAVE THE REPLAY"})
+        EXPECT_NE(ArabicUiText::Display(text), text) << text << " has no translation";
+    Tap("Replay pause");
+    Tap("Replay speed");
+    Tap("Replay speed");
+    Tap("Replay leave");
+    EXPECT_EQ(Raised["Replay pause"], 1);
+    EXPECT_EQ(Raised["Replay speed"], 2);
+    EXPECT_EQ(Raised["Replay leave"], 1);
+
+    Hud->ShowReplayControls(true, true, true);
+    EXPECT_EQ(caption("Replay pause"), ArabicUiText::Display("CONTINUE THE REPLAY"));
+    EXPECT_EQ(caption("Replay speed"), ArabicUiText::Display("REAL TIME"));
+    // Over the pause card of a recorded match that was paused: the bar takes the touch.
+    Access().PauseOverlay()->SetActive(true);
+    Canvas.Layout();
+    const glm::vec2 centre = Find("Replay speed").ScreenRect().Centre();
+    EXPECT_EQ(Canvas.Raycast(centre), &Find("Replay speed"));
+    Access().PauseOverlay()->SetActive(false);
+
+    Hud->ShowReplayControls(false, false, false);
+    Canvas.Layout();
+    EXPECT_FALSE(Find("Replay controls").ActiveInHierarchy());
+    EXPECT_EQ(Raised["Replay pause"] + Raised["Replay speed"] + Raised["Replay leave"], 4);
 }
 
 TEST_F(HudFixture, SessionButtonsRaiseOnlyInTheirScreens) {

@@ -1,9 +1,12 @@
 // The session the shell drives: the moves between screens, the stored difficulty, the counters, and a match
 // saved to bytes and resumed — exactly, or not at all when the bytes are damaged.
 #include "session/GameSession.h"
+#include "arena/ArenaView.h"
 #include "athlete/AthleteView.h"
+#include "feedback/MatchFeedback.h"
 #include "platform/device/Assets.h"
 #include "platform/device/Preferences.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 
@@ -36,6 +39,21 @@ protected:
         session->Game().SetPlayerController(nullptr);
         return session;
     }
+    // Rendered frames of one step each: the presentation hears the events after every one.
+    static void Frames(GameSession& s, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 90.0f); ++i)
+            s.Frame(DodgeballGame::StepSeconds);
+    }
+    // A match stepped into its second half.
+    static void ToSecondHalf(GameSession& s) {
+        s.StartMatch();
+        Frames(s, 5.0f);
+        ASSERT_EQ(s.PlayPhase(), MatchPhase::Playing);
+        s.Game().Rules().FinishHalf();
+        s.ContinueMatch();
+        Frames(s, 0.5f);
+        ASSERT_TRUE(s.Game().Rules().TeamsSwapped());
+    }
     static void Play(GameSession& s, float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 90.0f); ++i)
             s.Game().StepSimulation(DodgeballGame::StepSeconds);
@@ -65,6 +83,45 @@ TEST_F(GameSessionTest, MovesBetweenTheScreens) {
     EXPECT_EQ(session->TutorialStep(), 0);
     session->AdvanceTutorial();
     EXPECT_EQ(session->TutorialStep(), 1);
+}
+
+TEST_F(GameSessionTest, AHeadlessSessionBuildsNoPresentation) {
+    Scene scene;
+    auto session = Open(scene, 3);
+    EXPECT_EQ(session->Presentation(), nullptr);
+    EXPECT_EQ(session->Game().GameCamera(), nullptr);
+    for (const char* name : {ArenaView::RootName, ArenaView::CameraName, MatchFeedback::ObjectName})
+        EXPECT_EQ(scene.FindObject(name), nullptr) << name;
+    session->StartMatch();
+    Frames(*session, 1.0f); // frames with nobody listening
+    EXPECT_EQ(session->Phase(), SessionPhase::Match);
+}
+
+TEST_F(GameSessionTest, TheSessionsCameraFollowsTheEndsIntoTheSecondHalfAndIntoAResumedOne) {
+    DodgeballGame::Setup setup{false, 5};
+    setup.Store = store.get();
+    setup.HeadlessCamera = true;
+    Scene scene;
+    GameSession session(scene, setup);
+    ASSERT_NE(session.Presentation(), nullptr);
+    EXPECT_EQ(session.Presentation()->Feedback(), nullptr) << "the camera alone";
+    EXPECT_EQ(scene.FindObject(ArenaView::RootName), nullptr);
+    Camera* camera = session.Game().GameCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera, session.Presentation()->GameCamera());
+    EXPECT_LT(camera->Position().z, 0.0f) << "behind Blue's end";
+    ToSecondHalf(session);
+    EXPECT_GT(camera->Position().z, 0.0f) << "behind Blue's new end";
+
+    // A second-half match resumed into a session that was in the first one turns its camera too.
+    const std::vector<std::uint8_t> saved = session.Save();
+    Scene other;
+    GameSession resumed(other, setup);
+    Camera* otherCamera = resumed.Game().GameCamera();
+    ASSERT_LT(otherCamera->Position().z, 0.0f);
+    ASSERT_TRUE(resumed.Resume(saved).Ok);
+    resumed.Frame(0.0f);
+    EXPECT_NEAR(otherCamera->Position().z, camera->Position().z, 1e-4f);
 }
 
 TEST_F(GameSessionTest, TheDifficultyIsStoredForTheNextSession) {

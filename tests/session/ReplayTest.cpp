@@ -3,9 +3,10 @@
 // replays and replays of another version or simulation are refused with a clear reason.
 #include "SessionFixture.h"
 
-#include "control/MobileGameHud.h"
 #include "hud/MobileHud.h"
 #include "platform/ui/UiCanvas.h"
+#include "present/MatchPresentation.h"
+#include "present/MobileGameHud.h"
 #include "session/MatchKeeper.h"
 #include "session/ReplayPlayer.h"
 #include "session/SimulationBuild.h"
@@ -75,6 +76,43 @@ TEST(ReplayStreamTest, ReadsBackEveryTickAndCommand) {
     }
     EXPECT_FALSE(reader.Next(tick));
     EXPECT_TRUE(reader.Error().empty());
+}
+
+// The keeper saves every few seconds through the writer's packing as it goes: at any point (a run still open, a
+// command waiting for its tick, a resumed recording, the finished match) it is the whole replay's packing.
+TEST(ReplayStreamTest, PackingAsTheMatchGoesGivesTheWholeReplaysBytes) {
+    const std::uint64_t build = SimulationBuildId();
+    ReplayWriter writer;
+    writer.Begin(7, SomeState());
+    const auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<std::uint8_t> bytes = writer.Encode(build);
+        EXPECT_EQ(bytes, writer.Snapshot().Encode(build));
+        Replay back;
+        EXPECT_TRUE(Replay::Decode(bytes, build, back).Ok);
+    };
+    same("nothing recorded");
+    for (int i = 0; i < 300; ++i)
+        writer.Tick({3, -2});
+    same("a run open");
+    for (int i = 0; i < 200; ++i)
+        writer.Tick({static_cast<int>(std::lround(20 * std::sin(i * 0.1))), (i % 7) - 3});
+    same("moving");
+    writer.Command({Kind::ThrowAt, {1.5f, 1.1f, 6.0f}});
+    same("a command before its tick");
+    writer.Tick({0, 0});
+    writer.Command({Kind::Dodge, {1, 0, 0}});
+    for (int i = 0; i < 90; ++i)
+        writer.Tick({0, 0});
+    same("a run after a command");
+    ReplayWriter resumed;
+    resumed.Continue(writer.Snapshot());
+    for (int i = 0; i < 50; ++i)
+        resumed.Tick({i % 5, 1});
+    const std::vector<std::uint8_t> resumedBytes = resumed.Encode(build);
+    EXPECT_EQ(resumedBytes, resumed.Snapshot().Encode(build));
+    writer.Finish({0x1234, 3, 4});
+    same("finished");
 }
 
 TEST(ReplayStreamTest, StickIsOnTheReplaysGrid) {
@@ -163,8 +201,9 @@ TEST_F(RecordedMatchTest, PlaysBackToTheSameStateAtEveryTick) {
     MobileHud& hud = MobileHud::Create(canvas);
     auto scene = std::make_unique<Scene>();
     DodgeballGame::Setup setup{false, 31};
-    setup.HeadlessCamera = true; // the swipes are aimed through the camera, as on the phone
     DodgeballGame& game = DodgeballGame::Create(*scene, setup);
+    // The swipes are aimed through the camera, as on the phone.
+    MatchPresentation presentation(*scene, game, MatchPresentation::CameraOnly());
     game.Initialize();
     MatchControllers controllers;
     controllers.InstallOn(game);

@@ -1,5 +1,5 @@
 // Scripted plays on a seeded game: movement and line faults, throws with their wind-up, hits settled on landing,
-// catches that bring a teammate back, washes and the ball reset after a burden violation.
+// catches that bring a teammate back, washes and the ball reset after a burden violation, floor balls included.
 #include "GameFixture.h"
 
 namespace Dodgeball {
@@ -242,6 +242,45 @@ TEST_F(Play, BurdenViolationForfeitsTheHeldBallsToTheOtherHalf) {
         Steps(1);
     EXPECT_FALSE(Rules().BallResetPending());
     EXPECT_EQ(game->Message(), "PLAY");
+}
+
+// Balls left on the floor count against the team as much as balls in hand: a violation takes them too, so the
+// team is not burdened again at once (a lone athlete who never picks them up would otherwise stall the set).
+TEST_F(Play, BurdenViolationForfeitsTheBallsLyingInTheHalfWithTheHeldOnes) {
+    Freeze();
+    // Blue's last athlete holds one ball, so nobody of his can pick up the three lying behind him.
+    for (int i = 1; i < 6; ++i)
+        ASSERT_TRUE(Rules().Eliminate(TeamSide::Blue, i));
+    Arm(Player(TeamSide::Blue, 0), 1);
+    PlaceBall(BallAt(0), {-1, 0.18f, -4});
+    PlaceBall(BallAt(2), {1, 0.18f, -6});
+    PlaceBall(BallAt(3), {3, 0.18f, -2});
+    PlaceBall(BallAt(4), {-2, 0.18f, 6});
+    PlaceBall(BallAt(5), {2, 0.18f, 6});
+    game->UpdatePossession();
+    ASSERT_EQ(Rules().BurdenTeam(), TeamSide::Blue);
+    for (int i = 0; i < 13 * 90 && !Rules().BallResetPending(); ++i)
+        Steps(1);
+    ASSERT_TRUE(Rules().BallResetPending());
+    Steps(1);
+    EXPECT_EQ(game->BurdenViolations, 1);
+    EXPECT_EQ(Player(TeamSide::Blue, 0).Held, nullptr);
+    // The forfeited balls in list order, held or not.
+    const float xs[4] = {-2.5f, 0.0f, 2.5f, -2.5f};
+    for (int id = 0; id < 4; ++id) {
+        const auto& b = BallAt(id);
+        EXPECT_EQ(b.Holder, nullptr) << "ball " << id;
+        EXPECT_EQ(b.Team, TeamSide::Coral) << "ball " << id;
+        EXPECT_NEAR(b.Position().x, xs[id], 1e-4f) << "ball " << id;
+        EXPECT_NEAR(b.Position().z, 6.8f, 1e-4f) << "ball " << id;
+    }
+    // Coral's own two stay Coral's, wherever its athletes have taken them.
+    for (int id = 4; id < 6; ++id)
+        EXPECT_EQ(game->ControllingTeam(BallAt(id)), TeamSide::Coral) << "ball " << id;
+    for (int i = 0; i < 2 * 90 + 5 && Rules().BallResetPending(); ++i)
+        Steps(1);
+    ASSERT_FALSE(Rules().BallResetPending());
+    EXPECT_EQ(Rules().BurdenTeam(), TeamSide::Coral) << "the burden passed with the balls";
 }
 
 TEST_F(Play, BallLyingOnTheCentreLineAfterTheRushSettlesIntoAHalf) {

@@ -8,6 +8,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
+#include "present/MatchPresentation.h"
 #include "rules/MatchRules.h"
 #include "simulation/DodgeballGame.h"
 
@@ -47,7 +48,9 @@ TEST(MatchFrameRender, TheGameFrameMatchesTheReferenceFrameOfTheSameSeededMoment
     setup.Presentation = true;
     setup.Seed = 7;
     DodgeballGame& game = DodgeballGame::Create(scene, setup);
+    MatchPresentation presentation(scene, game, {});
     game.Initialize();
+    presentation.Attach();
     game.StartMatch();
     for (int frame = 0; frame < 600 && game.Rules().Phase() != MatchPhase::Playing; ++frame)
         scene.Update(1.0f / 60.0f);

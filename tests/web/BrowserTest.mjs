@@ -6,9 +6,10 @@
 // it expects with a budget counted in the page's frames and game time, never for a fixed time, so a slow software
 // renderer makes the run longer, not red.
 //
-// usage: node BrowserTest.mjs --build DIR --node-modules DIR [--chromium PATH] [--slowdown N]
+// usage: node BrowserTest.mjs --build DIR --node-modules DIR [--chromium PATH] [--slowdown N] [--session-check PATH]
 // (--slowdown N runs the page's main thread N times slower, as on a small, busy machine: the run takes longer and
-// must still pass.)
+// must still pass. --session-check names the native dodgeball-session-check, which records the replay the kept-replay
+// check puts in local storage; without it that check is left out.)
 import { createRequire } from 'node:module';
 import http from 'node:http';
 import fs from 'node:fs';
@@ -17,6 +18,8 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { checkContextLoss } from './ContextLossCheck.mjs';
 import { checkSideways } from './SidewaysCheck.mjs';
+import { checkKeptReplay } from './KeptReplayCheck.mjs';
+import { execFileSync } from 'node:child_process';
 import { startServer } from '../../app/web/StaticServer.mjs';
 import { runLoadChecks } from './LoadChecks.mjs';
 
@@ -26,6 +29,7 @@ const buildDir = path.resolve(args.build ?? 'build/web');
 const nodeModules = path.resolve(args['node-modules'] ?? 'build/tools/node_modules');
 const chromiumPath = args.chromium ?? '/usr/bin/chromium';
 const slowdown = Number(args.slowdown ?? 1);
+const sessionCheck = args['session-check'];
 const artifacts = path.join(buildDir, 'artifacts');
 const Viewport = { width: 390, height: 844 };
 const PixelRatio = 3;
@@ -485,6 +489,18 @@ try {
     check('the game starts again after a reload', reloaded === null, reloaded ?? '');
     s = await state();
     check('the stored sound choice survives a reload', s.preferences.sound === 1, JSON.stringify(s.preferences));
+
+    stage('kept replay');
+    if (sessionCheck) {
+      const replayFile = path.join(artifacts, 'kept.replay');
+      execFileSync(sessionCheck, ['--record-match', replayFile, '--thumb', 'steady'], { stdio: 'ignore' });
+      const reloadPage = async () => {
+        await page.reload({ waitUntil: 'load' });
+        await firstFrameOrFatal();
+      };
+      report.keptReplay = await checkKeptReplay({ page, replayFile, state, element, tapElement, waitFor, frames, check,
+                                                  shot, reloadPage });
+    } else console.log('note: no --session-check given; the kept-replay check is left out');
   }
 
   await runLoadChecks({ chromium, contextOptions: contextOptions(GlChoices.find((c) => c.name === report.gl).args),

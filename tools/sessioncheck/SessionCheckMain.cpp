@@ -6,12 +6,13 @@
 // catches, dodges, switches) plays a whole match through the HUD's events while it is recorded; the replay is
 // written to FILE, its size reported, and it is played back headless to check it ends on the same hash and score.
 #include "control/MatchControllers.h"
-#include "control/MobileGameHud.h"
 #include "hud/MobileHud.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiCanvas.h"
+#include "present/MatchPresentation.h"
+#include "present/MobileGameHud.h"
 #include "rules/MatchRules.h"
 #include "session/MatchKeeper.h"
 #include "session/MatchSave.h"
@@ -107,8 +108,9 @@ int RecordMatch(const std::string& file, std::uint64_t seed, bool restless) {
     MobileHud& hud = MobileHud::Create(canvas);
     Scene scene;
     DodgeballGame::Setup setup{false, seed};
-    setup.HeadlessCamera = true;
     DodgeballGame& game = DodgeballGame::Create(scene, setup);
+    // The camera alone: the swipes are aimed through it, as on the phone.
+    MatchPresentation presentation(scene, game, MatchPresentation::CameraOnly());
     game.Initialize();
     MatchControllers controllers;
     controllers.InstallOn(game);

@@ -38,6 +38,9 @@ public:
     // changes only.
     virtual void ApplicationPause(bool paused) = 0;
     virtual void ApplicationFocus(bool focused) = 0;
+    // The system is ending the app (Android destroying its activity): what must outlive it is written now, on the
+    // loop's own thread; no frame follows and the loop stops.
+    virtual void ApplicationTerminating() = 0;
     // The drawable size changed (also reported once before the first frame).
     virtual void Resize(const DrawableSize& size) = 0;
     // The graphics context was lost (a browser dropped WebGL, a driver reset): nothing may draw or touch GPU objects

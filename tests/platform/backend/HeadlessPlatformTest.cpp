@@ -80,6 +80,20 @@ TEST(HeadlessPlatformTest, QuitEndsTheLoopAfterTheCurrentFrame) {
     EXPECT_FALSE(platform.PumpEvents());
 }
 
+TEST(HeadlessPlatformTest, TheAppsEndIsDeliveredInOrderAndEndsTheLoop) {
+    HeadlessPlatform platform;
+    RecordingInput input;
+    platform.SetInput(&input);
+    platform.PushApplicationFocus(false);
+    platform.PushApplicationTerminating();
+    EXPECT_FALSE(platform.PumpEvents());
+    EXPECT_EQ(input.Calls, (std::vector<std::string>{"size 720x1280", "blur", "terminating"}));
+    platform.SetFramesPerRun(5);
+    int frames = 0;
+    platform.Run([&](float) { ++frames; });
+    EXPECT_EQ(frames, 0);
+}
+
 TEST(HeadlessPlatformTest, KeysHeldAndHapticsAndSound) {
     HeadlessPlatform platform;
     platform.HoldKey("KeyW", true);

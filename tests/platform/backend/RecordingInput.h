@@ -25,6 +25,7 @@ public:
     }
     void ApplicationPause(bool paused) override { Calls.push_back(paused ? "pause" : "resume"); }
     void ApplicationFocus(bool focused) override { Calls.push_back(focused ? "focus" : "blur"); }
+    void ApplicationTerminating() override { Calls.push_back("terminating"); }
     void GraphicsLost() override { Calls.push_back("graphics lost"); }
     void GraphicsRestored() override { Calls.push_back("graphics restored"); }
     void Resize(const DrawableSize& size) override {

@@ -140,6 +140,16 @@ TEST_F(SdlPlatformTest, MinimiseAndBackgroundPauseOnceAndResumeWhenBothAreOver) 
     EXPECT_EQ(input.Calls, (std::vector<std::string>{"pause", "blur", "resume", "focus", "blur"}));
 }
 
+// Android ending the app: the input hears it (and saves) before the pump says the loop is over.
+TEST_F(SdlPlatformTest, TheAppBeingEndedIsReportedThenTheLoopStops) {
+    PushWindow(SDL_WINDOWEVENT_RESTORED);
+    platform.PumpEvents();
+    input.Calls.clear();
+    PushType(SDL_APP_TERMINATING);
+    EXPECT_FALSE(platform.PumpEvents());
+    EXPECT_EQ(input.Calls, std::vector<std::string>{"terminating"});
+}
+
 TEST_F(SdlPlatformTest, RunReportsTheSizeOnceAndStopsOnQuit) {
     PushWindow(SDL_WINDOWEVENT_RESTORED);
     platform.PumpEvents();

@@ -44,9 +44,12 @@ bool HeadlessPlatform::PumpEvents() {
                 target->GraphicsLost();
             else
                 target->GraphicsRestored();
+        } else if (std::holds_alternative<Terminating>(event)) {
+            target->ApplicationTerminating();
+            terminated = true;
         }
     }
-    return !QuitRequested();
+    return !QuitRequested() && !terminated;
 }
 
 bool HeadlessPlatform::KeyHeld(std::string_view code) const {
@@ -54,8 +57,7 @@ bool HeadlessPlatform::KeyHeld(std::string_view code) const {
 }
 
 void HeadlessPlatform::Haptic(HapticPulse pulse) {
-    ++haptics;
-    lastHaptic = pulse;
+    hapticLog.push_back(pulse);
 }
 
 void HeadlessPlatform::Run(const FrameFunction& frame) {
@@ -91,6 +93,9 @@ void HeadlessPlatform::PushApplicationPause(bool isPaused) {
 
 void HeadlessPlatform::PushApplicationFocus(bool focused) {
     queue.emplace_back(Focus{focused});
+}
+void HeadlessPlatform::PushApplicationTerminating() {
+    queue.emplace_back(Terminating{});
 }
 void HeadlessPlatform::PushGraphicsLost() {
     queue.emplace_back(Graphics{true});

@@ -1,9 +1,9 @@
 #pragma once
 // The headless back end, for tools and tests: no window, no sound device, no event source of its own.
 //   Implements: events (a queue the owner fills with Push*, delivered by PumpEvents, keys held by HoldKey; a
-//               graphics loss and restore are events like the others),
+//               graphics loss and restore, and the app's end, are events like the others),
 //               drawable size (as set), present (counted), sound out (the mixer is pulled on demand by PullAudio),
-//               storage (files in the data folder persist by themselves), haptics (counted), the frame loop
+//               storage (files in the data folder persist by themselves), haptics (recorded in order), the frame loop
 //               (a fixed step, as many frames as asked for).
 //   Does not implement: a graphics context (whoever draws makes one), a real clock (frames are FixedStepSeconds).
 #include "platform/backend/Platform.h"
@@ -46,6 +46,8 @@ public:
     void PushKeyDown(std::string code);
     void PushApplicationPause(bool isPaused);
     void PushApplicationFocus(bool focused);
+    // The system ends the app: delivered like the others, then PumpEvents reports the quit.
+    void PushApplicationTerminating();
     void PushGraphicsLost();
     void PushGraphicsRestored();
     // Changes the size; the next PumpEvents reports it.
@@ -56,8 +58,11 @@ public:
     void SetFramesPerRun(int frames) { framesPerRun = frames; }
 
     int PresentedFrames() const { return presented; }
-    int HapticPulses() const { return haptics; }
-    HapticPulse LastHaptic() const { return lastHaptic; }
+    int HapticPulses() const { return static_cast<int>(hapticLog.size()); }
+    HapticPulse LastHaptic() const { return hapticLog.empty() ? HapticPulse::Light : hapticLog.back(); }
+    // Every pulse asked for, in order.
+    const std::vector<HapticPulse>& HapticLog() const { return hapticLog; }
+    void ClearHaptics() { hapticLog.clear(); }
     // Keys the input used, in order (KeyDown returned true).
     const std::vector<std::string>& UsedKeys() const { return usedKeys; }
 
@@ -79,18 +84,19 @@ private:
     struct Graphics {
         bool Lost;
     };
-    using Event = std::variant<Pointer, Key, Pause, Focus, Graphics>;
+    struct Terminating {};
+    using Event = std::variant<Pointer, Key, Pause, Focus, Graphics, Terminating>;
 
     std::deque<Event> queue;
     std::set<std::string, std::less<>> held;
     std::vector<std::string> usedKeys;
     DrawableSize size;
     bool sizeReported = false;
+    bool terminated = false;
     bool paused = false;
     AudioMixer* mixer = nullptr;
     int presented = 0;
-    int haptics = 0;
-    HapticPulse lastHaptic = HapticPulse::Light;
+    std::vector<HapticPulse> hapticLog;
     int framesPerRun = 1;
 };
 

@@ -107,7 +107,14 @@ void SdlPlatform::Deliver(const SDL_Event& event) {
     case SDL_RENDER_DEVICE_RESET: // Android's SDL posts this once it has replaced a context lost in the background
         contextReplaced = true;
         return;
+    case SDL_APP_TERMINATING:
+        // Android destroys the activity: it may kill the process as soon as this returns.
+        if (target != nullptr) target->ApplicationTerminating();
+        quit = true;
+        return;
     case SDL_APP_WILLENTERBACKGROUND:
+        // Reported as the pause (the session saves on it) before the next pump, which on Android blocks until
+        // the app is back in the foreground.
         background = true;
         SetFocused(false);
         SetSuspended(true);

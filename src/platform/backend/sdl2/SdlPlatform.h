@@ -1,12 +1,12 @@
 #pragma once
 // The SDL2 back end, shared by the desktop and Android entry points.
 //   Implements: events (mouse as pointer MousePointerId, fingers, keys as DOM codes, window minimise and restore,
-//               focus, Android's background and foreground, quit), drawable size (the GL drawable; the safe area is
-//               the whole drawable), present (buffer swap), sound out (SdlAudioDevice), storage (files in the data
-//               folder persist by themselves), haptics through the Android bridge when it has an activity, the frame
-//               loop (real time from SDL's performance counter).
-//               A lost context (SDL's render-device reset, or the driver's reset query) is reported as lost and
-//               restored before the next frame, with a new context made when SDL did not make one.
+//               focus, Android's background and foreground, Android ending the app as terminating, quit), drawable size
+//               (the GL drawable; the safe area is the whole drawable), present (buffer swap), sound out
+//               (SdlAudioDevice), storage (files in the data folder persist by themselves), haptics through the Android
+//               bridge when it has an activity, the frame loop (real time from SDL's performance counter). A lost
+//               context (SDL's render-device reset, or the driver's reset query) is reported as lost and restored
+//               before the next frame, with a new context made when SDL did not make one.
 //   Does not implement: haptics on the desktop (one warning), the display's safe-area insets.
 #include "platform/backend/Platform.h"
 #include "platform/backend/sdl2/SdlWindow.h"

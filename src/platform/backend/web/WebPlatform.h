@@ -7,7 +7,8 @@
 //               into localStorage), haptics (navigator.vibrate where the browser has it), the frame loop
 //               (requestAnimationFrame; Run returns at once), a lost WebGL context (reported lost as the browser
 //               says so or a frame finds it, restored with the context current again and its extensions asked for).
-//   Does not implement: keys held (one warning; the page has no keyboard stick), quitting (the page stays).
+//   Does not implement: keys held (one warning; the page has no keyboard stick), quitting (the page stays),
+//               terminating (a page is not told it ends; it hides first, reported as the pause).
 #include "platform/backend/Platform.h"
 #include "platform/backend/web/WebAudioOutput.h"
 #include "platform/backend/web/WebCanvas.h"

@@ -1,6 +1,7 @@
 // The Android entry point (SDL_main, on SDL's native thread): the game shell on the SDL2 platform shared with the
 // desktop (SDL's full-screen GLES 3 window, fingers as pointers, the app's background/foreground as pause, sound
-// through SDL audio), and the JNI bridge installed for haptics and the 60 Hz window request. Assets were copied to internal storage by the activity.
+// through SDL audio), and the JNI bridge installed for haptics and the 60 Hz window request. Assets were copied to
+// internal storage by the activity.
 #include "AndroidJniBridge.h"
 #include "GameShell.h"
 #include "ShellInput.h"
@@ -24,7 +25,8 @@ namespace {
 void InstallLog() {
     Log::SetSink([](LogLevel level, std::string_view text) {
         const std::string line(text);
-        __android_log_write(level == LogLevel::Warning ? ANDROID_LOG_WARN : ANDROID_LOG_INFO, "Dodgeball", line.c_str());
+        __android_log_write(level == LogLevel::Warning ? ANDROID_LOG_WARN : ANDROID_LOG_INFO, "Dodgeball",
+                            line.c_str());
     });
 }
 
@@ -39,11 +41,16 @@ struct AudioStop {
 void Run(SdlPlatform& platform) {
     GameShell::Options options;
     options.MixerRateHz = platform.AudioRateHz();
+    // A phone kills apps in the background: the match is saved when the app goes there (the platform's pause),
+    // when Android ends it (the platform's terminating) and every few seconds of play, and offered on the next start.
+    options.KeepMatch = true;
+    options.Haptics = &platform;
     GameShell shell(options);
     ShellInput input(shell, platform);
     platform.StartAudio(shell.Mixer());
     const AudioStop audioStop{platform};
     platform.Run([&input](float delta) { input.Frame(delta); });
+    shell.ApplicationClosing();
 }
 
 } // namespace

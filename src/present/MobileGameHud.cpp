@@ -1,7 +1,8 @@
 // The phone HUD behind the game: the values pushed into the MobileHud every frame (scoreboard, clocks, readiness,
 // message, match context, session screens, incoming-ball warning) and the binding of its events to the game.
-#include "control/MobileGameHud.h"
+#include "present/MobileGameHud.h"
 
+#include "feedback/MatchFeedback.h"
 #include "hud/MobileHud.h"
 #include "simulation/DodgeballGame.h"
 
@@ -20,16 +21,36 @@ float CooldownFraction(float readyAt, float now, float cooldown) {
 
 } // namespace
 
-MobileGameHud::MobileGameHud(MobileHud& hudValue, DodgeballGame& gameValue) : hud(hudValue), game(gameValue) {
+MobileGameHud::MobileGameHud(MobileHud& hudValue, DodgeballGame& gameValue, MatchFeedback* feedbackValue)
+    : hud(hudValue), game(gameValue), feedback(feedbackValue) {
     stats.reserve(256);
     Bind();
     game.SetHud(this);
+    game.AddEventListener(this);
+    SetFeedbackPreferences(feedback ? feedback->SoundEnabled() : true, feedback ? feedback->HapticsEnabled() : true);
     if (game.Initialized()) Refresh(game);
 }
 
 MobileGameHud::~MobileGameHud() {
+    game.RemoveEventListener(this);
     if (&game.Hud() == this) game.SetHud(nullptr);
     Unbind();
+}
+
+void MobileGameHud::OnEvents(std::span<const MatchEvent> events, float now) {
+    messages.Present(events, now);
+}
+
+void MobileGameHud::ToggleSound() {
+    if (!feedback) return;
+    feedback->ToggleSound();
+    game.Hud().SetFeedbackPreferences(feedback->SoundEnabled(), feedback->HapticsEnabled());
+}
+
+void MobileGameHud::ToggleHaptics() {
+    if (!feedback) return;
+    feedback->ToggleHaptics();
+    game.Hud().SetFeedbackPreferences(feedback->SoundEnabled(), feedback->HapticsEnabled());
 }
 
 void MobileGameHud::Bind() {
@@ -46,8 +67,8 @@ void MobileGameHud::Bind() {
     tokens[k++] = hud.RestartPressed.Subscribe([&g] { g.Restart(); });
     tokens[k++] = hud.ContinuePressed.Subscribe([&g] { g.ContinueMatch(); });
     tokens[k++] = hud.TimeoutPressed.Subscribe([&g] { g.RequestTeamTimeout(); });
-    tokens[k++] = hud.SoundToggled.Subscribe([&g] { g.ToggleSound(); });
-    tokens[k++] = hud.HapticsToggled.Subscribe([&g] { g.ToggleHaptics(); });
+    tokens[k++] = hud.SoundToggled.Subscribe([this] { ToggleSound(); });
+    tokens[k++] = hud.HapticsToggled.Subscribe([this] { ToggleHaptics(); });
     // Sessions.
     tokens[k++] = hud.MatchPressed.Subscribe([&g] { g.StartMatch(); });
     tokens[k++] = hud.TutorialPressed.Subscribe([&g] { g.StartTutorial(); });
@@ -103,7 +124,8 @@ void MobileGameHud::RefreshHud(const DodgeballGame& g) {
     v.NoBlocking = rules.NoBlocking();
     v.HasBall = rules.ThrowingAllowed() && c->Held && !c->QueuedBall && c->ThrowUntil <= now && c->CatchUntil <= now &&
                 c->DodgeUntil <= now;
-    v.Message = g.Message();
+    // The message line from the match's message events, those the commands just recorded included.
+    v.Message = messages.Showing(now, g.Events().Items());
     // The scoreboard timer shows the half clock.
     v.SetSeconds = rules.HalfSecondsRemaining();
     v.CatchCooldown = CooldownFraction(c->CatchReadyAt, now, DodgeballGame::CatchCooldown);
