@@ -25,7 +25,11 @@ run: release
 test-release: release web
 	ctest --preset release -j $(JOBS)
 
-test-debug: debug
+# The sanitizer build exists for its tests: it builds the test executables and what they load, not the game's
+# programs (the release build compiles those).
+test-debug: deps
+	cmake --preset debug
+	cmake --build --preset debug --target all_tests
 	ctest --preset debug -j $(JOBS)
 
 test: format-check test-release test-debug

@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
+
 # Each library shows its dependants only its own headers: its source folders are linked into a header tree of its
 # own under the build folder (layers/<target>/<folder below src>), and that tree is its include folder. A source that
 # includes a header of a library its target does not link fails to compile, so a layer cannot reach up or sideways.
@@ -43,6 +45,36 @@ function(dodgeball_module name)
     endif()
 endfunction()
 
+# What every test file is compiled with; the shared precompiled headers are built with the same, as GCC accepts
+# them only then. Test code itself needs no heavy optimisation (the game code it calls keeps it).
+function(_dodgeball_test_flags target)
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+    target_compile_definitions(${target} PRIVATE
+        DODGEBALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" DODGEBALL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
+# Made with the first test executable: the target carrying the test framework's precompiled headers, shared by
+# every test executable, and all_tests, everything the test executables need to run and nothing else (no game,
+# tools or benchmarks), which is what the sanitizer build of `make test` builds.
+function(_dodgeball_test_common_targets)
+    if(TARGET dodgeball_test_pch)
+        return()
+    endif()
+    set(source ${PROJECT_BINARY_DIR}/dodgeball_test_pch.cpp)
+    if(NOT EXISTS ${source})
+        file(WRITE ${source} "// Carries the test executables' precompiled headers.\n")
+    endif()
+    add_library(dodgeball_test_pch OBJECT ${source})
+    _dodgeball_test_flags(dodgeball_test_pch)
+    target_precompile_headers(dodgeball_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <memory>)
+
+    add_custom_target(all_tests DEPENDS dodgeball_assets)
+    if(TARGET dodgeball_characters)
+        add_dependencies(all_tests dodgeball_characters)
+    endif()
+endfunction()
+
 # One test executable per folder under tests/, from every *Test.cpp below it.
 function(dodgeball_tests folder)
     cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
@@ -53,16 +85,14 @@ function(dodgeball_tests folder)
     string(REPLACE "/" "_" exe "${folder}_tests")
     add_executable(${exe} ${srcs})
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${exe} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    # Test code itself needs no heavy optimisation (the game code it calls keeps it), and the test framework's
-    # headers are the same in every file: both keep the build short on small machines.
-    target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:-O1>)
-    target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <memory>)
-    target_compile_definitions(${exe} PRIVATE
-        DODGEBALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" DODGEBALL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;DODGEBALL_DATA_DIR=${PROJECT_BINARY_DIR}/test-data")
+    target_link_libraries(${exe} PRIVATE ${T_DEPS} GTest::gtest_main)
+    _dodgeball_test_flags(${exe})
+    # The test framework's headers are the same in every test file: precompiled once for all the executables.
+    _dodgeball_test_common_targets()
+    target_precompile_headers(${exe} REUSE_FROM dodgeball_test_pch)
+    add_dependencies(all_tests ${exe})
+    dodgeball_test_suites(${exe} WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+        ENVIRONMENT SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy DODGEBALL_DATA_DIR=${PROJECT_BINARY_DIR}/test-data)
 endfunction()
 
 # Fails the configuration when target links any of the given targets, directly or through its dependencies. Checked

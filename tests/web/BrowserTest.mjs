@@ -1,9 +1,10 @@
 // End-to-end test of the web build in headless Chromium on a phone-sized touch viewport: the page loads, WebGL2
 // draws the arena and HUD, touches reach the game, and, once the shell runs the game component, the Arabic menu
-// starts a match on a tap, an upward swipe throws and the pause button pauses. Screenshots go to
-// <build>/artifacts/ for people to look at; figures (time to first frame, frame rate) are printed and kept in
-// <build>/artifacts/browser-report.json. Every step waits for the state it expects with a budget counted in the
-// page's frames and game time, never for a fixed time, so a slow software renderer makes the run longer, not red.
+// starts a match on a tap, an upward swipe throws, a phone held sideways pauses it and the pause button pauses.
+// Screenshots go to <build>/artifacts/ for people to look at; figures (time to first frame, frame rate, each
+// stage's wall time) are printed and kept in <build>/artifacts/browser-report.json. Every step waits for the state
+// it expects with a budget counted in the page's frames and game time, never for a fixed time, so a slow software
+// renderer makes the run longer, not red.
 //
 // usage: node BrowserTest.mjs --build DIR --node-modules DIR [--chromium PATH] [--slowdown N] [--session-check PATH]
 // (--slowdown N runs the page's main thread N times slower, as on a small, busy machine: the run takes longer and
@@ -16,6 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { checkContextLoss } from './ContextLossCheck.mjs';
+import { checkSideways } from './SidewaysCheck.mjs';
 import { checkKeptReplay } from './KeptReplayCheck.mjs';
 import { execFileSync } from 'node:child_process';
 import { startServer } from '../../app/web/StaticServer.mjs';
@@ -118,6 +120,19 @@ function pictureStats(png, background = [11, 19, 38]) {
   return { width, height, colours: colours.size, drawnShare: unlike / count };
 }
 
+// Where the run's time goes: each stage's wall time, printed as it ends and kept in the report, so a slow run
+// shows which part grew.
+const stageSeconds = {};
+let stageName = null, stageFrom = Date.now();
+function stage(name) {
+  const now = Date.now();
+  if (stageName !== null) {
+    stageSeconds[stageName] = +((now - stageFrom) / 1000).toFixed(1);
+    console.log(`time: ${stageName} took ${stageSeconds[stageName]} s`);
+  }
+  stageName = name, stageFrom = now;
+}
+
 const ArabicLetters = /[\u0600-\u06FF\uFB50-\uFDFF\uFE70-\uFEFF]/;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -173,6 +188,7 @@ const LoadTimeoutMs = 300000;
 let browser;
 const report = { viewport: Viewport, devicePixelRatio: PixelRatio };
 try {
+  stage('browser start');
   const launched = await launch();
   browser = launched.context;
   const page = launched.page;
@@ -286,6 +302,7 @@ try {
                                                        null, { timeout: LoadTimeoutMs, polling: 250 });
 
   // 1. Loading: the page, the WebGL2 probe, the module and the first frame.
+  stage('first load');
   const t0 = Date.now();
   await page.goto(`${origin}/index.html`, { waitUntil: 'load' });
   const webgl2 = await page.evaluate(() => window.dodgeballPage && window.dodgeballPage.webgl2);
@@ -300,6 +317,7 @@ try {
                                                   document.getElementById('message').hidden);
   check('the loading bar gave way to the game', loadingHidden);
 
+  stage('screen and frame rate');
   // 2. The screen: the canvas fills the phone's viewport, drawn at the capped pixel ratio, with a safe area.
   const fills = (st) => Math.abs(st.cssWidth - Viewport.width) < 1 && Math.abs(st.cssHeight - Viewport.height) < 1;
   const drawable = (st) => st.devicePixelRatio === PixelRatio && st.width === Math.round(Viewport.width * 2) &&
@@ -340,6 +358,7 @@ try {
   check('the canvas shows a picture, not a clear colour', first.colours > 40 && first.drawnShare > 0.25,
         `${first.colours} colours, ${(first.drawnShare * 100).toFixed(0)}% drawn`);
 
+  stage('touch and sound');
   // 3. A touch reaches the game, in drawable pixels at the right place.
   // Headless Chromium lets pages play sound untouched, so suspend the sound as a phone's browser would have.
   await page.evaluate(() => window.Module.dodgeballAudio && window.Module.dodgeballAudio.context.suspend());
@@ -354,6 +373,7 @@ try {
   s = await waitFor('a touch starts the sound', (st) => st.audio === 'running');
   report.audio = s ? `${s.audio} at ${s.audioRate} Hz` : 'not running';
 
+  stage('menu and match start');
   // 4. The game: menu in Arabic, a tap starts a match, a swipe throws, the pause button pauses.
   s = await state();
   if (!s.game) {
@@ -379,6 +399,7 @@ try {
     // A throw needs an activated ball in the controlled athlete's hands: after the opening rush, switch to a
     // teammate who holds a ball, and walk him back behind the attack line with the stick (held down) until the ball
     // activates. The swipe surface is the whole screen under the controls.
+    stage('walk and throw');
     if (s && s.phase === 'Playing') {
       const walk = await budget({ frames: 0, gameSeconds: 60, ms: 60000, maxMs: 400000 });
       let stickHeld = false;
@@ -429,9 +450,14 @@ try {
       }
     }
 
+    stage('sideways');
+    if ((await state()).session === 'Match') await checkSideways({ page, state, waitFor, check, artifacts, Viewport });
+
+    stage('context loss');
     if ((await state()).session === 'Match')
       report.contextLoss = await checkContextLoss({ page, state, element, tapElement, waitFor, check, shot, consoleLines });
 
+    stage('pause');
     if (await tapElement('Pause')) {
       s = await waitFor('the pause button pauses', (st) => st.paused);
       if (s) {
@@ -456,6 +482,7 @@ try {
     }
 
     // A later visit finds the preference again.
+    stage('reload');
     await page.reload({ waitUntil: 'load' });
     await firstFrameOrFatal();
     const reloaded = await page.evaluate(() => window.dodgeballPage.fatal);
@@ -463,6 +490,7 @@ try {
     s = await state();
     check('the stored sound choice survives a reload', s.preferences.sound === 1, JSON.stringify(s.preferences));
 
+    stage('kept replay');
     if (sessionCheck) {
       const replayFile = path.join(artifacts, 'kept.replay');
       execFileSync(sessionCheck, ['--record-match', replayFile, '--thumb', 'steady'], { stdio: 'ignore' });
@@ -479,7 +507,8 @@ try {
   // cores with every load measured (a phone runs one game at a time).
   await page.close();
   await runLoadChecks({ chromium, contextOptions: contextOptions(GlChoices.find((c) => c.name === report.gl).args),
-                        siteDir, profile, artifacts, check, report, Viewport });
+                        siteDir, profile, artifacts, check, report, stage });
+  stage(null);
 
   const glErrors = consoleLines.filter((l) => /webgl|GL_INVALID|GL ERROR/i.test(l));
   check('no WebGL errors on the console', glErrors.length === 0, glErrors.slice(0, 3).join(' | '));
@@ -489,6 +518,7 @@ try {
   check('the run completed', false, error && error.stack ? error.stack.split('\n').slice(0, 3).join(' ') : error);
 } finally {
   report.checks = results;
+  report.stageSeconds = stageSeconds;
   fs.writeFileSync(path.join(artifacts, 'browser-report.json'), JSON.stringify(report, null, 2));
   if (browser) await browser.close();
   server.close();

@@ -1,8 +1,8 @@
 // The web game as a phone on a mobile network meets it: what the server sends (compressed, cacheable, the right
 // types), cold loads on an emulated 4G link, the repeat visit from the service worker on the loopback and
-// offline, the manifest and its icons, the sideways-phone overlay, failed and cut-short downloads, a stale
-// cache left by an older version, and a quiet console. Timings are measured and reported, never demanded: a
-// slow machine must not fail them. Screenshots go to the artifacts folder.
+// offline, the manifest and its icons, failed and cut-short downloads, a stale cache left by an older version,
+// and a quiet console. Timings are measured and reported, never demanded: a slow machine must not fail them.
+// Screenshots go to the artifacts folder. (The sideways phone is checked in the browser test's own match.)
 import fs from 'node:fs';
 import path from 'node:path';
 import { startServer } from '../../app/web/StaticServer.mjs';
@@ -36,23 +36,36 @@ const MenuReady = () => {
   if (!window.dodgeballMenuAt) window.dodgeballMenuAt = performance.now();
   return { firstFrameAt: window.dodgeballPage.firstFrameAt, menuAt: window.dodgeballMenuAt };
 };
-export async function runLoadChecks({ chromium, contextOptions, siteDir, profile, artifacts, check, report, Viewport }) {
+export async function runLoadChecks({ chromium, contextOptions, siteDir, profile, artifacts, check, report,
+                                      stage = () => {} }) {
   const sent = [];
   const server = await startServer({ root: siteDir, onSent: (r) => sent.push(r) });
   const origin = `http://127.0.0.1:${server.address().port}`;
   const load = (report.load = {});
+  // One browser for the checks: each opens a context of its own (its own storage, caches and service workers, as a
+  // fresh profile has) instead of starting a browser, which costs seconds on a small machine. Only a check that
+  // needs other browser flags (the app window) starts a browser of its own.
+  const { executablePath, headless, args } = contextOptions;
+  let browser = null;
   const open = async (options = contextOptions) => {
-    const context = await chromium.launchPersistentContext(fs.mkdtempSync(path.join(profile, 'load-')), options);
+    let context;
+    if (options.args === args) {
+      browser ??= await chromium.launch({ executablePath, headless, args });
+      const own = { ...options };
+      for (const key of ['executablePath', 'headless', 'args']) delete own[key];
+      context = await browser.newContext(own);
+    } else {
+      context = await chromium.launchPersistentContext(fs.mkdtempSync(path.join(profile, 'load-')), options);
+    }
     const page = context.pages()[0] ?? (await context.newPage());
     const consoleLines = [];
     page.on('console', (m) => consoleLines.push({ type: m.type(), text: m.text() }));
     page.on('pageerror', (e) => consoleLines.push({ type: 'pageerror', text: String(e) }));
     return { context, page, consoleLines };
   };
-  const state = async (page) => JSON.parse(await page.evaluate(() => window.Module.dodgeballState()));
-  const element = async (page, name) => JSON.parse(await page.evaluate((n) => window.Module.dodgeballElement(n), name));
 
   try {
+    stage('served files');
     // 1. What the server sends: each file's encoding, type and cache rule, and the bytes of a whole first visit.
     const site = fs.readdirSync(siteDir);
     const versionedNames = site.filter((n) => /\.[0-9a-f]{10}\.(js|wasm|data)$/.test(n));
@@ -82,6 +95,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
     check('nothing outside the site is served', (await fetch(`${origin}/..%2fCMakeCache.txt`)).status === 404);
     load.files = rules;
 
+    stage('cold loads');
     // 2. Cold loads on emulated 4G, each in a fresh profile: first frame and interactive menu from the start of
     //    navigation, and every byte the server sent until the service worker has cached the version.
     const cold = [];
@@ -135,6 +149,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
     load.sceneMedianMs = median(cold.map((c) => c.sceneMs));
     load.firstVisitBytesMedian = median(cold.map((c) => c.bytes));
 
+    stage('repeat visits');
     // 3. Repeat visits from the service worker in the last profile: on the loopback, then with the network off.
     const repeat = [], offline = [];
     if (keep) {
@@ -164,6 +179,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       load.repeatMenuMedianMs = median(repeat);
       load.offlineMenuMedianMs = median(offline);
 
+      stage('manifest');
       // 4. The manifest parses, says what an installed game needs, and its icons load at their sizes.
       const manifest = await page.evaluate(async () => {
         const link = document.querySelector('link[rel="manifest"]');
@@ -190,40 +206,10 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
         check(`the ${size} px icon loads`, manifest.icons.some((i) => i.sizes === `${size}x${size}` && i.width === size && i.height === size),
               JSON.stringify(manifest.icons));
 
-      // 5. Sideways: during a match the overlay covers the game and the match pauses; upright it goes on.
-      const start = await element(page, 'Start match');
-      if (check('the menu offers a match', start.found && start.active)) {
-        await page.touchscreen.tap(start.x + start.width / 2, start.y + start.height / 2);
-        const playing = await until(page, () => JSON.parse(window.Module.dodgeballState()).phase === 'Playing', null, 60000);
-        check('the match starts', playing);
-        // The tap started the sound: the worklet keeps asking the mixer for blocks.
-        const blocks = await page.evaluate(() => window.Module.dodgeballAudio.blocks | 0);
-        const fed = await until(page, (before) => window.Module.dodgeballAudio.context.state === 'running' &&
-                                                 (window.Module.dodgeballAudio.blocks | 0) > before + 20, blocks, 15000);
-        check('the running sound is fed from the mixer', fed, await page.evaluate(() =>
-          `${window.Module.dodgeballAudio.context.state}, ${window.Module.dodgeballAudio.blocks} blocks`));
-        await page.setViewportSize({ width: Viewport.height, height: Viewport.width });
-        const turned = await until(page, () => {
-          const s = JSON.parse(window.Module.dodgeballState());
-          return getComputedStyle(document.getElementById('turn')).display !== 'none' && s.sideways && s.paused;
-        }, null, 15000);
-        check('held sideways, the phone shows the turn-upright overlay and the match pauses', turned,
-              JSON.stringify(await state(page)));
-        await page.screenshot({ path: path.join(artifacts, '10-sideways.png') });
-        const turnText = await page.evaluate(() => document.getElementById('turn').innerText);
-        check('the overlay speaks Arabic with one English line', /[\u0600-\u06FF]/.test(turnText) &&
-              turnText.split('\n').filter((l) => /[A-Za-z]/.test(l)).length === 1, turnText);
-        await page.setViewportSize(Viewport);
-        const upright = await until(page, () => {
-          const s = JSON.parse(window.Module.dodgeballState());
-          return getComputedStyle(document.getElementById('turn')).display === 'none' && !s.sideways && !s.paused;
-        }, null, 15000);
-        check('upright again, the overlay goes and the match resumes', upright, JSON.stringify(await state(page)));
-      }
-
       await context.close();
     }
 
+    stage('installed app');
     // 6. The installed game opens in a window of its own (display-mode standalone, as an app window shows it).
     {
       // (Chromium's mobile emulation would turn the app window back into a browser tab; touch and the pixel
@@ -242,6 +228,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       await run.context.close();
     }
 
+    stage('stale cache, small storage');
     // 7. A stale cache in a fresh profile, then a first visit: the new worker drops it on taking over.
     {
       const run = await open();
@@ -285,6 +272,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       await run.context.close();
     }
 
+    stage('failed downloads');
     // 8. Failed and cut-short downloads show a message with a retry button, never a blank page; retry recovers.
     const faults = [
       { name: 'a failed download of the assets', pattern: /\.data$/, act: (route) => route.abort('failed') },
@@ -320,6 +308,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       await run.context.close();
     }
 
+    stage('no WebGL2 context');
     // 8b. A browser that knows WebGL2 but cannot make its context (a blocked GPU): the page says so and the game
     //     never starts.
     {
@@ -341,6 +330,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       await run.context.close();
     }
 
+    stage('desktop');
     // 9. A desktop browser: no touch, a wide window; the centred portrait strip stays and nothing covers it.
     {
       const desktop = { ...contextOptions, viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1, isMobile: false,
@@ -360,6 +350,7 @@ export async function runLoadChecks({ chromium, contextOptions, siteDir, profile
       await run.context.close();
     }
   } finally {
+    if (browser) await browser.close();
     server.close();
   }
 
