@@ -684,7 +684,7 @@ void MobileHud::SetKeyboardHelp(std::string_view text) {
     UiElement* card = sessionOverlay ? sessionOverlay->Find("Session card") : nullptr;
     if (!keyboardHelp && keyboardHelpWanted && card) {
         Builder b;
-        keyboardHelp = &b.Label("Keyboard help", *card, {0, -372}, {800, 90}, "", MinimumFontSize);
+        keyboardHelp = &b.Label("Keyboard help", *card, {0, KeyboardHelpY()}, {800, 90}, "", MinimumFontSize);
         keyboardHelp->Colour = {0.78f, 0.86f, 0.97f, 1};
         keyboardHelpElement = Builder::Owner(*card, "Keyboard help");
         labels.push_back(keyboardHelp);
@@ -719,6 +719,12 @@ void MobileHud::SetResumeOffered(bool offered) {
     sessionResumeControl->Element()->SetActive(offered);
     sessionStartControl->Element()->AnchoredPosition = offered ? glm::vec2{0, -10} : glm::vec2{0, 65};
     PlaceTutorialRow();
+    if (keyboardHelpElement) keyboardHelpElement->AnchoredPosition = {0, KeyboardHelpY()};
+}
+
+// The key help sits under the tutorial's row, which moves down when "resume" takes the top row.
+float MobileHud::KeyboardHelpY() const {
+    return resumeOffered ? -402.0f : -372.0f;
 }
 
 // The tutorial's row: the whole width, or its right half beside "watch the replay".

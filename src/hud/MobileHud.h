@@ -243,6 +243,7 @@ private:
     void RaiseDodge(float side);
     void RaiseTimeout();
     void RaiseContinue();
+    float KeyboardHelpY() const;
     void PlaceTutorialRow();
     // The pause card's leaving buttons and their question (message keys, or Arabic as shown).
     static constexpr std::string_view RestartCaption = "RESTART MATCH";

@@ -274,6 +274,40 @@ bool Overlap(const UiRectangle& a, const UiRectangle& b) {
     return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
 }
 
+// The desktop's key help under the menu's buttons stays clear of them and of the footer, whichever of "resume"
+// and "watch the replay" the menu offers.
+TEST(HudLegibility, TheMenusKeyHelpStaysClearOfItsButtons) {
+    for (const Size size : {Size{540, 960}, Size{720, 1280}, Size{390, 844}}) {
+        for (const bool resume : {false, true})
+            for (const bool replay : {false, true}) {
+                SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height) +
+                             (resume ? " resume" : "") + (replay ? " replay" : ""));
+                HudBench bench;
+                bench.Build(size.Width, size.Height);
+                bench.hud->RefreshSession(true, false, false, 1, -1, {}, {});
+                bench.hud->SetResumeOffered(resume);
+                bench.hud->SetReplayOffered(replay);
+                bench.Frame();
+                bench.canvas.Layout();
+                UiElement& root = bench.canvas.Root();
+                const UiElement* help = root.FindDescendant("Keyboard help");
+                ASSERT_NE(help, nullptr);
+                ASSERT_TRUE(help->ActiveInHierarchy());
+                const UiRectangle helpRect = help->ScreenRect();
+                int checked = 0;
+                for (const char* other : {"Resume match", "Start match", "Start tutorial", "Menu watch replay",
+                                          "Match length choices", "Session footer"}) {
+                    const UiElement* e = root.FindDescendant(other);
+                    ASSERT_NE(e, nullptr) << other;
+                    if (!e->ActiveInHierarchy()) continue;
+                    ++checked;
+                    EXPECT_FALSE(Overlap(helpRect, e->ScreenRect())) << other;
+                }
+                EXPECT_GE(checked, 4);
+            }
+    }
+}
+
 // In a lesson the message, the warning and the scoreboard never sit under the lesson panel, and the panel stays
 // clear of the controls below it.
 TEST(HudLegibility, TutorialMessagesAndPanelNeverOverlap) {
