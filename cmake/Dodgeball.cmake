@@ -91,8 +91,11 @@ function(dodgeball_tests folder)
     _dodgeball_test_common_targets()
     target_precompile_headers(${exe} REUSE_FROM dodgeball_test_pch)
     add_dependencies(all_tests ${exe})
+    # The software rasteriser starts a thread per core unless told otherwise; a fixed count makes the GL tests run
+    # alike on any machine, and LeakSanitizer's stop-the-world check at exit crashes among fifteen of them.
     dodgeball_test_suites(${exe} WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-        ENVIRONMENT SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy DODGEBALL_DATA_DIR=${PROJECT_BINARY_DIR}/test-data)
+        ENVIRONMENT SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy DODGEBALL_DATA_DIR=${PROJECT_BINARY_DIR}/test-data
+            LP_NUM_THREADS=4)
 endfunction()
 
 # Fails the configuration when target links any of the given targets, directly or through its dependencies. Checked
