@@ -1,6 +1,7 @@
 // The whole game as a player meets it: the shell on an offscreen GL context, driven only by taps on the HUD's
 // own controls and by the application's pause, with the picture read back.
 #include "GameShell.h"
+#include "ShellTestSupport.h"
 
 #include "arena/ArenaView.h"
 #include "capture/DevicePreviewCapture.h"
@@ -37,36 +38,18 @@ class GameShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Testing::GlContext();
-        folder = std::filesystem::temp_directory_path() / ("dodgeball-shell-" + std::to_string(::getpid()));
-        dataFolder.emplace(folder);
         GameShell::Options options;
         options.Seed = 11;
-        shell = std::make_unique<GameShell>(options);
-        shell->Resize(Width, Height);
-        Frames(3);
+        shell = Testing::LaunchShell(options, Width, Height);
     }
-    void TearDown() override {
-        shell.reset();
-        dataFolder.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    void TearDown() override { shell.reset(); }
 
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i)
-            shell->Frame(FrameSeconds);
-    }
+    void Frames(int count) { Testing::Frames(*shell, count); }
     // Runs frames until the condition holds; false when it never did.
-    bool FramesUntil(int limit, const std::function<bool()>& done) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            shell->Frame(FrameSeconds);
-        }
-        return done();
-    }
+    bool FramesUntil(int limit, const std::function<bool()>& done) { return Testing::FramesUntil(*shell, limit, done); }
 
-    std::filesystem::path folder;
-    std::optional<DataFolder::ScopedOverride> dataFolder;
+    Testing::ScratchDataFolder data{"dodgeball-shell-"};
+    const std::filesystem::path folder = data.Path();
     std::unique_ptr<GameShell> shell;
 };
 

@@ -4,6 +4,7 @@
 // the fingers.
 #include "GameShell.h"
 #include "ShellInput.h"
+#include "ShellTestSupport.h"
 
 #include "hud/MobileHud.h"
 #include "platform/backend/GlTestContext.h"
@@ -33,42 +34,22 @@ constexpr float FrameSeconds = 1.0f / 60.0f;
 
 class KeptMatchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Testing::GlContext();
-        folder = std::filesystem::temp_directory_path() / ("dodgeball-kept-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        dataFolder.emplace(folder);
-    }
-    void TearDown() override {
-        dataFolder.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    void SetUp() override { Testing::GlContext(); }
 
     static std::unique_ptr<GameShell> Launch() {
         GameShell::Options options;
         options.Seed = 11;
         options.KeepMatch = true;
-        auto shell = std::make_unique<GameShell>(options);
-        shell->Resize(Width, Height);
-        for (int i = 0; i < 3; ++i)
-            shell->Frame(FrameSeconds);
-        return shell;
+        return Testing::LaunchShell(options, Width, Height);
     }
     static bool FramesUntil(GameShell& shell, int limit, const std::function<bool()>& done) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            shell.Frame(FrameSeconds);
-        }
-        return done();
+        return Testing::FramesUntil(shell, limit, done);
     }
-    static void Frames(GameShell& shell, int n) {
-        FramesUntil(shell, n, [] { return false; });
-    }
+    static void Frames(GameShell& shell, int n) { Testing::Frames(shell, n); }
     std::filesystem::path SaveFile() const { return folder / MatchSave::FileName; }
 
-    std::filesystem::path folder;
-    std::optional<DataFolder::ScopedOverride> dataFolder;
+    Testing::ScratchDataFolder data{"dodgeball-kept-"};
+    const std::filesystem::path folder = data.Path();
 };
 
 TEST_F(KeptMatchTest, MatchKilledInTheBackgroundResumesOnItsPauseCard) {

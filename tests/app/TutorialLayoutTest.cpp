@@ -1,6 +1,7 @@
 // The tutorial as a player sees it on phones of three shapes: the lesson panel hides neither the Coral throwers
 // of the catch and dodge lessons nor the messages, and the throw lesson starts with the ball in hand as it says.
 #include "GameShell.h"
+#include "ShellTestSupport.h"
 
 #include "athlete/AthleteView.h"
 #include "platform/backend/GlTestContext.h"
@@ -36,30 +37,14 @@ class TutorialLayout : public ::testing::TestWithParam<Size> {
 protected:
     void SetUp() override {
         Testing::GlContext();
-        folder = std::filesystem::temp_directory_path() / ("dodgeball-tutorial-" + std::to_string(::getpid()));
-        dataFolder.emplace(folder);
         GameShell::Options options;
         options.Seed = 5;
         options.ProfileRenderSize = false;
-        shell = std::make_unique<GameShell>(options);
-        shell->Resize(GetParam().Width, GetParam().Height);
-        Frames(3);
+        shell = Testing::LaunchShell(options, GetParam().Width, GetParam().Height);
     }
-    void TearDown() override {
-        shell.reset();
-        dataFolder.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i)
-            shell->Frame(FrameSeconds);
-    }
-    bool FramesUntil(int limit, const std::function<bool()>& done) {
-        for (int i = 0; i < limit && !done(); ++i)
-            shell->Frame(FrameSeconds);
-        return done();
-    }
+    void TearDown() override { shell.reset(); }
+    void Frames(int count) { Testing::Frames(*shell, count); }
+    bool FramesUntil(int limit, const std::function<bool()>& done) { return Testing::FramesUntil(*shell, limit, done); }
     UiRectangle RectOf(const char* name) {
         shell->Canvas().Layout();
         UiElement* e = shell->Canvas().Root().FindDescendant(name);
@@ -90,8 +75,7 @@ protected:
         EXPECT_GE(seen, 3);
     }
 
-    std::filesystem::path folder;
-    std::optional<DataFolder::ScopedOverride> dataFolder;
+    Testing::ScratchDataFolder data{"dodgeball-tutorial-"};
     std::unique_ptr<GameShell> shell;
 };
 
