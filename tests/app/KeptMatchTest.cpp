@@ -30,7 +30,6 @@ namespace {
 
 constexpr int Width = 270;
 constexpr int Height = 480;
-constexpr float FrameSeconds = 1.0f / 60.0f;
 
 class KeptMatchTest : public ::testing::Test {
 protected:

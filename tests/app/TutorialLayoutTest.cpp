@@ -20,8 +20,6 @@
 namespace Dodgeball {
 namespace {
 
-constexpr float FrameSeconds = 1.0f / 60.0f;
-
 struct Size {
     int Width, Height;
 };
