@@ -28,7 +28,7 @@ void BM_AthleteAnimateStep(benchmark::State& state) {
     for (int i = 0; i < 4; ++i) {
         AthleteView& r = AthleteView::Create(scene, i < 2 ? TeamSide::Blue : TeamSide::Coral, 31 + i % 2,
                                              {i % 2 ? 5.2f : -5.2f, 0.0f, i < 2 ? -7.0f : 7.0f});
-        r.Owner().SetLocalScale(0.78f);
+        r.SetRootScale(glm::vec3(0.78f));
         r.ResetPose();
         figures.push_back(&r);
     }
@@ -41,7 +41,7 @@ void BM_AthleteAnimateStep(benchmark::State& state) {
             // Each figure runs its own loop: curves, stops, strafes; some carry, throw, catch or dodge.
             const float phase = t * 0.9f + static_cast<float>(k);
             const glm::vec3 velocity(2.2f * std::sin(phase), 0.0f, 2.8f * std::cos(phase * 0.7f));
-            v.Owner().SetPosition(v.Owner().Position() + velocity * dt);
+            v.SetRootPosition(v.RootPosition() + velocity * dt);
             v.SimulationDeltaTime = dt;
             const float cycle = std::fmod(t + 0.37f * static_cast<float>(k), 2.0f);
             v.Animate(velocity, k % 4 == 1 && cycle < 0.4f ? 1.0f : 0.0f, k % 4 == 2 && cycle < 0.34f ? 1.0f : 0.0f,

@@ -61,10 +61,9 @@ const Row Rows[] = {
 
 // Runs the pose code for seconds at a constant world velocity, moving the root with it.
 void Drive(AthleteView& view, glm::vec3 velocity, float seconds, float catching, float dodging) {
-    SceneObject& root = view.Owner();
     for (float t = 0.0f; t < seconds - 1e-6f; t += Step) {
         const float dt = std::min(Step, seconds - t);
-        root.SetPosition(root.Position() + velocity * dt);
+        view.SetRootPosition(view.RootPosition() + velocity * dt);
         view.SimulationDeltaTime = dt;
         view.Animate(velocity, catching, dodging, 0.0f);
     }
@@ -86,9 +85,8 @@ void Throw(AthleteView& view, float seconds) {
 }
 
 void PoseFigure(AthleteView& view, const Row& row, glm::vec3 spot) {
-    SceneObject& root = view.Owner();
-    const glm::vec3 forward = root.Forward();
-    const glm::vec3 right = root.Right();
+    const glm::vec3 forward = view.RootFacing();
+    const glm::vec3 right = view.RootRotation() * Math::Right();
     switch (row.Kind) {
     case PoseKind::Standing:
         Drive(view, glm::vec3(0.0f), 0.6f, 0.0f, 0.0f);
@@ -96,7 +94,7 @@ void PoseFigure(AthleteView& view, const Row& row, glm::vec3 spot) {
     case PoseKind::Running: {
         const glm::vec3 velocity = forward * RunSpeed;
         const float seconds = 0.75f;
-        root.SetPosition(spot - velocity * seconds);
+        view.SetRootPosition(spot - velocity * seconds);
         view.ResetPose();
         Drive(view, velocity, seconds, 0.0f, 0.0f);
         break;
@@ -112,7 +110,7 @@ void PoseFigure(AthleteView& view, const Row& row, glm::vec3 spot) {
         // A dodge to the athlete's right, shown at the peak of its wave.
         const glm::vec3 velocity = right * 2.4f;
         const float seconds = 0.17f;
-        root.SetPosition(spot - velocity * seconds);
+        view.SetRootPosition(spot - velocity * seconds);
         view.ResetPose();
         Drive(view, glm::vec3(0.0f), 0.3f, 0.0f, 0.0f);
         Drive(view, velocity, seconds, 0.0f, 1.0f);
@@ -161,12 +159,12 @@ void RenderRow(GlRenderer& renderer, const Row& row, std::vector<std::uint8_t>& 
         const glm::vec3 spot((0.5f * static_cast<float>(FigureCount - 1) - static_cast<float>(i)) * SpacingMetres, 0.0f,
                              0.0f);
         AthleteView& view = AthleteView::Create(scene, figure.Team, figure.Number, spot);
-        SceneObject& root = view.Owner();
         // Everyone faces the camera (or turns away from it), whatever the team.
-        root.SetRotation(row.FromBehind ? Math::AngleAxis(180.0f, Math::Up()) : Math::Identity());
-        if (!view.ReferenceAthlete()) root.SetLocalScale(0.78f);
+        view.SetRootRotation(row.FromBehind ? Math::AngleAxis(180.0f, Math::Up()) : Math::Identity());
+        if (!view.ReferenceAthlete()) view.SetRootScale(glm::vec3(0.78f));
         view.ResetPose();
         PoseFigure(view, row, spot);
+        view.WriteSceneTransforms();
 
         SceneObject& label = scene.CreateObject("Pose sheet label");
         label.SetPosition(spot + glm::vec3(0.0f, 2.22f, 0.0f));

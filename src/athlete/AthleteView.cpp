@@ -50,9 +50,10 @@ void AthleteView::SetModelInstantiator(ModelInstantiator instantiator) {
 
 AthleteView& AthleteView::Create(Scene& scene, TeamSide team, int jerseyNumber, glm::vec3 position) {
     SceneObject& root = scene.CreateObject(std::string(TeamName(team)) + " Athlete " + std::to_string(jerseyNumber));
-    root.SetPosition(position);
-    root.SetRotation(team == TeamSide::Blue ? Math::Identity() : Math::AngleAxis(180.0f, Math::Up()));
     AthleteView& view = root.AddComponent<AthleteView>();
+    view.SetRootPosition(position);
+    view.SetRootRotation(team == TeamSide::Blue ? Math::Identity() : Math::AngleAxis(180.0f, Math::Up()));
+    view.WriteRootTransform();
     view.Build(team, jerseyNumber);
     return view;
 }
@@ -83,12 +84,34 @@ const AthleteView::Side& AthleteView::SideOf(std::string_view side) const {
 }
 
 AthleteView::RootFrame AthleteView::Root() const {
-    const SceneObject& root = Owner();
     RootFrame rootFrame;
-    rootFrame.position = root.Position();
-    rootFrame.rotation = root.Rotation();
-    rootFrame.scale = root.LossyScale();
+    rootFrame.position = rootPosition;
+    rootFrame.rotation = rootRotation;
+    rootFrame.scale = rootScale;
     return rootFrame;
+}
+
+glm::vec3 AthleteView::RootFacing() const {
+    return rootRotation * Math::Forward();
+}
+
+void AthleteView::SetRootRotation(glm::quat value) {
+    const float length = glm::length(value);
+    rootRotation = length > 1e-12f ? value / length : Math::Identity();
+    RefreshRootScale();
+}
+
+void AthleteView::SetRootScale(glm::vec3 value) {
+    rootLocalScale = value;
+    RefreshRootScale();
+}
+
+void AthleteView::RefreshRootScale() {
+    // The scale along the rotated axes, computed as the scene graph computes it for a node without parent.
+    const glm::mat3 r = glm::mat3_cast(rootRotation);
+    const glm::mat3 m(r[0] * rootLocalScale.x, r[1] * rootLocalScale.y, r[2] * rootLocalScale.z);
+    const glm::mat3 s = glm::mat3_cast(glm::inverse(rootRotation)) * m;
+    rootScale = {s[0][0], s[1][1], s[2][2]};
 }
 
 void AthleteView::Build(TeamSide team, int number) {
@@ -294,7 +317,15 @@ void AthleteView::SetHolding(bool value) {
     RefreshVisibility();
 }
 
+void AthleteView::WriteRootTransform() {
+    SceneObject& root = Owner();
+    if (root.LocalPosition() != rootPosition || root.LocalRotation() != rootRotation)
+        root.SetLocalPositionAndRotation(rootPosition, rootRotation);
+    if (root.LocalScale() != rootLocalScale) root.SetLocalScale(rootLocalScale);
+}
+
 void AthleteView::WriteSceneTransforms() {
+    WriteRootTransform();
     if (!body || rig.Empty()) return;
     rig.WriteBack();
     if (heldBall && socketIndex >= 0) heldBall->SetLocalPosition(socketRoot);

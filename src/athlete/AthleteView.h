@@ -120,6 +120,21 @@ public:
     SceneObject* Glasses() const { return glasses; }
     SceneObject* JerseyNumber() const { return jerseyNumber; }
 
+    // --- Root frame -------------------------------------------------------------------------------------------
+    // The figure's own root: the match moves it, the pose and the hit tests read it, and the scene's root node only
+    // receives it in WriteSceneTransforms. Rotations are kept unit length and the scale is measured along the
+    // rotated axes, as the scene graph does, so both give the same bits.
+    glm::vec3 RootPosition() const { return rootPosition; }
+    glm::quat RootRotation() const { return rootRotation; }
+    glm::vec3 RootScale() const { return rootScale; }
+    // The root's forward (+z) axis in the world.
+    glm::vec3 RootFacing() const;
+    void SetRootPosition(glm::vec3 value) { rootPosition = value; }
+    void SetRootRotation(glm::quat value);
+    void SetRootScale(glm::vec3 value);
+    // The root frame into the scene's root node (the first half of WriteSceneTransforms).
+    void WriteRootTransform();
+
     // --- Pose and animation -----------------------------------------------------------------------------------
     // Animate, ResetPose and LoadPose work on the rig alone (the capsules, feet and anchors read it); the scene
     // nodes take the pose only in WriteSceneTransforms, which the presentation calls for the figures it draws.
@@ -213,6 +228,12 @@ private:
     RootFrame Root() const;
     // The root's transform as of the current operation (refreshed by every public entry point).
     RootFrame frame;
+    glm::vec3 rootPosition{0.0f};
+    glm::quat rootRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 rootLocalScale{1.0f};
+    // The scale the root's transform shows along its rotated axes (what the scene graph reports for it).
+    glm::vec3 rootScale{1.0f};
+    void RefreshRootScale();
     const Side& SideOf(std::string_view side) const;
     int IndexOf(std::string_view name) const;
     int RequireIndex(std::string_view name) const;

@@ -98,7 +98,7 @@ void AthleteView::CapsuleWorldEnds(int i, glm::vec3& a, glm::vec3& b) const {
 }
 
 float AthleteView::RootGeometryScale() const {
-    const glm::vec3 s = glm::abs(Owner().LossyScale());
+    const glm::vec3 s = glm::abs(rootScale);
     return std::max(s.x, std::max(s.y, s.z));
 }
 

@@ -187,10 +187,9 @@ void AthleteView::CurlFinger(const std::string& name, glm::vec3 worldAxis, float
 
 float AthleteView::PalmSign(std::string_view side) const {
     const std::string s(side);
-    const SceneObject& root = Owner();
     const glm::vec3 a = Bone(s + "Index").Position() - Bone(s + "Pinky").Position();
     const glm::vec3 b = Bone(s + "Middle").Position() - Bone(s + "Hand").Position();
-    const float product = glm::dot(glm::cross(b, a), root.Forward());
+    const float product = glm::dot(glm::cross(b, a), RootFacing());
     // A palm facing straight down or up in the bind pose leaves the sign to rounding; a human hand's layout then
     // decides: with index ahead of pinky the right palm normal is B x A and the left one its opposite.
     const float scale = glm::length(a) * glm::length(b);

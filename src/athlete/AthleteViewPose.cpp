@@ -42,7 +42,7 @@ float Toward(float a, float b, float t) {
 void AthleteView::Animate(glm::vec3 velocity, float catchAmount, float dodgeAmount, float throwAmount) {
     if (!body || !alive) return;
     const float dt = std::clamp(SimulationDeltaTime, 0.00001f, 0.1f);
-    const glm::vec3 local = glm::inverse(Owner().Rotation()) * velocity;
+    const glm::vec3 local = glm::inverse(rootRotation) * velocity;
     const glm::vec3 planar(local.x, 0.0f, local.z);
     const float s = std::sqrt(local.x * local.x + local.z * local.z);
 

@@ -33,8 +33,9 @@ BallRetrieverAgent& BallRetrieverAgent::Create(Scene& scene, TeamSide team, int 
     SceneObject& root = view.Owner();
     root.SetName(std::string(team == TeamSide::Blue ? "Blue" : "Coral") + " ball retriever " +
                  (side < 0 ? "left" : "right"));
-    root.SetRotation(Math::LookRotation({0.0f, 0.0f, static_cast<float>(d)}));
-    root.SetLocalScale(0.78f);
+    view.SetRootRotation(Math::LookRotation({0.0f, 0.0f, static_cast<float>(d)}));
+    view.SetRootScale(glm::vec3(0.78f));
+    view.WriteRootTransform();
     if (SceneObject* held = root.FindDescendant("Held foam ball"))
         held->SetLocalScale(held->LocalScale() * 0.43589747f);
 
@@ -65,7 +66,7 @@ BallRetrieverAgent& BallRetrieverAgent::Create(Scene& scene, TeamSide team, int 
 
 void BallRetrieverAgent::Place(glm::vec3 point) {
     record->Position = point;
-    Owner().SetPosition(point);
+    if (Avatar) Avatar->SetRootPosition(point);
 }
 
 glm::vec3 BallRetrieverAgent::Position() const {
@@ -158,7 +159,7 @@ bool BallRetrieverAgent::Advance(glm::vec3 target, float dt, float reach) {
         return false;
     }
     record->Position = next;
-    Owner().SetPosition(next);
+    if (Avatar) Avatar->SetRootPosition(next);
     Animate((next - current) / dt, dt, PickupLoad(target, reach));
     return PlanarDistance(next, target) <= reach;
 }

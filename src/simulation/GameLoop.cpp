@@ -69,7 +69,7 @@ void DodgeballGame::Initialize() {
             a.Home = CourtFormation::Home(i, team == TeamSide::Blue ? 1.0f : -1.0f);
             figures[static_cast<std::size_t>(a.Slot())] = &AthleteView::Create(scene, team, a.Number, a.Home);
             a.Root = a.Home;
-            a.Facing = Figure(a).Owner().Rotation();
+            a.Facing = Figure(a).RootRotation();
         }
     }
     for (int i = 0; i < 6; ++i)
@@ -418,7 +418,7 @@ void DodgeballGame::SetBallPosition(Ball& ball, glm::vec3 p) {
 
 void DodgeballGame::PlaceAthlete(Athlete& athlete, glm::vec3 root) {
     athlete.Root = root;
-    Figure(athlete).Owner().SetPosition(root);
+    Figure(athlete).SetRootPosition(root);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

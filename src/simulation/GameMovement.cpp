@@ -153,7 +153,7 @@ void DodgeballGame::CheckBoundary(Athlete& athlete) {
     {
         const glm::vec3 p = athlete.Position();
         const float depth = -p.z * Direction(athlete.Team);
-        const float margin = SoleReachMetres * Figure(athlete).Owner().LossyScale().x;
+        const float margin = SoleReachMetres * Figure(athlete).RootScale().x;
         if (std::abs(p.x) < Court::InnerHalfWidth - margin && depth > Court::CentreLineHalfWidth + margin &&
             depth < Court::InnerHalfLength - margin)
             return;

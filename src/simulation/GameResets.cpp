@@ -38,7 +38,7 @@ void DodgeballGame::PrepareCourt(bool resetRules) {
         const float d = Direction(a.Team);
         a.Home = CourtFormation::Home(a.Index, d);
         a.Facing = d > 0.0f ? Math::Identity() : Math::AngleAxis(180.0f, Math::Up());
-        Figure(a).Owner().SetRotation(a.Facing);
+        Figure(a).SetRootRotation(a.Facing);
         PlaceAthlete(a, {SetUpX[a.Index] * d, 0.0f, -Court::LineUpDepth * d});
         ResetAthleteAction(a);
         a.Visible = true;

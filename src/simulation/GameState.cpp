@@ -69,7 +69,7 @@ void DodgeballGame::Restore(const MatchState& s) {
     state.RetrieverPoses = {};
     for (Athlete& a : state.Athletes) {
         AthleteView& figure = Figure(a);
-        figure.Owner().SetRotation(a.Facing);
+        figure.SetRootRotation(a.Facing);
         PlaceAthlete(a, a.Root);
         figure.SetAlive(a.Visible);
         figure.SetHolding(static_cast<bool>(a.Held));

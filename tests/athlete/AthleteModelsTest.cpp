@@ -43,7 +43,7 @@ TEST_P(AthleteModels, BuildStandRunAndHit) {
     // Planted feet are reached while running.
     for (int i = 0; i < 120; ++i) {
         const glm::vec3 velocity(0.0f, 0.0f, 2.5f * (f.team == TeamSide::Blue ? 1.0f : -1.0f));
-        v.Owner().SetPosition(v.Owner().Position() + velocity / 90.0f);
+        v.SetRootPosition(v.RootPosition() + velocity / 90.0f);
         v.SimulationDeltaTime = 1.0f / 90.0f;
         v.Animate(velocity, 0, 0, 0);
         if (v.LeftFootPlanted()) {

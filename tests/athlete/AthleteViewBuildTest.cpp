@@ -90,7 +90,7 @@ TEST(AthleteViewBuild, CoralRootTurnedHalfWayMeasuresLikeBlue) {
     AthleteView& blue = TestRig::Make(scene, {}, TeamSide::Blue, 7, {1.0f, 0.0f, -3.0f});
     // Same team (same idle phase), root turned like a Coral athlete's.
     AthleteView& coral = TestRig::MakeTurned(scene, Math::AngleAxis(180.0f, Math::Up()), {-2.0f, 0.0f, 4.0f});
-    EXPECT_NEAR(glm::dot(coral.Owner().Forward(), glm::vec3(0, 0, -1)), 1.0f, 1e-6f);
+    EXPECT_NEAR(glm::dot(coral.RootFacing(), glm::vec3(0, 0, -1)), 1.0f, 1e-6f);
     ExpectSame(Measure(blue), Measure(coral), "coral");
 }
 

@@ -156,7 +156,7 @@ TEST(HitGeometry, SweepBetweenTheLegsMisses) {
 TEST(HitGeometry, RetrieverScaleShrinksTheCapsules) {
     Scene scene;
     AthleteView& v = TestRig::Make(scene, {}, TeamSide::Blue, 31);
-    v.Owner().SetLocalScale(0.78f);
+    v.SetRootScale(glm::vec3(0.78f));
     v.ResetPose();
     EXPECT_FLOAT_EQ(v.RootGeometryScale(), 0.78f);
     glm::vec3 e1, e2;
@@ -207,9 +207,8 @@ TEST(CatchGeometry, CatchBlendGateAndFacingGate) {
 
 TEST(HitGeometry, UnbuiltViewHasNoGeometry) {
     Scene scene;
-    SceneObject& root = scene.CreateObject("Bare", nullptr);
-    root.SetPosition({1, 0, 2});
-    AthleteView& v = root.AddComponent<AthleteView>();
+    AthleteView& v = scene.CreateObject("Bare", nullptr).AddComponent<AthleteView>();
+    v.SetRootPosition({1, 0, 2});
     EXPECT_EQ(v.PoseHitCapsuleCount(), 0);
     EXPECT_FALSE(v.IntersectsBallSweep({1, 1, 0}, {1, 1, 4}, 0.17f));
     EXPECT_FALSE(v.CanCatchBallSweep({1, 1, 0}, {1, 1, 4}, 0.17f));

@@ -13,7 +13,7 @@ constexpr float Dt = 1.0f / 90.0f;
 void Drive(AthleteView& v, glm::vec3 velocity, float seconds, float catchAmount = 0, float dodgeAmount = 0,
            float throwAmount = 0, bool moveRoot = true) {
     for (float t = 0.0f; t < seconds; t += Dt) {
-        if (moveRoot) v.Owner().SetPosition(v.Owner().Position() + velocity * Dt);
+        if (moveRoot) v.SetRootPosition(v.RootPosition() + velocity * Dt);
         v.SimulationDeltaTime = Dt;
         v.Animate(velocity, catchAmount, dodgeAmount, throwAmount);
     }

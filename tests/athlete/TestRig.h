@@ -164,10 +164,10 @@ inline AthleteView& Make(Scene& scene, const Options& o = {}, TeamSide team = Te
 inline AthleteView& MakeTurned(Scene& scene, glm::quat rotation, glm::vec3 position, const Options& o = {},
                                int number = 7) {
     UseOptions(o);
-    SceneObject& root = scene.CreateObject("Turned athlete", nullptr);
-    root.SetPosition(position);
-    root.SetRotation(rotation);
-    AthleteView& view = root.AddComponent<AthleteView>();
+    AthleteView& view = scene.CreateObject("Turned athlete", nullptr).AddComponent<AthleteView>();
+    view.SetRootPosition(position);
+    view.SetRootRotation(rotation);
+    view.WriteRootTransform();
     view.Build(TeamSide::Blue, number);
     return view;
 }
