@@ -315,7 +315,6 @@ public:
     // The figures' (athletes' and retrievers') poses into their scene nodes, for drawing: the step poses the rigs
     // alone, so a run that draws nothing never pays for the scene-graph writes.
     void WriteFigureTransforms() const;
-    SceneObject& BallObject(const Ball& ball) const { return *ballObjects[static_cast<std::size_t>(ball.Id)]; }
     Athlete* ControlledAthlete() { return AthleteAt(state.Controlled); }
     const Athlete* ControlledAthlete() const { return AthleteAt(state.Controlled); }
     Athlete* Target() { return AthleteAt(state.Target); }
@@ -422,10 +421,8 @@ private:
     Camera* camera = nullptr;
     GameHud silentHud;
     GameHud* hud = &silentHud;
-    SceneObject* targetRing = nullptr;
     // The scene's side of the records: figures by roster slot, ball objects by id.
     std::array<AthleteView*, 12> figures{};
-    std::array<SceneObject*, 6> ballObjects{};
     bool initialized = false;
     std::vector<BallRetrieverAgent*> retrievers;
     std::array<glm::vec3, GroundContactCapacity> groundContacts{};

@@ -4,7 +4,6 @@
 #include "common/Court.h"
 #include "common/Math.h"
 #include "platform/device/Preferences.h"
-#include "platform/render/LineLoop.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "simulation/AthleteController.h"
@@ -74,13 +73,6 @@ void DodgeballGame::Initialize() {
     }
     for (int i = 0; i < 6; ++i)
         BuildBall(i);
-    SceneObject& ring = scene.CreateObject("Target ring");
-    LineLoop& loop = ring.AddComponent<LineLoop>();
-    loop.SetCircle(0.68f, 48);
-    loop.Width = 0.035f;
-    loop.StartColor = loop.EndColor = {1.0f, 0.4f, 0.28f, 0.9f};
-    ring.SetActive(false);
-    targetRing = &ring;
     PrepareCourt(true);
     InitializeSession();
     Say("SWIPE UP TO THROW", 3.0f);
@@ -88,15 +80,10 @@ void DodgeballGame::Initialize() {
 }
 
 void DodgeballGame::BuildBall(int id) {
-    Scene& scene = Owner().OwnerScene();
-    const std::string name = "Foam ball " + std::to_string(id + 1);
-    // The presentation gives it its mesh; the match needs only where it is.
-    SceneObject& sphere = scene.CreateObject(name);
-    sphere.SetLocalScale(0.34f);
+    // The presentation gives each ball its scene object; the match keeps only where it is and whether it shows.
     Ball& b = state.Balls[id];
     b.Id = id;
-    ballObjects[static_cast<std::size_t>(id)] = &sphere;
-    b.Centre = sphere.Position();
+    b.Centre = glm::vec3(0.0f);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -174,7 +161,6 @@ void DodgeballGame::StepSimulation(float delta) {
         ApplyEliminationBatch();
         SynchronizeRoster();
         KeepTarget();
-        targetRing->SetActive(false);
         FinishMatchStep();
     }
     RecordTension();
@@ -394,7 +380,6 @@ void DodgeballGame::RefreshHud() {
 
 void DodgeballGame::ShowBall(Ball& ball, bool shown) {
     ball.Shown = shown;
-    if (BallObject(ball).ActiveSelf() != shown) BallObject(ball).SetActive(shown);
 }
 
 void DodgeballGame::StopTrail(Ball& ball, bool clear) {
@@ -413,7 +398,6 @@ void DodgeballGame::StartTrail(Ball& ball, bool clear) {
 
 void DodgeballGame::SetBallPosition(Ball& ball, glm::vec3 p) {
     ball.Centre = p;
-    BallObject(ball).SetPosition(p);
 }
 
 void DodgeballGame::PlaceAthlete(Athlete& athlete, glm::vec3 root) {
