@@ -66,7 +66,7 @@ MatchPresentation::~MatchPresentation() {
 
 void MatchPresentation::Attach() {
     if (presenter || !game.Initialized()) return;
-    // Trails and sound only where there is something to see or hear; the balls' objects carry the trails.
+    // Figures, trails and sound only where there is something to see or hear; the balls' objects carry the trails.
     if (!arena && !feedback) return;
     objects = std::make_unique<MatchDrawing>(scene, game, arena);
     presenter = std::make_unique<MatchEventPresenter>(feedback, objects->Balls());
@@ -75,7 +75,6 @@ void MatchPresentation::Attach() {
 void MatchPresentation::WriteScene() {
     if (!game.Initialized()) return;
     if (objects) objects->Write();
-    if (arena) game.WriteFigureTransforms();
 }
 
 Camera* MatchPresentation::GameCamera() const {

@@ -52,7 +52,7 @@ public:
     MatchPresentation(const MatchPresentation&) = delete;
     MatchPresentation& operator=(const MatchPresentation&) = delete;
 
-    // Creates the initialized game's balls' objects (meshes, trails).
+    // Creates the initialized game's figures and balls' objects (meshes, trails).
     void Attach();
     // The match's figures, balls and ring into their scene objects (after every scene update and match frame).
     void WriteScene();

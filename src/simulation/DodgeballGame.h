@@ -29,7 +29,7 @@
 namespace Dodgeball {
 
 class AthleteController;
-class AthleteView;
+class AthleteBody;
 class AudioMixer;
 class BallRetrieverAgent;
 class Camera;
@@ -54,8 +54,8 @@ public:
 
     // How a run is set up. The game itself reads only the seed and the store (the shared one when presented);
     // the rest says what presentation its owner (the session) builds around it. A headless run (tests, the
-    // simulation tool) leaves the presentation out: no arena, no camera, no feedback; the athletes, balls and
-    // retrievers are the same scene objects either way.
+    // simulation tool) leaves the presentation out: no arena, no camera, no feedback, and no scene object for
+    // the athletes, balls or retrievers, whose bodies and values the match keeps either way.
     struct Setup {
         bool Presentation = true;
         // The random source's seed; absent: seeded from the clock.
@@ -138,7 +138,6 @@ public:
     // Empties the message line (an empty message).
     void ClearMessage();
     void ResetCourt() { PrepareCourt(true); }
-    void Remove(SceneObject& object);
     // What happened since the last step began (presentation reads it after each step).
     const MatchEvents& Events() const { return events; }
     // Who presents the match: each listener gets every step's events (and those of the commands between steps)
@@ -298,6 +297,8 @@ public:
     const std::array<Ball, 6>& Balls() const { return state.Balls; }
     std::array<Ball, 6>& Balls() { return state.Balls; }
     const std::vector<BallRetrieverAgent*>& Retrievers() const { return retrievers; }
+    // Counts the times the retrievers were made anew (a drawing of them is then out of date).
+    int RetrieverGeneration() const { return retrieverGeneration; }
     // The records a reference names (none: null).
     Athlete* AthleteAt(Ref slot) { return slot ? &state.Athletes[slot.At()] : nullptr; }
     const Athlete* AthleteAt(Ref slot) const { return slot ? &state.Athletes[slot.At()] : nullptr; }
@@ -309,12 +310,8 @@ public:
     static Ref RefTo(const Athlete* athlete) { return athlete ? Ref(athlete->Slot()) : Ref(); }
     static Ref RefTo(const Ball* ball) { return ball ? Ref(ball->Id) : Ref(); }
     Ref RefTo(const BallRetrieverAgent* retriever) const;
-    // The figure that draws and poses an athlete (it stands where the athlete's Root says), and a ball's scene
-    // object (placed where its Centre says).
-    AthleteView& Figure(const Athlete& athlete) const { return *figures[static_cast<std::size_t>(athlete.Slot())]; }
-    // The figures' (athletes' and retrievers') poses into their scene nodes, for drawing: the step poses the rigs
-    // alone, so a run that draws nothing never pays for the scene-graph writes.
-    void WriteFigureTransforms() const;
+    // The body that poses an athlete (it stands where the athlete's Root says); the presentation draws it.
+    AthleteBody& Figure(const Athlete& athlete) const { return *figures[static_cast<std::size_t>(athlete.Slot())]; }
     Athlete* ControlledAthlete() { return AthleteAt(state.Controlled); }
     const Athlete* ControlledAthlete() const { return AthleteAt(state.Controlled); }
     Athlete* Target() { return AthleteAt(state.Target); }
@@ -421,10 +418,12 @@ private:
     Camera* camera = nullptr;
     GameHud silentHud;
     GameHud* hud = &silentHud;
-    // The scene's side of the records: figures by roster slot, ball objects by id.
-    std::array<AthleteView*, 12> figures{};
+    // The athletes' bodies by roster slot.
+    std::array<std::unique_ptr<AthleteBody>, 12> figures;
     bool initialized = false;
     std::vector<BallRetrieverAgent*> retrievers;
+    std::vector<std::unique_ptr<BallRetrieverAgent>> retrieverStore;
+    int retrieverGeneration = 0;
     std::array<glm::vec3, GroundContactCapacity> groundContacts{};
     Preferences* store = nullptr;
     MatchLength matchLength = MatchLength::Regulation;

@@ -1,6 +1,6 @@
 // DodgeballGame shell: start-up, the frame tick cut into fixed steps, the order of one simulation step, the
 // match-flow gate, end-of-step bookkeeping, roster synchronisation, pause, messages and the world hash.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/Court.h"
 #include "common/Math.h"
 #include "platform/device/Preferences.h"
@@ -57,7 +57,6 @@ void DodgeballGame::Initialize() {
     initialized = true;
     // The 60 Hz target and the portrait lock are the app's, asked for by its entry point before the first frame.
     state.Rules = MatchRules{};
-    Scene& scene = Owner().OwnerScene();
     store = setup.Store ? setup.Store : setup.Presentation ? &Preferences::Shared() : nullptr;
     for (TeamSide team : {TeamSide::Blue, TeamSide::Coral}) {
         for (int i = 0; i < 6; ++i) {
@@ -66,7 +65,7 @@ void DodgeballGame::Initialize() {
             a.Index = i;
             a.Number = JerseyNumbers[i];
             a.Home = CourtFormation::Home(i, team == TeamSide::Blue ? 1.0f : -1.0f);
-            figures[static_cast<std::size_t>(a.Slot())] = &AthleteView::Create(scene, team, a.Number, a.Home);
+            figures[static_cast<std::size_t>(a.Slot())] = std::make_unique<AthleteBody>(team, a.Number, a.Home);
             a.Root = a.Home;
             a.Facing = Figure(a).RootRotation();
         }
@@ -113,13 +112,6 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
     RefreshHud();
     for (MatchEventListener* listener : listeners)
         if (listener) listener->OnFrameEnded(frameDeltaSeconds);
-}
-
-void DodgeballGame::WriteFigureTransforms() const {
-    for (AthleteView* figure : figures)
-        if (figure) figure->WriteSceneTransforms();
-    for (const BallRetrieverAgent* retriever : retrievers)
-        if (retriever && retriever->Avatar) retriever->Avatar->WriteSceneTransforms();
 }
 
 AthleteController* DodgeballGame::ControllerOf(const Athlete& athlete) const {
@@ -320,7 +312,7 @@ void DodgeballGame::RecordPause(bool paused) {
 }
 
 void DodgeballGame::RecordFootsteps(const Athlete& athlete, bool leftWasPlanted, bool rightWasPlanted) {
-    const AthleteView& figure = Figure(athlete);
+    const AthleteBody& figure = Figure(athlete);
     const bool planted[2] = {!leftWasPlanted && figure.LeftFootPlanted(),
                              !rightWasPlanted && figure.RightFootPlanted()};
     for (int foot = 0; foot < 2; ++foot) {
@@ -368,10 +360,6 @@ void DodgeballGame::PresentEvents() {
         for (MatchEventListener* listener : listeners)
             if (listener) listener->OnEvents(events.Items(), state.Now);
     events.Clear();
-}
-
-void DodgeballGame::Remove(SceneObject& object) {
-    Owner().OwnerScene().Destroy(object);
 }
 
 void DodgeballGame::RefreshHud() {

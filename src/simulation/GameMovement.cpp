@@ -1,6 +1,6 @@
 // DodgeballGame movement: Move with teammate spacing and the court clamp, the line-fault test on the planted
 // soles, and the small geometric helpers the ball simulation shares (segment distance, forgetting, entry walk).
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/Athletics.h"
 #include "common/Court.h"
 #include "platform/scene/SceneObject.h"

@@ -1,6 +1,6 @@
 // DodgeballGame court set-ups: the line-up before a set, the physical ball reset, clearing a ball and an
 // athlete's action.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/Court.h"
 #include "common/Math.h"
 #include "platform/scene/SceneObject.h"

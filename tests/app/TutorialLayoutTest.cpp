@@ -3,7 +3,7 @@
 #include "GameShell.h"
 #include "ShellTestSupport.h"
 
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "platform/backend/GlTestContext.h"
 #include "platform/device/DataFolder.h"
 #include "platform/render/Camera.h"
