@@ -260,8 +260,7 @@ void AthleteBody::ApplyPose(glm::vec3 velocity, float speed, float catching, flo
         rig.SetPosition(socketIndex, frame.ToRootPoint(socketWorld));
     }
 
-    // The scene nodes follow only when the figure is drawn (WriteSceneTransforms): a headless step stays on the
-    // rig.
+    // The scene nodes follow only when a drawing writes this body: the step stays on the rig.
     RefreshGeometry();
 }
 

@@ -146,7 +146,7 @@ public:
     void AddEventListener(MatchEventListener* listener);
     void RemoveEventListener(MatchEventListener* listener);
     // The simulated match as a value, and back: Restore puts this game (initialized) into the captured state,
-    // its figures and balls' scene objects included.
+    // its bodies' roots and poses included (the retrievers are made anew).
     MatchState Capture() const;
     void Restore(const MatchState& state);
     // A hash of the whole simulated match (the captured state) and the figures' hands, for determinism checks.
@@ -154,7 +154,7 @@ public:
 
     // ---- Movement and lines (GameMovement.cpp) --------------------------------------------------------------
     void Move(Athlete& athlete, glm::vec3 direction, float delta);
-    // Puts an athlete's root or a ball's centre at a point, and their scene objects with them.
+    // Puts an athlete's root (its body's with it) or a ball's centre at a point.
     void PlaceAthlete(Athlete& athlete, glm::vec3 root);
     void PlaceBall(Ball& ball, glm::vec3 centre) { SetBallPosition(ball, centre); }
     // Teammates on the court closer than TeammateSpacingMetres are eased apart, a share of the overlap per step,

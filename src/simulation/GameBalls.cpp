@@ -2,7 +2,6 @@
 // catch bars, held balls, bodies and retrievers, landings that settle pending hits, disarms, ball against ball.
 #include "athlete/AthleteBody.h"
 #include "common/Court.h"
-#include "platform/scene/SceneObject.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 

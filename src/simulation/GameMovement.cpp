@@ -3,7 +3,6 @@
 #include "athlete/AthleteBody.h"
 #include "common/Athletics.h"
 #include "common/Court.h"
-#include "platform/scene/SceneObject.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>

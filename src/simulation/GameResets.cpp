@@ -3,7 +3,6 @@
 #include "athlete/AthleteBody.h"
 #include "common/Court.h"
 #include "common/Math.h"
-#include "platform/scene/SceneObject.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/CourtFormation.h"
 #include "simulation/DodgeballGame.h"

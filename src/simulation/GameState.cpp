@@ -1,7 +1,6 @@
 // DodgeballGame and its value: the game steps a MatchState; Capture copies it with the figures' poses and the
-// retrievers, Restore puts a game back into one, figures and scene objects included.
+// retrievers, Restore puts a game back into one, bodies and retrievers included.
 #include "athlete/AthleteBody.h"
-#include "platform/scene/SceneObject.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 

@@ -1,7 +1,6 @@
 // DodgeballGame tutorial: the four lessons (move, throw, catch, dodge), how each sets up the court, what passes
 // it, and the practice balls thrown at the player in the catch and dodge lessons.
 #include "athlete/AthleteBody.h"
-#include "platform/scene/SceneObject.h"
 #include "simulation/DodgeballGame.h"
 
 #include <limits>
