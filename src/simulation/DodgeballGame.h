@@ -34,11 +34,9 @@ class AudioMixer;
 class BallRetrieverAgent;
 class Camera;
 class Clock;
-class LineLoop;
 class Platform;
 class Preferences;
 class Scene;
-class SceneObject;
 
 class DodgeballGame : public Behaviour {
 public:
