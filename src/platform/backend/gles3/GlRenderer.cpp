@@ -1170,8 +1170,9 @@ void GlRenderer::UploadDynamic() {
 
 // ---- Frame -----------------------------------------------------------------------------------------------------
 
-void GlRenderer::DrawElements(GLsizei count, std::uint32_t start) {
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(start * sizeof(std::uint32_t)));
+void GlRenderer::DrawElements(GLsizei count, std::uint32_t start, GLenum indexType) {
+    const std::size_t indexBytes = indexType == GL_UNSIGNED_SHORT ? sizeof(std::uint16_t) : sizeof(std::uint32_t);
+    glDrawElements(GL_TRIANGLES, count, indexType, reinterpret_cast<const void*>(start * indexBytes));
     ++stats.DrawCalls;
     stats.Triangles += count / 3;
 }
@@ -1364,7 +1365,7 @@ void GlRenderer::DrawCasters(int c, bool statics, bool moving) {
         glUniform1i(shadow.U.Skinned, item.BoneRow >= 0 ? 1 : 0);
         glUniform1i(shadow.U.BoneRow, std::max(item.BoneRow, 0));
         glBindVertexArray(item.Gpu->Vao);
-        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart);
+        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart, item.Gpu->IndexType);
         ++stats.ShadowDrawCalls;
     }
 }
@@ -1704,7 +1705,7 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
         // Attributes a mesh lacks take their constant value.
         if (!item.Gpu->HasColors) glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
         if (!item.Gpu->HasSurface) glVertexAttrib2f(4, m.Smoothness, m.Metallic);
-        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart);
+        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart, item.Gpu->IndexType);
     }
     if (decalState) glDisable(GL_POLYGON_OFFSET_FILL);
 }

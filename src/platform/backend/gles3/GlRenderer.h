@@ -208,7 +208,7 @@ private:
     void FinishPrograms();
     GlProgram* ProgramFor(const Material& material);
     void SetFrameUniforms(GlProgram& program, const Camera& camera);
-    void DrawElements(GLsizei count, std::uint32_t start);
+    void DrawElements(GLsizei count, std::uint32_t start, GLenum indexType);
     void BindTexture(GLint location, int unit, GLenum target, GLuint texture);
 
     Options options;
