@@ -231,6 +231,38 @@ TEST_F(BatchFixture, SegmentSpansItsEndPoints) {
     EXPECT_NEAR(hi.x - lo.x, 0.2f, 1e-5f);
 }
 
+// A vertex-coloured batch keeps a surface per vertex only once its materials differ in it; the vertices made
+// before the second surface turned up then carry the first. Counting gives the sizes the real pass makes.
+TEST_F(BatchFixture, VertexColouredSurfacesArePerVertexOnlyWhenTheyDiffer) {
+    const auto shiny = ArenaArt::Surface("Shiny", {0, 0, 1, 1}, 0.8f, 0.5f);
+    ArenaArt::Batch count(false, ArenaArt::Batch::Output::Counting),
+        one(false, ArenaArt::Batch::Output::VertexColoured);
+    for (ArenaArt::Batch* batch : {&count, &one}) {
+        batch->Box({0, 0, 0}, {1, 1, 1}, red, glm::quat(1, 0, 0, 0));
+        batch->Segment({0, 0, 0}, {0, 2, 0}, 0.1f, green);
+    }
+    EXPECT_EQ(count.CountedVertices(), one.Combined().Vertices.size());
+    EXPECT_EQ(count.CountedIndices(), one.Combined().Triangles.size());
+    std::shared_ptr<Mesh> plain = one.TakeCombined("one surface");
+    EXPECT_TRUE(plain->Extra0.empty()) << "the material drawing it carries the one surface";
+    ASSERT_EQ(plain->Colors.size(), plain->Vertices.size());
+    EXPECT_EQ(plain->Colors.front(), red->Color);
+    EXPECT_EQ(plain->Colors.back(), green->Color);
+
+    ArenaArt::Batch two(false, ArenaArt::Batch::Output::VertexColoured);
+    two.Box({0, 0, 0}, {1, 1, 1}, red, glm::quat(1, 0, 0, 0));
+    two.Box({2, 0, 0}, {1, 1, 1}, green, glm::quat(1, 0, 0, 0));
+    two.Box({4, 0, 0}, {1, 1, 1}, shiny, glm::quat(1, 0, 0, 0));
+    two.Box({6, 0, 0}, {1, 1, 1}, red, glm::quat(1, 0, 0, 0));
+    std::shared_ptr<Mesh> mixed = two.TakeCombined("two surfaces");
+    ASSERT_EQ(mixed->Extra0.size(), mixed->Vertices.size());
+    const std::size_t box = mixed->Vertices.size() / 4;
+    for (std::size_t v = 0; v < mixed->Vertices.size(); ++v) {
+        const glm::vec2 expected = v / box == 2 ? glm::vec2(0.8f, 0.5f) : glm::vec2(0.3f, 0.0f);
+        ASSERT_EQ(mixed->Extra0[v], expected) << "vertex " << v;
+    }
+}
+
 TEST_F(BatchFixture, EllipseAndRingShapes) {
     ArenaArt::Batch batch(false);
     batch.Ellipse({0, 0, 0}, {2, 1}, nullptr, 0, 6.28318f);
