@@ -101,6 +101,23 @@ TEST(ArenaArtTextures, LightPoolFalloffIsRadial) {
                 255.0 * std::pow(1 - std::sqrt(std::pow(15.5 / 31.5, 2) + std::pow(0.5 / 31.5, 2)), 2), 0.6);
 }
 
+// The procedural textures drop their pixels once the GPU holds them; a new GPU context makes them again, and
+// they must come back texel for texel.
+TEST(ArenaArtTextures, ReleasedPixelsAreMadeAgainExactly) {
+    for (auto texture : {ArenaArt::MakeMapleTexture(), ArenaArt::MakeLightPoolTexture()}) {
+        EXPECT_FALSE(texture->Readable) << texture->Name;
+        const std::vector<glm::u8vec4> original = texture->Pixels();
+        const std::uint32_t version = texture->Version();
+        texture->ReleasePixels();
+        ASSERT_TRUE(texture->PixelsReleased());
+        EXPECT_TRUE(texture->Pixels().empty());
+        ASSERT_TRUE(texture->RestorePixels()) << texture->Name;
+        ASSERT_EQ(texture->Pixels().size(), original.size());
+        EXPECT_TRUE(texture->Pixels() == original) << texture->Name;
+        EXPECT_EQ(texture->Version(), version) << "what the GPU holds stays valid";
+    }
+}
+
 TEST(ArenaArtTextures, ReflectionFacesCarryTheCeilingStrips) {
     auto cube = ArenaArt::MakeReflectionCubemap();
     EXPECT_EQ(cube->Name, "Soft indoor arena reflection");
