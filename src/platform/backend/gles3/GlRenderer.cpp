@@ -289,9 +289,9 @@ GlRenderer::MemoryReport GlRenderer::GpuMemory() const {
     r.TargetBytes += static_cast<std::size_t>(MaxBones) * 4 * MaxSkinnedDraws * 16;
     for (const GlyphPageTexture& page : glyphPages)
         if (page.Texture != 0) {
-            // Four bytes a texel, plus the quarter-size first mip level.
-            r.TextureBytes +=
-                static_cast<std::size_t>(GlyphAtlas::DefaultPageSizeTexels) * GlyphAtlas::DefaultPageSizeTexels * 5;
+            // Two bytes a texel, plus the quarter-size first mip level.
+            r.TextureBytes += static_cast<std::size_t>(GlyphAtlas::DefaultPageSizeTexels) *
+                              GlyphAtlas::DefaultPageSizeTexels * 2 * 5 / 4;
             ++r.Textures;
         }
     return r;
@@ -929,19 +929,19 @@ void GlRenderer::UploadGlyphPages(const GlyphAtlas& atlas) {
         if (gpu.Texture == 0 || (gpu.Uploaded && gpu.Version == source.Version && gpu.Generation == atlas.Generation()))
             continue;
         // Coverage goes up as alpha over white, so the sprite shader draws glyphs unchanged. WebGL2 has no texture
-        // swizzle, so the expansion happens here, into a buffer kept between (rare) uploads.
+        // swizzle; a luminance-alpha texture reads back as (1, 1, 1, coverage) in two bytes a texel, half of what
+        // an RGBA expansion takes. The expansion happens here, into a buffer freed after the (rare) uploads.
         const std::size_t texels = static_cast<std::size_t>(source.Width) * static_cast<std::size_t>(source.Height);
-        glyphUpload.resize(texels * 4);
+        glyphUpload.resize(texels * 2);
         for (std::size_t i = 0; i < texels; ++i) {
-            glyphUpload[i * 4 + 0] = 255;
-            glyphUpload[i * 4 + 1] = 255;
-            glyphUpload[i * 4 + 2] = 255;
-            glyphUpload[i * 4 + 3] = source.Pixels[i];
+            glyphUpload[i * 2 + 0] = 255;
+            glyphUpload[i * 2 + 1] = source.Pixels[i];
         }
         GlResources::SelectUploadUnit();
         glBindTexture(GL_TEXTURE_2D, gpu.Texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, source.Width, source.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     glyphUpload.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, source.Width, source.Height, 0, GL_LUMINANCE_ALPHA,
+                     GL_UNSIGNED_BYTE, glyphUpload.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         gpu.Uploaded = true;
         gpu.Version = source.Version;
@@ -1170,8 +1170,9 @@ void GlRenderer::UploadDynamic() {
 
 // ---- Frame -----------------------------------------------------------------------------------------------------
 
-void GlRenderer::DrawElements(GLsizei count, std::uint32_t start) {
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(start * sizeof(std::uint32_t)));
+void GlRenderer::DrawElements(GLsizei count, std::uint32_t start, GLenum indexType) {
+    const std::size_t indexBytes = indexType == GL_UNSIGNED_SHORT ? sizeof(std::uint16_t) : sizeof(std::uint32_t);
+    glDrawElements(GL_TRIANGLES, count, indexType, reinterpret_cast<const void*>(start * indexBytes));
     ++stats.DrawCalls;
     stats.Triangles += count / 3;
 }
@@ -1364,7 +1365,7 @@ void GlRenderer::DrawCasters(int c, bool statics, bool moving) {
         glUniform1i(shadow.U.Skinned, item.BoneRow >= 0 ? 1 : 0);
         glUniform1i(shadow.U.BoneRow, std::max(item.BoneRow, 0));
         glBindVertexArray(item.Gpu->Vao);
-        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart);
+        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart, item.Gpu->IndexType);
         ++stats.ShadowDrawCalls;
     }
 }
@@ -1704,7 +1705,7 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
         // Attributes a mesh lacks take their constant value.
         if (!item.Gpu->HasColors) glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
         if (!item.Gpu->HasSurface) glVertexAttrib2f(4, m.Smoothness, m.Metallic);
-        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart);
+        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart, item.Gpu->IndexType);
     }
     if (decalState) glDisable(GL_POLYGON_OFFSET_FILL);
 }

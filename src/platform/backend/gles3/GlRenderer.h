@@ -208,7 +208,7 @@ private:
     void FinishPrograms();
     GlProgram* ProgramFor(const Material& material);
     void SetFrameUniforms(GlProgram& program, const Camera& camera);
-    void DrawElements(GLsizei count, std::uint32_t start);
+    void DrawElements(GLsizei count, std::uint32_t start, GLenum indexType);
     void BindTexture(GLint location, int unit, GLenum target, GLuint texture);
 
     Options options;
@@ -255,7 +255,7 @@ private:
     // What ribbons and 3D text draw with when they name no material: unlit vertex colours, alpha-blended.
     Material ribbonMaterial, textMaterial;
     std::vector<GlyphPageTexture> glyphPages; // of the built-in font's atlas, by page
-    std::vector<std::uint8_t> glyphUpload;    // RGBA expansion of a page being uploaded
+    std::vector<std::uint8_t> glyphUpload;    // luminance-alpha expansion of a page being uploaded
     static constexpr int MaxBones = 256;
     static constexpr int MaxSkinnedDraws = 64;
 
