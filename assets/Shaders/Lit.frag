@@ -2,6 +2,31 @@
 // Physically based surface (metallic workflow, GGX specular), lit in linear space and written as sRGB:
 // key light with a filtered cascaded shadow map, unshadowed fill light, three-colour ambient and a reflection
 // cube map.
+//
+// Outside the reference render the switches below are defines, one program per combination in use (see Lit.vert):
+// an untextured surface samples no texture, a frame without shadows reads no shadow map, a per-vertex fill
+// evaluates no second light.
+#ifdef REFERENCE_RENDER
+#define IS_TEXTURED uHasTexture
+#define FILL_AT_VERTEX uFillPerVertex
+#define HAS_SHADOWS uShadows
+#else
+#ifdef TEXTURED
+#define IS_TEXTURED true
+#else
+#define IS_TEXTURED false
+#endif
+#ifdef FILL_PER_VERTEX
+#define FILL_AT_VERTEX true
+#else
+#define FILL_AT_VERTEX false
+#endif
+#ifdef SHADOWS
+#define HAS_SHADOWS true
+#else
+#define HAS_SHADOWS false
+#endif
+#endif
 precision highp float;
 precision highp int;
 precision highp sampler2DShadow;
@@ -57,7 +82,7 @@ vec3 LinearToSrgb(vec3 c) {
 }
 
 float ShadowFactor(vec3 normal) {
-    if (!uShadows) return 1.0;
+    if (!HAS_SHADOWS) return 1.0;
     float depth = dot(vWorldPos - uCameraPos, uCameraForward);
     if (depth > uShadowDistance) return 1.0;
     int cascade = (uCascadeCount > 1 && depth > uCascadeSplit) ? 1 : 0;
@@ -121,7 +146,7 @@ void main() {
 #else
     vec4 base = uColor * vTint * vColor; // decoded per vertex
 #endif
-    if (uHasTexture) base *= texture(uMainTex, vUv);
+    if (IS_TEXTURED) base *= texture(uMainTex, vUv);
     float smoothness = clamp(vSurface.x, 0.0, 1.0);
     float metallic = clamp(vSurface.y, 0.0, 1.0);
     float perceptual = 1.0 - smoothness;
@@ -136,9 +161,9 @@ void main() {
 #else
     // The shadow map is read only where the key light reaches at all.
     vec3 color = DirectLight(n, v, -uKeyDir, uKeyColor, diffuse, f0, a);
-    if (color.r + color.g + color.b > 0.0) color *= mix(1.0, ShadowFactor(n), uShadowStrength);
+    if (HAS_SHADOWS && color.r + color.g + color.b > 0.0) color *= mix(1.0, ShadowFactor(n), uShadowStrength);
 #endif
-    if (uFillPerVertex)
+    if (FILL_AT_VERTEX)
         color += diffuse * vFill;
     else
         color += DirectLight(n, v, -uFillDir, uFillColor, diffuse, f0, a);

@@ -116,7 +116,7 @@ void GlRenderer::CreateContextObjects() {
     // Started now and finished on the first frame: the driver compiles them while the game builds its scene. The
     // reference render's variant is made only when a frame asks for it.
     programError.clear();
-    StartProgram(lit, LitPath);
+    StartLikelyLitVariants();
     if (RenderSettings::Active().ReferenceRender) StartProgram(litReference, LitPath, ReferenceDefines);
     StartProgram(sprite, SpritePath);
     StartProgram(shadow, ShadowPath);
@@ -155,7 +155,8 @@ void GlRenderer::CreateContextObjects() {
 
 void GlRenderer::ForgetContext() {
     contextAlive = false;
-    lit.Forget();
+    for (GlProgram& program : lit)
+        program.Forget();
     litReference.Forget();
     sprite.Forget();
     shadow.Forget();
@@ -1189,7 +1190,7 @@ void GlRenderer::FinishPrograms() {
     if (wantReference && !litReference.Pending() && !litReference.Valid())
         StartProgram(litReference, LitPath, ReferenceDefines);
     const std::pair<GlProgram*, const char*> programs[] = {
-        {&lit, LitPath}, {&litReference, LitPath}, {&sprite, SpritePath}, {&shadow, ShadowPath}};
+        {&litReference, LitPath}, {&sprite, SpritePath}, {&shadow, ShadowPath}};
     for (const auto& [program, path] : programs) {
         std::string error;
         if (!program->Pending() || program->Finish(error)) continue;
@@ -1197,6 +1198,45 @@ void GlRenderer::FinishPrograms() {
         programError = std::string("Shader ") + path + " failed: " + error;
         throw std::runtime_error(programError);
     }
+    for (GlProgram& program : lit) {
+        std::string error;
+        if (!program.Pending() || program.Finish(error)) continue;
+        programError = std::string("Shader ") + LitPath + " failed: " + error;
+        throw std::runtime_error(programError);
+    }
+}
+
+std::string GlRenderer::LitDefines(unsigned switches) {
+    std::string defines;
+    if (switches & LitSkinned) defines += "#define SKINNED\n";
+    if (switches & LitSlotted) defines += "#define SLOTTED\n";
+    if (switches & LitTextured) defines += "#define TEXTURED\n";
+    if (switches & LitFillPerVertex) defines += "#define FILL_PER_VERTEX\n";
+    if (switches & LitShadows) defines += "#define SHADOWS\n";
+    return defines;
+}
+
+void GlRenderer::StartLikelyLitVariants() {
+    // The frame's own switches as the settings stand now; the draws' kinds as an arena with figures has them.
+    const QualitySettings& quality = RenderSettings::Active().Quality;
+    const unsigned frame =
+        (quality.PerVertexFillLight ? LitFillPerVertex : 0u) | (quality.ShadowsEnabled ? LitShadows : 0u);
+    for (unsigned kind : {0u, LitTextured, LitSlotted, LitSkinned | LitSlotted}) {
+        const unsigned switches = kind | frame;
+        StartProgram(lit[switches], LitPath, LitDefines(switches).c_str());
+    }
+}
+
+GlProgram& GlRenderer::LitVariant(unsigned switches) {
+    GlProgram& program = lit[switches % LitVariantCount];
+    if (program.Valid()) return program;
+    if (!program.Pending()) StartProgram(program, LitPath, LitDefines(switches).c_str());
+    std::string error;
+    if (!program.Finish(error)) {
+        programError = std::string("Shader ") + LitPath + " failed: " + error;
+        throw std::runtime_error(programError);
+    }
+    return program;
 }
 
 void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
@@ -1529,10 +1569,18 @@ void GlRenderer::RenderShadows(const Camera& camera) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-GlProgram* GlRenderer::ProgramFor(const Material& material) {
+GlProgram* GlRenderer::ProgramFor(const Material& material, const DrawItem& item) {
     switch (material.Kind) {
-    case ShaderKind::Lit:
-        return reference ? &litReference : &lit;
+    case ShaderKind::Lit: {
+        if (reference) return &litReference;
+        unsigned switches = 0;
+        if (item.BoneRow >= 0) switches |= LitSkinned;
+        if (item.SlotCount > 0) switches |= LitSlotted;
+        if (item.GlyphTexture != 0 || material.MainTexture) switches |= LitTextured;
+        if (RenderSettings::Active().Quality.PerVertexFillLight) switches |= LitFillPerVertex;
+        if (shadowsOn) switches |= LitShadows;
+        return &LitVariant(switches);
+    }
     case ShaderKind::Sprite:
         return &sprite;
     case ShaderKind::Custom:
@@ -1617,7 +1665,7 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
     for (std::uint32_t index : order) {
         const DrawItem& item = items[index];
         const Material& m = *item.Mat;
-        GlProgram* program = ProgramFor(m);
+        GlProgram* program = ProgramFor(m, item);
         if (program == nullptr) continue;
         if (program != current) {
             current = program;

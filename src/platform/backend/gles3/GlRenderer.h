@@ -206,14 +206,26 @@ private:
     // Waits for the built-in programs started with the context (and the reference variant when the frame wants
     // it); throws when one failed.
     void FinishPrograms();
-    GlProgram* ProgramFor(const Material& material);
+    // The program a draw of this material uses (null: skip the draw).
+    GlProgram* ProgramFor(const Material& material, const DrawItem& item);
+    // The lit program built for these switches (LitSkinned, ...), started and finished on first use.
+    GlProgram& LitVariant(unsigned switches);
+    // The defines naming those switches, one a line.
+    static std::string LitDefines(unsigned switches);
+    // Starts the lit programs a frame with the current settings is likely to use, without waiting for them.
+    void StartLikelyLitVariants();
     void SetFrameUniforms(GlProgram& program, const Camera& camera);
     void DrawElements(GLsizei count, std::uint32_t start);
     void BindTexture(GLint location, int unit, GLenum target, GLuint texture);
 
     Options options;
     bool contextAlive = true;
-    GlProgram lit, sprite, shadow;
+    // The lit shader's programs by the switches they were built with: a software rasteriser runs every branch
+    // of a shader, so each combination in use is its own program with only the work it needs.
+    static constexpr unsigned LitSkinned = 1, LitSlotted = 2, LitTextured = 4, LitFillPerVertex = 8, LitShadows = 16,
+                              LitVariantCount = 32;
+    GlProgram lit[LitVariantCount];
+    GlProgram sprite, shadow;
     GlProgram litReference;   // the lit shader as the reference render draws it
     std::string programError; // why the built-in programs failed, once they have
     struct CustomProgram {
