@@ -78,19 +78,55 @@ vec3 SrgbToLinear(vec3 c) {
 }
 vec3 LinearToSrgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
+#ifdef REFERENCE_RENDER
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+#else
+    // Three square roots fitted to the curve (within half a level of 255 above the linear toe) instead of a
+    // power, which costs a logarithm and an exponential a channel.
+    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+    return mix(c * 12.92, 0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3, step(vec3(0.0031308), c));
+#endif
+}
+// The environment's decode: a cubic fitted to the curve outside the reference render (the reflection is a small
+// term, well within a level of the exact decode).
+vec3 EnvironmentToLinear(vec3 c) {
+#ifdef REFERENCE_RENDER
+    return SrgbToLinear(c);
+#else
+    return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878);
+#endif
+}
+// x to the fifth power by multiplication (Schlick's Fresnel).
+float Pow5(float x) {
+#ifdef REFERENCE_RENDER
+    return pow(x, 5.0);
+#else
+    float x2 = x * x;
+    return x2 * x2 * x;
+#endif
 }
 
 float ShadowFactor(vec3 normal) {
     if (!HAS_SHADOWS) return 1.0;
     float depth = dot(vWorldPos - uCameraPos, uCameraForward);
     if (depth > uShadowDistance) return 1.0;
+#ifdef REFERENCE_RENDER
     int cascade = (uCascadeCount > 1 && depth > uCascadeSplit) ? 1 : 0;
     float nl = clamp(dot(normal, -uKeyDir), 0.0, 1.0);
     vec3 offsetPos = vWorldPos + normal * uShadowNormalBias[cascade] * (1.0 - nl * 0.5);
     vec4 p = uShadowMatrix[cascade] * vec4(offsetPos, 1.0);
     if (p.z >= 1.0) return 1.0;
     float ref = p.z - uShadowBias[cascade];
+#else
+    // The cascade's values picked by selects: an index into a uniform array that varies by pixel is a gather, one
+    // lane at a time, on a software rasteriser.
+    bool second = uCascadeCount > 1 && depth > uCascadeSplit;
+    float nl = clamp(dot(normal, -uKeyDir), 0.0, 1.0);
+    vec3 offsetPos = vWorldPos + normal * (second ? uShadowNormalBias[1] : uShadowNormalBias[0]) * (1.0 - nl * 0.5);
+    vec4 p = (second ? uShadowMatrix[1] : uShadowMatrix[0]) * vec4(offsetPos, 1.0);
+    if (p.z >= 1.0) return 1.0;
+    float ref = p.z - (second ? uShadowBias[1] : uShadowBias[0]);
+#endif
 #ifdef REFERENCE_RENDER
     float sum = 0.0;
     for (int y = -1; y <= 1; ++y)
@@ -129,7 +165,7 @@ vec3 DirectLight(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 f0, f
     float nv = max(dot(n, v), 1e-4);
     float nh = max(dot(n, h), 0.0);
     float vh = max(dot(v, h), 0.0);
-    vec3 f = f0 + (1.0 - f0) * pow(1.0 - vh, 5.0);
+    vec3 f = f0 + (1.0 - f0) * Pow5(1.0 - vh);
     // The specular lobe is scaled by PI so that it matches the diffuse term, which carries no 1/PI.
     vec3 specular = f * DistributionGgx(nh, a) * VisibilitySmith(nv, nl, a) * PI;
     return (diffuse + specular) * radiance * nl;
@@ -175,8 +211,8 @@ void main() {
     // Environment reflection, blurrier for rougher surfaces.
     float nv = max(dot(n, v), 0.0);
     vec3 r = reflect(-v, n);
-    vec3 env = SrgbToLinear(textureLod(uReflection, r, perceptual * uReflectionMaxLod).rgb) * uReflectionIntensity;
-    vec3 fr = f0 + (max(vec3(smoothness), f0) - f0) * pow(1.0 - nv, 5.0);
+    vec3 env = EnvironmentToLinear(textureLod(uReflection, r, perceptual * uReflectionMaxLod).rgb) * uReflectionIntensity;
+    vec3 fr = f0 + (max(vec3(smoothness), f0) - f0) * Pow5(1.0 - nv);
     color += env * fr * (1.0 - perceptual * 0.6);
 
     color += uEmission;
