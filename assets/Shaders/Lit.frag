@@ -6,6 +6,10 @@
 // Outside the reference render the switches below are defines, one program per combination in use (see Lit.vert):
 // an untextured surface samples no texture, a frame without shadows reads no shadow map, a per-vertex fill
 // evaluates no second light.
+//
+// STATIC_RECEIVER: a surface that never moves and that no moving caster's shadow reaches this frame (stands,
+// crowd, walls away from play). It sees only the static shadows, whose edges it takes from one filtered tap, and
+// its fill light, a weak diffuse term, is lit at its vertices.
 #ifdef REFERENCE_RENDER
 #define IS_TEXTURED uHasTexture
 #define FILL_AT_VERTEX uFillPerVertex
@@ -16,7 +20,7 @@
 #else
 #define IS_TEXTURED false
 #endif
-#ifdef FILL_PER_VERTEX
+#if defined(FILL_PER_VERTEX) || defined(STATIC_RECEIVER)
 #define FILL_AT_VERTEX true
 #else
 #define FILL_AT_VERTEX false
@@ -133,6 +137,8 @@ float ShadowFactor(vec3 normal) {
         for (int x = -1; x <= 1; ++x)
             sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.5, ref));
     float lit = sum / 9.0;
+#elif defined(STATIC_RECEIVER)
+    float lit = texture(uShadowMap, vec3(p.xy, ref));
 #else
     // Four filtered taps spread as widely as the nine of a 3 x 3 grid 1.5 texels apart (the same spread, so the
     // same softness) at under half the lookups.

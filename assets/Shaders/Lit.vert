@@ -21,7 +21,7 @@
 #else
 #define IS_SLOTTED false
 #endif
-#ifdef FILL_PER_VERTEX
+#if defined(FILL_PER_VERTEX) || defined(STATIC_RECEIVER)
 #define FILL_AT_VERTEX true
 #else
 #define FILL_AT_VERTEX false
