@@ -168,6 +168,7 @@ void GlRenderer::ForgetContext() {
     resources.Forget();
     glyphPages.clear();
     msaaFbo = msaaColor = msaaDepth = resolveFbo = resolveColor = resolveDepth = 0;
+    resolvePending = presentedDirectly = false;
     shadowFbo = shadowMap = 0;
     // The static shadow cache is drawn again into a new map on the next frame.
     cacheFbo = cacheMap = copyVao = 0;
@@ -212,6 +213,7 @@ void GlRenderer::EnsureTargets(int w, int h) {
     glDeleteRenderbuffers(3, rbs);
     glDeleteTextures(1, &resolveColor);
     msaaFbo = resolveFbo = msaaColor = msaaDepth = resolveDepth = resolveColor = 0;
+    resolvePending = false;
     width = w;
     height = h;
 
@@ -222,7 +224,8 @@ void GlRenderer::EnsureTargets(int w, int h) {
     GlResources::SelectUploadUnit();
     glGenTextures(1, &resolveColor);
     glBindTexture(GL_TEXTURE_2D, resolveColor);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+    const GLenum colorFormat = options.OpaqueTargets ? GL_RGB8 : GL_RGBA8;
+    glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat, w, h);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glGenFramebuffers(1, &resolveFbo);
@@ -240,7 +243,7 @@ void GlRenderer::EnsureTargets(int w, int h) {
     if (samples > 1) {
         glGenRenderbuffers(1, &msaaColor);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, w, h);
         glGenRenderbuffers(1, &msaaDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
@@ -1323,11 +1326,18 @@ void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
     stats.SubmitMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
-    if (samples > 1) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    resolvePending = samples > 1;
+    // Presented at its own size, the frame is resolved onto the window by PresentToWindow.
+    if (!options.ResolveOnPresent || directPresentRefused) Resolve();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::Resolve() const {
+    if (!resolvePending) return;
+    resolvePending = false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -1870,7 +1880,33 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
 }
 
 void GlRenderer::PresentToWindow(int windowWidth, int windowHeight) {
+    presentedDirectly = false;
     if (!contextAlive || resolveFbo == 0) return;
+    if (resolvePending && windowWidth == width && windowHeight == height) {
+        // Asked once: an answer costs a round trip to the GPU on some platforms (a browser's GPU process).
+        const bool check = !directPresentChecked;
+        if (check)
+            while (glGetError() != GL_NO_ERROR) {
+            }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glViewport(0, 0, windowWidth, windowHeight);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (check) {
+            directPresentChecked = true;
+            if (glGetError() != GL_NO_ERROR) {
+                directPresentRefused = true;
+                Log::Warning("The multisampled frame cannot be resolved onto the window here (its format differs): "
+                             "presenting through a copy");
+            }
+        }
+        if (!directPresentRefused) {
+            presentedDirectly = true;
+            return;
+        }
+    }
+    Resolve();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);
@@ -1883,6 +1919,7 @@ void GlRenderer::ReadPixels(std::vector<std::uint8_t>& out) const {
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     out.resize(row * height);
     if (!contextAlive || resolveFbo == 0) return;
+    Resolve();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
