@@ -2,6 +2,7 @@
 #include "control/PlayerProxy.h"
 
 #include "athlete/AthleteView.h"
+#include "control/TacticalController.h"
 #include "platform/render/Camera.h"
 #include "simulation/DodgeballGame.h"
 
@@ -293,7 +294,7 @@ void PlayerProxy::Steer(const DodgeballGame& game, TouchCommands& touch, float n
             goalX = std::clamp(p.x, -3.5f, 3.5f);
             goalZ = -d * std::max(depth, 0.8f);
         } else if (const Ball* b = NearestFetchable(game, me)) {
-            const glm::vec3 g = game.RecoveryDestination(me, b->Position());
+            const glm::vec3 g = TacticalController::RecoveryDestination(game.State(), me, b->Position());
             goalX = g.x;
             goalZ = g.z;
         } else {

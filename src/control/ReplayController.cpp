@@ -1,6 +1,7 @@
 #include "control/ReplayController.h"
 
 #include "control/HumanController.h"
+#include "simulation/DodgeballGame.h"
 
 namespace Dodgeball {
 
@@ -14,8 +15,8 @@ bool ReplayController::BeforeTick(DodgeballGame& game) {
     return true;
 }
 
-void ReplayController::Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) {
-    HumanController::Walk(game, athlete, stick, dt);
+void ReplayController::Act(const MatchView& match, const MatchState::Athlete& athlete, AthleteTurn& turn) {
+    turn.Do(HumanController::Walk(match, stick));
 }
 
 void ReplayController::Apply(DodgeballGame& game, const PlayerCommand& c) {

@@ -2,6 +2,7 @@
 
 #include "common/Court.h"
 #include "simulation/BallRetrieverAgent.h"
+#include "simulation/DodgeballGame.h"
 
 namespace Dodgeball {
 

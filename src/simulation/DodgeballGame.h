@@ -1,8 +1,8 @@
 #pragma once
 // DodgeballGame: the one game component, its shared records and state. Its operations are spread over sources by
 // concern: GameLoop.cpp, GameMovement.cpp, GameActions.cpp, GameEliminations.cpp, GameBalls.cpp (simulation/),
-// GameControl.cpp, GamePlayerCommands.cpp, GameSessions.cpp, GameTutorial.cpp, GameOpponents.cpp, GameTactics.cpp,
-// GameRetrievers.cpp (control/).
+// GameControl.cpp, GamePlayerCommands.cpp (control/), GameSessions.cpp, GameTutorial.cpp, GameRetrievers.cpp. The
+// computer's decisions are its controllers' (src/control), which act through AthleteTurn.
 #include "common/BallResetReason.h"
 #include "common/GameDifficulty.h"
 #include "common/MatchEventListener.h"
@@ -263,23 +263,12 @@ public:
     bool SessionAcceptsInput() const { return Session == SessionPhase::Match || Session == SessionPhase::Tutorial; }
     Athlete* NearestOpponent(const Athlete& athlete);
 
-    // ---- Opponents and tactics (control/GameOpponents.cpp, control/GameTactics.cpp) -------------------------
-    float TacticalReactionSeconds(TeamSide team) const;
-    float TacticalAimErrorMetres(TeamSide team) const;
-    float TacticalVolleyInterval(TeamSide team) const;
-    float TacticalAimLeadSeconds(TeamSide team) const;
-    float TacticalReactionChance(TeamSide team) const;
-    float TacticalReactionSeconds() const { return TacticalReactionSeconds(TeamSide::Coral); }
-    float TacticalAimErrorMetres() const { return TacticalAimErrorMetres(TeamSide::Coral); }
-    float TacticalVolleyInterval() const { return TacticalVolleyInterval(TeamSide::Coral); }
-    Ball* AssignedRecoveryBall(const Athlete* athlete);
+    // ---- Team plans as the match keeps them (GamePasses.cpp) ---------------------------------------------------
     const Athlete* PlannedTarget(TeamSide team) const { return AthleteAt(state.Intents[ToIndex(team)].Target); }
+    // Orders a pass from one athlete to a teammate (the computer's pass command; tests set passes up with it).
     bool TryTeamPass(Athlete* from, Athlete* to);
     bool IsTeamPassInProgress(const Ball* ball) const;
     const TeamIntent& Intent(TeamSide team) const { return state.Intents[ToIndex(team)]; }
-    // Where recovery sends the collector of a free ball: the clamped spot, moved in towards the ball when the
-    // clamp alone would leave it out of pick-up reach.
-    glm::vec3 RecoveryDestination(const Athlete& athlete, glm::vec3 ball) const;
     // The area recovery serves: inside the court lines. Every resting ball outside it is a retriever's job.
     static bool InRecoveryArea(glm::vec3 p);
 
@@ -365,7 +354,8 @@ public:
 
 private:
     friend class BallRetrieverAgent;
-    friend class TacticalController;
+    // The controllers' narrow writes into the match: a team's plans and an athlete's commands.
+    friend class TeamPlanning;
 
     // Loop helpers.
     void RefreshHud();
@@ -398,19 +388,10 @@ private:
     void RecordEnds();
     void SetBallPosition(Ball& ball, glm::vec3 p);
 
-    // Opponents and tactics.
-    void ThinkTactically(Athlete& player, float dt);
-    void ReactToObservedThreat(Athlete& player);
-    bool TacticalAIEligible(const Athlete& player) const;
     // Pass orders whose passer no longer winds up with the ordered ball are void.
     void VoidStalePassOrders();
-    void PlanTeam(TeamSide team);
     AthleteController* ControllerOf(const Athlete& athlete) const;
     void ResetTeamTactics();
-    Athlete* ChooseTeamTarget(TeamSide team, int wave);
-    void AssignRecovery(TeamSide team);
-    bool ReceivingPass(const Athlete& athlete, glm::vec3& root) const;
-    Athlete* ChoosePassRecipient(const Athlete& from);
     bool TryReleaseTeamPass(Athlete& from);
     bool UpdateTeamPass(Ball& ball, float dt);
 

@@ -149,12 +149,21 @@ void DodgeballGame::StepSimulation(float delta) {
     if (!AdvanceMatchFlow(delta)) {
         SynchronizeRoster();
         VoidStalePassOrders();
+        // The controllers decide from the match as it stands when their turn comes: each team's plan first, then
+        // each athlete in roster order, its commands applied as they are given.
+        const MatchView view(*this);
         for (TeamSide team : {TeamSide::Blue, TeamSide::Coral})
-            if (AthleteController* c = TeamController(team)) c->PlanStep(*this, team);
+            if (AthleteController* c = TeamController(team)) {
+                TeamPlanning plan(*this);
+                c->PlanStep(view, team, plan);
+            }
         for (Athlete& a : state.Athletes) {
             if (!Alive(a)) continue;
             const glm::vec3 p0 = a.Position();
-            if (AthleteController* c = ControllerOf(a)) c->Act(*this, a, delta);
+            if (AthleteController* c = ControllerOf(a)) {
+                AthleteTurn turn(*this, a, delta);
+                c->Act(view, a, turn);
+            }
             if (state.Now < state.IngressUntil) Move(a, {0.0f, 0.0f, Direction(a.Team)}, delta);
             if (state.Now < a.DodgeUntil) Move(a, a.DodgeDirection * 2.1f, delta);
             a.Velocity = (a.Position() - p0) / delta;

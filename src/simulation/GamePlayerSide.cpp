@@ -2,6 +2,7 @@
 // target.
 #include "athlete/AthleteView.h"
 #include "simulation/DodgeballGame.h"
+#include "simulation/MatchQueries.h"
 
 namespace Dodgeball {
 
@@ -13,19 +14,7 @@ void DodgeballGame::Control(Athlete* athlete) {
 }
 
 DodgeballGame::Athlete* DodgeballGame::NearestOpponent(const Athlete& athlete) {
-    Athlete* best = nullptr;
-    float bestD2 = 0.0f;
-    const glm::vec3 p = athlete.Position();
-    for (Athlete& o : state.Athletes) {
-        if (o.Team == athlete.Team || !Alive(o)) continue;
-        const glm::vec3 d = o.Position() - p;
-        const float d2 = glm::dot(d, d);
-        if (!best || d2 < bestD2) {
-            best = &o;
-            bestD2 = d2;
-        }
-    }
-    return best;
+    return AthleteAt(Dodgeball::NearestOpponent(state, athlete));
 }
 
 void DodgeballGame::KeepTarget() {

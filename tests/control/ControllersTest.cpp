@@ -16,8 +16,8 @@ namespace {
 // Counts what it is asked, and does nothing.
 class RecordingController : public AthleteController {
 public:
-    void PlanStep(DodgeballGame& game, TeamSide team) override { plans.push_back(team); }
-    void Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) override {
+    void PlanStep(const MatchView& match, TeamSide team, TeamPlanning& plan) override { plans.push_back(team); }
+    void Act(const MatchView& match, const MatchState::Athlete& athlete, AthleteTurn& turn) override {
         acted.push_back(athlete.Slot());
     }
     std::vector<TeamSide> plans;

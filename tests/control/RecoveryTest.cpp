@@ -41,7 +41,7 @@ TEST_F(Recovery, EveryRecoveryDestinationIsWithinPickUpReach) {
     for (float x = -4.45f; x <= 4.45f; x += 0.05f)
         for (float z = -8.95f; z <= 0.0f; z += 0.05f) {
             const glm::vec3 ball(x, 0.18f, z);
-            const glm::vec3 d = game->RecoveryDestination(Player(TeamSide::Blue, 0), ball);
+            const glm::vec3 d = TacticalController::RecoveryDestination(game->State(), Player(TeamSide::Blue, 0), ball);
             // Standing anywhere within the 0.15 m arrival tolerance still reaches the ball.
             const float horizontal = std::hypot(d.x - ball.x, d.z - ball.z) + 0.15f;
             EXPECT_LT(horizontal * horizontal + 0.18f * 0.18f, 0.64f) << x << " " << z;

@@ -1,0 +1,46 @@
+#include "simulation/MatchQueries.h"
+
+#include "common/Court.h"
+
+namespace Dodgeball {
+
+bool AthleteOnCourt(const MatchState& state, const MatchState::Athlete& athlete) {
+    return state.Rules.IsActive(athlete.Team, athlete.Index);
+}
+
+float TeamDirection(const MatchState& state, TeamSide team) {
+    return Direction(team, state.Rules.TeamsSwapped());
+}
+
+bool ReceivingPass(const MatchState& state, const MatchState::Athlete& athlete, glm::vec3& root) {
+    for (const std::optional<MatchState::PassOrder>& order : state.PassOrders)
+        if (order && order->To == athlete.Slot()) {
+            root = order->ReceiverRoot;
+            return true;
+        }
+    for (const std::optional<MatchState::PassFlight>& flight : state.PassFlights)
+        if (flight && flight->Recipient == athlete.Slot()) {
+            root = flight->ReceiverRoot;
+            return true;
+        }
+    root = glm::vec3(0.0f);
+    return false;
+}
+
+MatchState::Ref NearestOpponent(const MatchState& state, const MatchState::Athlete& athlete) {
+    MatchState::Ref best;
+    float bestD2 = 0.0f;
+    const glm::vec3 p = athlete.Position();
+    for (const MatchState::Athlete& o : state.Athletes) {
+        if (o.Team == athlete.Team || !AthleteOnCourt(state, o)) continue;
+        const glm::vec3 d = o.Position() - p;
+        const float d2 = glm::dot(d, d);
+        if (!best || d2 < bestD2) {
+            best = o.Slot();
+            bestD2 = d2;
+        }
+    }
+    return best;
+}
+
+} // namespace Dodgeball

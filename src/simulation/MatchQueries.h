@@ -1,0 +1,19 @@
+#pragma once
+// Read-only questions about a match that both the step and the controllers ask, as functions over the state.
+#include "common/TeamSide.h"
+#include "simulation/MatchState.h"
+
+#include <glm/glm.hpp>
+
+namespace Dodgeball {
+
+// Whether the athlete is on court now (not waiting in his team's queue).
+bool AthleteOnCourt(const MatchState& state, const MatchState::Athlete& athlete);
+// The way the team faces: +1 or −1 along z, mirrored once the teams change ends.
+float TeamDirection(const MatchState& state, TeamSide team);
+// Whether a pass is ordered or flying to the athlete, and where he stands to take it.
+bool ReceivingPass(const MatchState& state, const MatchState::Athlete& athlete, glm::vec3& root);
+// The opponent on court whose root is nearest the athlete's (none: nobody on court).
+MatchState::Ref NearestOpponent(const MatchState& state, const MatchState::Athlete& athlete);
+
+} // namespace Dodgeball

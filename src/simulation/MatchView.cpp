@@ -1,0 +1,51 @@
+#include "simulation/MatchView.h"
+
+#include "athlete/AthleteView.h"
+#include "simulation/DodgeballGame.h"
+#include "simulation/MatchQueries.h"
+
+namespace Dodgeball {
+
+MatchView::MatchView(const DodgeballGame& gameValue) : game(gameValue), state(gameValue.State()) {}
+
+bool MatchView::Alive(const Athlete& athlete) const {
+    return AthleteOnCourt(state, athlete);
+}
+
+float MatchView::Direction(TeamSide team) const {
+    return TeamDirection(state, team);
+}
+
+bool MatchView::OnSide(glm::vec3 point, TeamSide team) const {
+    return game.OnSide(point, team);
+}
+
+bool MatchView::HasPendingHit(const Athlete& athlete) const {
+    return game.HasPendingHit(athlete);
+}
+
+GameDifficulty MatchView::DifficultyOf(TeamSide team) const {
+    return game.DifficultyOf(team);
+}
+
+bool MatchView::PlayersOwn(const Athlete& athlete) const {
+    return &athlete == Controlled() && game.PlayerController() != nullptr;
+}
+
+bool MatchView::PlayerHasController() const {
+    return game.PlayerController() != nullptr;
+}
+
+glm::vec3 MatchView::Body(const Athlete& athlete) const {
+    return game.Figure(athlete).BodyWorldPosition();
+}
+
+glm::vec3 MatchView::Hand(const Athlete& athlete) const {
+    return game.Hand(athlete);
+}
+
+glm::vec2 MatchView::Stick() const {
+    return game.Hud().Movement();
+}
+
+} // namespace Dodgeball
