@@ -2,6 +2,7 @@
 #include "control/PlayerProxy.h"
 
 #include "athlete/AthleteView.h"
+#include "control/HumanController.h"
 #include "control/TacticalController.h"
 #include "platform/render/Camera.h"
 #include "simulation/DodgeballGame.h"
@@ -188,7 +189,7 @@ void PlayerProxy::Update(const DodgeballGame& game, TouchCommands& touch) {
 void PlayerProxy::Defend(const DodgeballGame& game, TouchCommands& touch, float now) {
     const Athlete& me = *game.ControlledAthlete();
     float screenX = 0.5f, seconds = 0.0f;
-    const bool threat = game.TryGetIncomingThreat(screenX, seconds);
+    const bool threat = HumanController::IncomingThreat(game, screenX, seconds);
     if (threat && !warned && answer == Answer::None) {
         // The warning lights up: one decision about this ball.
         warned = true;

@@ -23,22 +23,22 @@ void ReplayController::Apply(DodgeballGame& game, const PlayerCommand& c) {
     using Kind = PlayerCommand::Kind;
     switch (c.What) {
     case Kind::Catch:
-        game.PlayerCatch();
+        HumanController::Catch(game);
         break;
     case Kind::Dodge:
-        game.PlayerDodgeToward(c.Aim);
+        HumanController::DodgeToward(game, c.Aim);
         break;
     case Kind::Switch:
         game.SwitchPlayer();
         break;
     case Kind::ThrowAtTarget:
-        game.PlayerThrow();
+        HumanController::ThrowAtTarget(game);
         break;
     case Kind::ThrowAt:
-        game.PlayerThrowAt(c.Aim);
+        HumanController::ThrowAt(game, c.Aim);
         break;
     case Kind::ThrowSwipe:
-        game.PlayerThrowAt(std::nullopt);
+        HumanController::ThrowAt(game, std::nullopt);
         break;
     case Kind::Pause:
         game.TogglePause();

@@ -1,8 +1,8 @@
 #pragma once
 // DodgeballGame: the one game component, its shared records and state. Its operations are spread over sources by
 // concern: GameLoop.cpp, GameMovement.cpp, GameActions.cpp, GameEliminations.cpp, GameBalls.cpp (simulation/),
-// GameControl.cpp, GamePlayerCommands.cpp (control/), GameSessions.cpp, GameTutorial.cpp, GameRetrievers.cpp. The
-// computer's decisions are its controllers' (src/control), which act through AthleteTurn.
+// GamePlayerSide.cpp, GameSessions.cpp, GameTutorial.cpp, GameRetrievers.cpp. The decisions are the controllers'
+// (src/control), the computer's and the player's alike, which act through AthleteTurn.
 #include "common/BallResetReason.h"
 #include "common/GameDifficulty.h"
 #include "common/MatchEventListener.h"
@@ -217,19 +217,6 @@ public:
     // Each retriever does what the retrievers' controller decides for it.
     void UpdateRetrievers(float delta);
 
-    // ---- Player control (control/GameControl.cpp, control/GamePlayerCommands.cpp) ---------------------------
-    void PlayerThrowSwipe(glm::vec2 screenDirection);
-    // The swipe's throw once its aim is known (absent: the swipe gave none); a replay throws through it.
-    void PlayerThrowAt(std::optional<glm::vec3> swipedAim);
-    bool TryGetSwipeThrowAim(glm::vec2 screenDirection, glm::vec3& aim) const;
-    void PlayerDodgeSwipe(float directionSign);
-    // The court direction a sideways swipe dodges to, and the dodge once it is known (a replay dodges through it).
-    glm::vec3 SwipeDodgeDirection(float directionSign) const;
-    void PlayerDodgeToward(glm::vec3 direction);
-    void PlayerThrow();
-    void PlayerDodge();
-    bool TryGetIncomingThreat(float& screenX, float& seconds) const;
-
     // ---- Sessions and tutorial (control/GameSessions.cpp, control/GameTutorial.cpp) -------------------------
     void StartMatch();
     void StartTutorial();
@@ -256,10 +243,12 @@ public:
     // follows the game's one setting.
     void SetTeamDifficulty(TeamSide team, std::optional<GameDifficulty> difficulty);
     GameDifficulty DifficultyOf(TeamSide team) const;
+    // Hands the player the next teammate on court (the HUD's switch button).
     void SwitchPlayer();
     // Gives the player this athlete (null: nobody), moving the selection ring over.
     void Control(Athlete* athlete);
-    void PlayerCatch();
+    // Keeps the player's target on an opponent on court: the nearest one once the last target has gone out.
+    void KeepTarget();
     bool SessionAcceptsInput() const { return Session == SessionPhase::Match || Session == SessionPhase::Tutorial; }
     Athlete* NearestOpponent(const Athlete& athlete);
 
@@ -363,8 +352,6 @@ private:
     void BeginSessionCounters();
     void InitializeSession();
     void BuildBall(int id);
-    void KeepTarget();
-    static bool FiniteSwipe(glm::vec2 v);
     void PrepareTutorialLesson(int step);
     void LaunchTutorialBall();
     void UpdateTutorial();

@@ -1,5 +1,5 @@
-// DodgeballGame player's side: which athlete the player controls (the figure shows it) and which opponent is the
-// target.
+// DodgeballGame player's side: which athlete the player controls (the figure shows it; the switch button hands
+// over to the next teammate on court) and which opponent is the target.
 #include "athlete/AthleteView.h"
 #include "simulation/DodgeballGame.h"
 #include "simulation/MatchQueries.h"
@@ -11,6 +11,18 @@ void DodgeballGame::Control(Athlete* athlete) {
     if (ControlledAthlete()) Figure(*ControlledAthlete()).SetSelected(false);
     state.Controlled = RefTo(athlete);
     if (ControlledAthlete()) Figure(*ControlledAthlete()).SetSelected(true);
+}
+
+void DodgeballGame::SwitchPlayer() {
+    if (Session != SessionPhase::Match || Paused || !ControlledAthlete()) return;
+    for (int i = 1; i <= 6; ++i) {
+        Athlete& candidate = state.Athletes[(ControlledAthlete()->Index + i) % 6];
+        if (Alive(candidate)) {
+            Control(&candidate);
+            break;
+        }
+    }
+    RefreshHud();
 }
 
 DodgeballGame::Athlete* DodgeballGame::NearestOpponent(const Athlete& athlete) {
