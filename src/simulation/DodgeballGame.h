@@ -14,6 +14,7 @@
 #include "platform/scene/Behaviour.h"
 #include "rules/CatchObservation.h"
 #include "rules/MatchRules.h"
+#include "simulation/Commands.h"
 #include "simulation/GameHud.h"
 #include "simulation/MatchState.h"
 
@@ -109,24 +110,28 @@ public:
     void OnApplicationPause(bool paused) override;
     // One rendered frame: steps of at most 1/90 s over at most 0.1 s of frame time.
     void FrameTick(float frameDeltaSeconds);
+    // One step of at most 1/90 s with the installed controllers.
     void StepSimulation(float delta);
+    // One step with these decision sources (MatchStep.cpp): the order of a step, each athlete's commands applied
+    // as its turn comes.
+    void Step(const Commands& decisions, float delta);
     // Who decides; the game owns none of them. Each team's athletes follow their team's controller (none: they
     // stand); the player's athlete follows the player's controller, or its team's when there is none (the
     // simulation tool lets the computer play both sides so); in a lesson the other athletes follow the lesson's
     // controller (none: they stand).
     void SetTeamController(TeamSide team, AthleteController* controller) {
-        teamControllers[static_cast<std::size_t>(ToIndex(team))] = controller;
+        commands.Teams[static_cast<std::size_t>(ToIndex(team))] = controller;
     }
-    void SetPlayerController(AthleteController* controller) { playerController = controller; }
-    void SetLessonController(AthleteController* controller) { lessonController = controller; }
+    void SetPlayerController(AthleteController* controller) { commands.Player = controller; }
+    void SetLessonController(AthleteController* controller) { commands.Lesson = controller; }
     // The court-side retrievers' controller (none: they stand where they are).
-    void SetRetrieverController(AthleteController* controller) { retrieverController = controller; }
-    AthleteController* RetrieverController() const { return retrieverController; }
-    AthleteController* TeamController(TeamSide team) const {
-        return teamControllers[static_cast<std::size_t>(ToIndex(team))];
-    }
-    AthleteController* PlayerController() const { return playerController; }
-    AthleteController* LessonController() const { return lessonController; }
+    void SetRetrieverController(AthleteController* controller) { commands.Retrievers = controller; }
+    AthleteController* RetrieverController() const { return commands.Retrievers; }
+    AthleteController* TeamController(TeamSide team) const { return commands.Team(team); }
+    AthleteController* PlayerController() const { return commands.Player; }
+    AthleteController* LessonController() const { return commands.Lesson; }
+    // The controllers installed, as StepSimulation hands them to each step.
+    const Commands& InstalledControllers() const { return commands; }
     bool AdvanceMatchFlow(float delta);
     void FinishMatchStep();
     void SynchronizeRoster();
@@ -215,7 +220,7 @@ public:
 
     // ---- Retrievers (GameRetrievers.cpp) --------------------------------------------------------------------
     // Each retriever does what the retrievers' controller decides for it.
-    void UpdateRetrievers(float delta);
+    void UpdateRetrievers(const Commands& decisions, float delta);
 
     // ---- Sessions and tutorial (control/GameSessions.cpp, control/GameTutorial.cpp) -------------------------
     void StartMatch();
@@ -377,7 +382,6 @@ private:
 
     // Pass orders whose passer no longer winds up with the ordered ball are void.
     void VoidStalePassOrders();
-    AthleteController* ControllerOf(const Athlete& athlete) const;
     void ResetTeamTactics();
     bool TryReleaseTeamPass(Athlete& from);
     bool UpdateTeamPass(Ball& ball, float dt);
@@ -403,10 +407,7 @@ private:
     // The crowd tension last recorded (-1: none yet), so a change is recorded once.
     int tensionRecorded = -1;
     std::array<MatchEventListener*, ListenerCapacity> listeners{};
-    std::array<AthleteController*, 2> teamControllers{};
-    AthleteController* playerController = nullptr;
-    AthleteController* lessonController = nullptr;
-    AthleteController* retrieverController = nullptr;
+    Commands commands;
 };
 
 } // namespace Dodgeball

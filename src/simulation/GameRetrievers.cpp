@@ -32,11 +32,11 @@ void DodgeballGame::CreateRetrievers() {
     state.RetrieverCountInPlay = static_cast<std::int8_t>(retrievers.size());
 }
 
-void DodgeballGame::UpdateRetrievers(float delta) {
+void DodgeballGame::UpdateRetrievers(const Commands& decisions, float delta) {
     // Which ball each fetches and where it walks is its controller's; none: they stay where they are.
-    if (!retrieverController) return;
+    if (!decisions.Retrievers) return;
     for (std::size_t i = 0; i < retrievers.size(); ++i)
-        retrieverController->ActRetriever(*this, static_cast<int>(i), delta);
+        decisions.Retrievers->ActRetriever(*this, static_cast<int>(i), delta);
 }
 
 bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {

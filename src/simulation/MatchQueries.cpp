@@ -12,6 +12,16 @@ float TeamDirection(const MatchState& state, TeamSide team) {
     return Direction(team, state.Rules.TeamsSwapped());
 }
 
+GameDifficulty TeamDifficulty(const MatchState& state, TeamSide team, bool personPlays) {
+    if (const std::optional<GameDifficulty>& own = state.TeamDifficulty[static_cast<std::size_t>(ToIndex(team))])
+        return *own;
+    // A person steering one Blue athlete should feel the setting in the opponents, not have it handed to his own
+    // side too: his computer-run teammates play at Normal whatever it says. With the computer steering all of
+    // Blue (no player controller) the setting applies to both teams.
+    if (team == TeamSide::Blue && personPlays) return GameDifficulty::Normal;
+    return state.Difficulty;
+}
+
 bool ReceivingPass(const MatchState& state, const MatchState::Athlete& athlete, glm::vec3& root) {
     for (const std::optional<MatchState::PassOrder>& order : state.PassOrders)
         if (order && order->To == athlete.Slot()) {

@@ -1,5 +1,6 @@
 #pragma once
 // Read-only questions about a match that both the step and the controllers ask, as functions over the state.
+#include "common/GameDifficulty.h"
 #include "common/TeamSide.h"
 #include "simulation/MatchState.h"
 
@@ -11,6 +12,9 @@ namespace Dodgeball {
 bool AthleteOnCourt(const MatchState& state, const MatchState::Athlete& athlete);
 // The way the team faces: +1 or −1 along z, mirrored once the teams change ends.
 float TeamDirection(const MatchState& state, TeamSide team);
+// The level the team plays at: its own when it has one, otherwise the game's setting — except for Blue while a
+// person (or a recording) has the player's athlete: his computer-run teammates play at Normal.
+GameDifficulty TeamDifficulty(const MatchState& state, TeamSide team, bool personPlays);
 // Whether a pass is ordered or flying to the athlete, and where he stands to take it.
 bool ReceivingPass(const MatchState& state, const MatchState::Athlete& athlete, glm::vec3& root);
 // The opponent on court whose root is nearest the athlete's (none: nobody on court).

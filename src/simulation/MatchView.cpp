@@ -6,7 +6,10 @@
 
 namespace Dodgeball {
 
-MatchView::MatchView(const DodgeballGame& gameValue) : game(gameValue), state(gameValue.State()) {}
+MatchView::MatchView(const DodgeballGame& gameValue, const Commands& decisionsValue)
+    : game(gameValue), state(gameValue.State()), decisions(decisionsValue) {}
+
+MatchView::MatchView(const DodgeballGame& gameValue) : MatchView(gameValue, gameValue.InstalledControllers()) {}
 
 bool MatchView::Alive(const Athlete& athlete) const {
     return AthleteOnCourt(state, athlete);
@@ -25,15 +28,15 @@ bool MatchView::HasPendingHit(const Athlete& athlete) const {
 }
 
 GameDifficulty MatchView::DifficultyOf(TeamSide team) const {
-    return game.DifficultyOf(team);
+    return TeamDifficulty(state, team, decisions.Player != nullptr);
 }
 
 bool MatchView::PlayersOwn(const Athlete& athlete) const {
-    return &athlete == Controlled() && game.PlayerController() != nullptr;
+    return &athlete == Controlled() && decisions.Player != nullptr;
 }
 
 bool MatchView::PlayerHasController() const {
-    return game.PlayerController() != nullptr;
+    return decisions.Player != nullptr;
 }
 
 glm::vec3 MatchView::Body(const Athlete& athlete) const {

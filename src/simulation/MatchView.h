@@ -6,6 +6,7 @@
 #include "common/GameDifficulty.h"
 #include "common/TeamSide.h"
 #include "rules/MatchRules.h"
+#include "simulation/Commands.h"
 #include "simulation/MatchState.h"
 
 #include <glm/glm.hpp>
@@ -20,6 +21,9 @@ public:
     using Ball = MatchState::Ball;
     using Ref = MatchState::Ref;
 
+    // The match as the given decision sources play it (whether a person has the player's athlete changes what the
+    // computer does), or as the game's installed controllers do.
+    MatchView(const DodgeballGame& game, const Commands& decisions);
     explicit MatchView(const DodgeballGame& game);
 
     const MatchState& State() const { return state; }
@@ -47,6 +51,7 @@ public:
 private:
     const DodgeballGame& game;
     const MatchState& state;
+    const Commands& decisions;
 };
 
 } // namespace Dodgeball

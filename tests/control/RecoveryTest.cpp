@@ -88,18 +88,18 @@ TEST_F(Recovery, RetrieversFetchOnlyThroughTheirController) {
 
     game->SetRetrieverController(nullptr);
     for (int i = 0; i < 30; ++i)
-        game->UpdateRetrievers(Dt);
+        game->UpdateRetrievers(game->InstalledControllers(), Dt);
     EXPECT_FALSE(b.Retriever);
     for (std::size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(game->Retrievers()[i]->Position(), before[i]) << "retriever " << i;
 
     game->SetRetrieverController(&controllers.Retrievers);
-    game->UpdateRetrievers(Dt);
+    game->UpdateRetrievers(game->InstalledControllers(), Dt);
     const BallRetrieverAgent* fetcher = game->RetrieverAt(b.Retriever);
     ASSERT_NE(fetcher, nullptr);
     EXPECT_EQ(fetcher->Team, TeamSide::Blue);
     for (int i = 0; i < 20 * 90 && b.RetrievalStage == 0; ++i)
-        game->UpdateRetrievers(Dt);
+        game->UpdateRetrievers(game->InstalledControllers(), Dt);
     EXPECT_EQ(b.RetrievalStage, 1) << "picked up";
     EXPECT_TRUE(fetcher->Holding());
 }
