@@ -4,6 +4,7 @@
 #include "platform/scene/SceneObject.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
+#include "simulation/MatchQueries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,10 +158,7 @@ void DodgeballGame::CompleteCatch(Athlete& catcher, Ball& ball) {
 }
 
 bool DodgeballGame::HasPendingHit(const Athlete& athlete) const {
-    if (HasBoundaryFault(athlete)) return true;
-    for (const Ball& b : state.Balls)
-        if (b.IsPending(athlete) || b.DisarmedPlayer == athlete.Slot()) return true;
-    return false;
+    return PendingHit(state, athlete);
 }
 
 bool DodgeballGame::HasLiveBall() const {

@@ -1,7 +1,6 @@
 // DodgeballGame shell: start-up, the frame tick cut into fixed steps (each step's order is MatchStep.cpp's), the
 // match-flow gate, end-of-step bookkeeping, roster synchronisation, pause, messages and the world hash.
 #include "athlete/AthleteView.h"
-#include "common/Court.h"
 #include "common/Math.h"
 #include "platform/device/Preferences.h"
 #include "platform/render/LineLoop.h"
@@ -10,6 +9,7 @@
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/CourtFormation.h"
 #include "simulation/DodgeballGame.h"
+#include "simulation/MatchQueries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -220,15 +220,15 @@ void DodgeballGame::SynchronizeRoster() {
 }
 
 bool DodgeballGame::Alive(const Athlete& athlete) const {
-    return state.Rules.IsActive(athlete.Team, athlete.Index);
+    return AthleteOnCourt(state, athlete);
 }
 
 float DodgeballGame::Direction(TeamSide team) const {
-    return Dodgeball::Direction(team, state.Rules.TeamsSwapped());
+    return TeamDirection(state, team);
 }
 
 bool DodgeballGame::OnSide(glm::vec3 point, TeamSide team) const {
-    return point.z * Direction(team) < -Court::OnSideMargin;
+    return OnTeamSide(state, point, team);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -12,6 +12,22 @@ float TeamDirection(const MatchState& state, TeamSide team) {
     return Direction(team, state.Rules.TeamsSwapped());
 }
 
+bool OnTeamSide(const MatchState& state, glm::vec3 point, TeamSide team) {
+    return point.z * TeamDirection(state, team) < -Court::OnSideMargin;
+}
+
+bool BoundaryFault(const MatchState& state, const MatchState::Athlete& athlete) {
+    const int mask = athlete.Team == TeamSide::Blue ? state.BoundaryBlueOut : state.BoundaryCoralOut;
+    return (mask >> athlete.Index) & 1;
+}
+
+bool PendingHit(const MatchState& state, const MatchState::Athlete& athlete) {
+    if (BoundaryFault(state, athlete)) return true;
+    for (const MatchState::Ball& b : state.Balls)
+        if (b.IsPending(athlete) || b.DisarmedPlayer == athlete.Slot()) return true;
+    return false;
+}
+
 GameDifficulty TeamDifficulty(const MatchState& state, TeamSide team, bool personPlays) {
     if (const std::optional<GameDifficulty>& own = state.TeamDifficulty[static_cast<std::size_t>(ToIndex(team))])
         return *own;

@@ -12,6 +12,11 @@ namespace Dodgeball {
 bool AthleteOnCourt(const MatchState& state, const MatchState::Athlete& athlete);
 // The way the team faces: +1 or −1 along z, mirrored once the teams change ends.
 float TeamDirection(const MatchState& state, TeamSide team);
+// Whether a point lies in the team's own half, clear of the centre line's margin.
+bool OnTeamSide(const MatchState& state, glm::vec3 point, TeamSide team);
+// Whether the athlete is already going out this step: over a line, or hit by a ball yet to land or disarmed.
+bool BoundaryFault(const MatchState& state, const MatchState::Athlete& athlete);
+bool PendingHit(const MatchState& state, const MatchState::Athlete& athlete);
 // The level the team plays at: its own when it has one, otherwise the game's setting — except for Blue while a
 // person (or a recording) has the player's athlete: his computer-run teammates play at Normal.
 GameDifficulty TeamDifficulty(const MatchState& state, TeamSide team, bool personPlays);

@@ -20,11 +20,11 @@ float MatchView::Direction(TeamSide team) const {
 }
 
 bool MatchView::OnSide(glm::vec3 point, TeamSide team) const {
-    return game.OnSide(point, team);
+    return OnTeamSide(state, point, team);
 }
 
 bool MatchView::HasPendingHit(const Athlete& athlete) const {
-    return game.HasPendingHit(athlete);
+    return PendingHit(state, athlete);
 }
 
 GameDifficulty MatchView::DifficultyOf(TeamSide team) const {
