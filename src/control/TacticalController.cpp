@@ -6,7 +6,6 @@
 #include "common/Athletics.h"
 #include "common/Court.h"
 #include "common/Math.h"
-#include "simulation/DodgeballGame.h"
 #include "simulation/MatchQueries.h"
 
 #include <algorithm>
@@ -86,7 +85,7 @@ MatchState::Ref TacticalController::ChooseTeamTarget(const MatchView& match, Tea
         // On Hard, opponents of a person single out his athlete: he feels the setting in the balls coming at him.
         const bool singledOut = &a == match.Controlled() && team == TeamSide::Coral && match.PlayerHasController() &&
                                 match.DifficultyOf(TeamSide::Coral) == GameDifficulty::Hard;
-        const float score = (a.Held ? 0.0f : 2.1f) + (singledOut ? DodgeballGame::HardPlayerTargetBonus : 0.0f) +
+        const float score = (a.Held ? 0.0f : 2.1f) + (singledOut ? HardPlayerTargetBonus : 0.0f) +
                             0.2f * std::abs(p.x) - 0.09f * std::abs(p.z) +
                             0.24f * Math::Sin(1.7f * static_cast<float>(wave) + 2.1f * static_cast<float>(a.Index + 1));
         if (!best || score > bestScore) {
@@ -113,7 +112,7 @@ void TacticalController::AssignRecovery(const MatchView& match, TeamSide team, T
         if (b.Holder || b.Live || b.InFlight || (b.Retriever && b.RetrievalStage != 0)) continue;
         if (!state.Rules.CanRetrieveRushBall(team, b.Id)) continue;
         const glm::vec3 p = b.Position();
-        if (!DodgeballGame::InRecoveryArea(p)) continue;
+        if (!InRecoveryArea(p)) continue;
         if (!(match.OnSide(p, team) || (state.Rules.OpeningRush() && std::abs(p.z) < Court::RushCentreHalfDepth)))
             continue;
         const Athlete* best = nullptr;

@@ -13,6 +13,9 @@ class TacticalController : public AthleteController {
 public:
     using Athlete = MatchState::Athlete;
 
+    // On Hard, what Coral's choice of volley target adds for the athlete a person controls.
+    static constexpr float HardPlayerTargetBonus = 0.5f;
+
     void PlanStep(const MatchView& match, TeamSide team, TeamPlanning& plan) override;
     void Act(const MatchView& match, const Athlete& athlete, AthleteTurn& turn) override;
     // The part of Act that watches the live ball coming at the athlete and, after the team's reaction delay,

@@ -86,8 +86,6 @@ public:
     static constexpr float BallRadius = 0.17f;
     static constexpr float RestingBallHeight = 0.18f;
     static constexpr int GroundContactCapacity = 80;
-    // On Hard, what Coral's choice of volley target adds for the athlete a person controls.
-    static constexpr float HardPlayerTargetBonus = 0.5f;
 
     // The reasons shown for an elimination.
     static constexpr std::string_view LineContactOut = "LINE CONTACT — OUT";

@@ -13,7 +13,7 @@
 namespace Dodgeball {
 
 bool DodgeballGame::InRecoveryArea(glm::vec3 p) {
-    return std::abs(p.x) <= Court::InnerHalfWidth && std::abs(p.z) <= Court::InnerHalfLength;
+    return Dodgeball::InRecoveryArea(p);
 }
 
 void DodgeballGame::VoidStalePassOrders() {

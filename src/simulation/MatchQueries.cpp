@@ -2,6 +2,8 @@
 
 #include "common/Court.h"
 
+#include <cmath>
+
 namespace Dodgeball {
 
 bool AthleteOnCourt(const MatchState& state, const MatchState::Athlete& athlete) {
@@ -36,6 +38,10 @@ GameDifficulty TeamDifficulty(const MatchState& state, TeamSide team, bool perso
     // Blue (no player controller) the setting applies to both teams.
     if (team == TeamSide::Blue && personPlays) return GameDifficulty::Normal;
     return state.Difficulty;
+}
+
+bool InRecoveryArea(glm::vec3 p) {
+    return std::abs(p.x) <= Court::InnerHalfWidth && std::abs(p.z) <= Court::InnerHalfLength;
 }
 
 bool ReceivingPass(const MatchState& state, const MatchState::Athlete& athlete, glm::vec3& root) {

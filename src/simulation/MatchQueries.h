@@ -20,6 +20,8 @@ bool PendingHit(const MatchState& state, const MatchState::Athlete& athlete);
 // The level the team plays at: its own when it has one, otherwise the game's setting — except for Blue while a
 // person (or a recording) has the player's athlete: his computer-run teammates play at Normal.
 GameDifficulty TeamDifficulty(const MatchState& state, TeamSide team, bool personPlays);
+// The area recovery serves: inside the court lines. Every resting ball outside it is a retriever's job.
+bool InRecoveryArea(glm::vec3 point);
 // Whether a pass is ordered or flying to the athlete, and where he stands to take it.
 bool ReceivingPass(const MatchState& state, const MatchState::Athlete& athlete, glm::vec3& root);
 // The opponent on court whose root is nearest the athlete's (none: nobody on court).
