@@ -220,7 +220,7 @@ public:
     // Each retriever does what the retrievers' controller decides for it.
     void UpdateRetrievers(const Commands& decisions, float delta);
 
-    // ---- Sessions and tutorial (control/GameSessions.cpp, control/GameTutorial.cpp) -------------------------
+    // ---- Sessions and tutorial (GameSessions.cpp, GameTutorial.cpp) -----------------------------------------
     void StartMatch();
     void StartTutorial();
     void ReturnToMenu();
