@@ -3,7 +3,7 @@
 // button throw, the catch, the swipe and stick dodges — and the incoming-ball threat the HUD warns about.
 #include "control/HumanController.h"
 
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "platform/render/Camera.h"
 #include "simulation/DodgeballGame.h"
 

@@ -1,8 +1,7 @@
 // DodgeballGame's step: the order of one fixed step of the match — the match flow, the team plans, each athlete's
 // turn with its controller's commands, its pose and its lines, then the retrievers, the balls, the eliminations,
 // the roster and the end-of-step bookkeeping.
-#include "athlete/AthleteView.h"
-#include "platform/scene/SceneObject.h"
+#include "athlete/AthleteBody.h"
 #include "simulation/AthleteController.h"
 #include "simulation/DodgeballGame.h"
 
@@ -52,7 +51,6 @@ void DodgeballGame::Step(const Commands& decisions, float delta) {
         ApplyEliminationBatch();
         SynchronizeRoster();
         KeepTarget();
-        targetRing->SetActive(false);
         FinishMatchStep();
     }
     RecordTension();

@@ -1,6 +1,6 @@
 #include "simulation/MatchView.h"
 
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "simulation/DodgeballGame.h"
 #include "simulation/MatchQueries.h"
 
