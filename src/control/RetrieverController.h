@@ -9,7 +9,7 @@ namespace Dodgeball {
 class RetrieverController : public AthleteController {
 public:
     void Act(const MatchView& match, const MatchState::Athlete& athlete, AthleteTurn& turn) override {}
-    void ActRetriever(DodgeballGame& game, int retriever, float dt) override;
+    void ActRetriever(const MatchView& match, int retriever, RetrieverTurn& turn) override;
 };
 
 } // namespace Dodgeball

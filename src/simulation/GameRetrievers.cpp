@@ -32,8 +32,11 @@ void DodgeballGame::CreateRetrievers() {
 void DodgeballGame::UpdateRetrievers(const Commands& decisions, float delta) {
     // Which ball each fetches and where it walks is its controller's; none: they stay where they are.
     if (!decisions.Retrievers) return;
-    for (std::size_t i = 0; i < retrievers.size(); ++i)
-        decisions.Retrievers->ActRetriever(*this, static_cast<int>(i), delta);
+    const MatchView view(*this, decisions);
+    for (std::size_t i = 0; i < retrievers.size(); ++i) {
+        RetrieverTurn turn(*this, static_cast<int>(i), delta);
+        decisions.Retrievers->ActRetriever(view, static_cast<int>(i), turn);
+    }
 }
 
 bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {
