@@ -101,6 +101,7 @@ GlRenderer::GlRenderer(const Options& opts)
     additive.reserve(256);
     blended.reserve(256);
     casters.reserve(1024);
+    movingReach.reserve(256);
     texts.reserve(64);
     dynamicPositions.reserve(4096);
     dynamicNormals.reserve(4096);
@@ -116,7 +117,7 @@ void GlRenderer::CreateContextObjects() {
     // Started now and finished on the first frame: the driver compiles them while the game builds its scene. The
     // reference render's variant is made only when a frame asks for it.
     programError.clear();
-    StartProgram(lit, LitPath);
+    StartLikelyLitVariants();
     if (RenderSettings::Active().ReferenceRender) StartProgram(litReference, LitPath, ReferenceDefines);
     StartProgram(sprite, SpritePath);
     StartProgram(shadow, ShadowPath);
@@ -155,7 +156,8 @@ void GlRenderer::CreateContextObjects() {
 
 void GlRenderer::ForgetContext() {
     contextAlive = false;
-    lit.Forget();
+    for (GlProgram& program : lit)
+        program.Forget();
     litReference.Forget();
     sprite.Forget();
     shadow.Forget();
@@ -166,6 +168,7 @@ void GlRenderer::ForgetContext() {
     resources.Forget();
     glyphPages.clear();
     msaaFbo = msaaColor = msaaDepth = resolveFbo = resolveColor = resolveDepth = 0;
+    resolvePending = presentedDirectly = false;
     shadowFbo = shadowMap = 0;
     // The static shadow cache is drawn again into a new map on the next frame.
     cacheFbo = cacheMap = copyVao = 0;
@@ -210,6 +213,7 @@ void GlRenderer::EnsureTargets(int w, int h) {
     glDeleteRenderbuffers(3, rbs);
     glDeleteTextures(1, &resolveColor);
     msaaFbo = resolveFbo = msaaColor = msaaDepth = resolveDepth = resolveColor = 0;
+    resolvePending = false;
     width = w;
     height = h;
 
@@ -220,7 +224,8 @@ void GlRenderer::EnsureTargets(int w, int h) {
     GlResources::SelectUploadUnit();
     glGenTextures(1, &resolveColor);
     glBindTexture(GL_TEXTURE_2D, resolveColor);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+    const GLenum colorFormat = options.OpaqueTargets ? GL_RGB8 : GL_RGBA8;
+    glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat, w, h);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glGenFramebuffers(1, &resolveFbo);
@@ -238,7 +243,7 @@ void GlRenderer::EnsureTargets(int w, int h) {
     if (samples > 1) {
         glGenRenderbuffers(1, &msaaColor);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, w, h);
         glGenRenderbuffers(1, &msaaDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
@@ -454,6 +459,7 @@ void GlRenderer::AddFigureCasters(const Camera& camera) {
         item.Sphere = known ? glm::vec4((low + high) * 0.5f, glm::length(high - low) * 0.5f) : glm::vec4(0, 0, 0, -1);
         item.Bottom = -std::numeric_limits<float>::infinity();
         item.OnlyCascade = cascadeCount > 1 ? c : -1;
+        item.Figures = true;
         casters.push_back(static_cast<std::uint32_t>(items.size()));
         items.push_back(item);
     }
@@ -608,12 +614,18 @@ void GlRenderer::AddDetailParts(const Mesh& mesh, const DrawItem& item, const gl
     };
     std::uint32_t runStart = 0, runCount = 0;
     float runDepth = 0.0f;
+    // The world box of the run's parts, for the run's own bounding sphere (which receivers a shadow can reach).
+    glm::vec3 runLow(0.0f), runHigh(0.0f);
     auto flush = [&] {
         if (runCount == 0) return;
         DrawItem part = item;
         part.IndexStart = runStart;
         part.IndexCount = runCount;
         part.Depth = runDepth;
+        part.Sphere = glm::vec4((runLow + runHigh) * 0.5f, glm::length(runHigh - runLow) * 0.5f);
+        part.Boxed = true;
+        part.BoxLow = runLow;
+        part.BoxHigh = runHigh;
         Enqueue(part, RenderQueue::Opaque, false);
         runCount = 0;
     };
@@ -648,14 +660,19 @@ void GlRenderer::AddDetailParts(const Mesh& mesh, const DrawItem& item, const gl
                     --drawn;
                 const Mesh::SubMesh& range = detail.Levels[drawn];
                 if (range.IndexCount == 0) continue;
+                const float reach = detail.Radius * stretch;
                 if (runCount > 0 && range.IndexStart == runStart + runCount) {
                     runCount += range.IndexCount;
+                    runLow = glm::min(runLow, centre - reach);
+                    runHigh = glm::max(runHigh, centre + reach);
                     continue;
                 }
                 flush();
                 runStart = range.IndexStart;
                 runCount = range.IndexCount;
                 runDepth = (view * glm::vec4(centre, 1.0f)).z;
+                runLow = centre - reach;
+                runHigh = centre + reach;
             }
         first = end;
     }
@@ -712,10 +729,25 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
                 const Bounds& bounds = r->MeshData->GetBounds();
                 const glm::vec4 sphere(glm::vec3(model * glm::vec4(bounds.Center, 1.0f)),
                                        glm::length(bounds.Extents) * Stretch(model));
-                if (Batchable(*r))
+                if (Batchable(*r)) {
                     batchMembers.push_back({r, &model, sphere});
-                else
+                } else {
+                    const std::size_t first = items.size();
                     AddMesh(*r, &model, -1, view, sphere);
+                    if (r->Static) {
+                        // Scenery's world box, tighter than its sphere, for which receivers a shadow can reach.
+                        const glm::vec3 centre = glm::vec3(model * glm::vec4(bounds.Center, 1.0f));
+                        const glm::mat3 axes = glm::mat3(model);
+                        const glm::vec3 half =
+                            glm::mat3(glm::abs(axes[0]), glm::abs(axes[1]), glm::abs(axes[2])) * bounds.Extents;
+                        for (std::size_t k = first; k < items.size(); ++k)
+                            if (!items[k].Boxed) {
+                                items[k].Boxed = true;
+                                items[k].BoxLow = centre - half;
+                                items[k].BoxHigh = centre + half;
+                            }
+                    }
+                }
             } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(c)) {
                 if (!sk->Enabled || !sk->MeshData || skinnedRows >= MaxSkinnedDraws) continue;
                 sk->ComputeBoneMatrices(boneScratch);
@@ -1190,7 +1222,7 @@ void GlRenderer::FinishPrograms() {
     if (wantReference && !litReference.Pending() && !litReference.Valid())
         StartProgram(litReference, LitPath, ReferenceDefines);
     const std::pair<GlProgram*, const char*> programs[] = {
-        {&lit, LitPath}, {&litReference, LitPath}, {&sprite, SpritePath}, {&shadow, ShadowPath}};
+        {&litReference, LitPath}, {&sprite, SpritePath}, {&shadow, ShadowPath}};
     for (const auto& [program, path] : programs) {
         std::string error;
         if (!program->Pending() || program->Finish(error)) continue;
@@ -1198,6 +1230,46 @@ void GlRenderer::FinishPrograms() {
         programError = std::string("Shader ") + path + " failed: " + error;
         throw std::runtime_error(programError);
     }
+    for (GlProgram& program : lit) {
+        std::string error;
+        if (!program.Pending() || program.Finish(error)) continue;
+        programError = std::string("Shader ") + LitPath + " failed: " + error;
+        throw std::runtime_error(programError);
+    }
+}
+
+std::string GlRenderer::LitDefines(unsigned switches) {
+    std::string defines;
+    if (switches & LitSkinned) defines += "#define SKINNED\n";
+    if (switches & LitSlotted) defines += "#define SLOTTED\n";
+    if (switches & LitTextured) defines += "#define TEXTURED\n";
+    if (switches & LitFillPerVertex) defines += "#define FILL_PER_VERTEX\n";
+    if (switches & LitShadows) defines += "#define SHADOWS\n";
+    if (switches & LitStaticReceiver) defines += "#define STATIC_RECEIVER\n";
+    return defines;
+}
+
+void GlRenderer::StartLikelyLitVariants() {
+    // The frame's own switches as the settings stand now; the draws' kinds as an arena with figures has them.
+    const QualitySettings& quality = RenderSettings::Active().Quality;
+    const unsigned frame =
+        (quality.PerVertexFillLight ? LitFillPerVertex : 0u) | (quality.ShadowsEnabled ? LitShadows : 0u);
+    for (unsigned kind : {0u, LitTextured, LitSlotted, LitSkinned | LitSlotted}) {
+        const unsigned switches = kind | frame;
+        StartProgram(lit[switches], LitPath, LitDefines(switches).c_str());
+    }
+}
+
+GlProgram& GlRenderer::LitVariant(unsigned switches) {
+    GlProgram& program = lit[switches % LitVariantCount];
+    if (program.Valid()) return program;
+    if (!program.Pending()) StartProgram(program, LitPath, LitDefines(switches).c_str());
+    std::string error;
+    if (!program.Finish(error)) {
+        programError = std::string("Shader ") + LitPath + " failed: " + error;
+        throw std::runtime_error(programError);
+    }
+    return program;
 }
 
 void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
@@ -1218,6 +1290,8 @@ void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
     const QualitySettings& quality = settings.Quality;
     shadowsOn = hasKey && quality.ShadowsEnabled && shadowStrength > 0.0f && !casters.empty();
     if (shadowsOn) RenderShadows(camera);
+
+    FindMovingShadowReach();
 
     // Colour passes.
     glBindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msaaFbo : resolveFbo);
@@ -1252,11 +1326,18 @@ void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
     stats.SubmitMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
-    if (samples > 1) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    resolvePending = samples > 1;
+    // Presented at its own size, the frame is resolved onto the window by PresentToWindow.
+    if (!options.ResolveOnPresent || directPresentRefused) Resolve();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::Resolve() const {
+    if (!resolvePending) return;
+    resolvePending = false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -1530,10 +1611,98 @@ void GlRenderer::RenderShadows(const Camera& camera) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-GlProgram* GlRenderer::ProgramFor(const Material& material) {
+void GlRenderer::FindMovingShadowReach() {
+    movingReach.clear();
+    anyReachUnknown = false;
+    if (!shadowsOn || keyDir.y > -0.05f) {
+        // Grazing light: a shadow may run anywhere.
+        anyReachUnknown = shadowsOn;
+        return;
+    }
+    auto add = [this](const glm::vec4& sphere) {
+        // The shadow runs along the light from the caster down to the lowest receiver.
+        const glm::vec3 top = glm::vec3(sphere);
+        const float drop = std::max(top.y + sphere.w - receiverFloor, 0.0f) / -keyDir.y;
+        movingReach.push_back({top, top + keyDir * drop, sphere.w});
+    };
+    bool figures = false;
+    for (std::uint32_t index : casters) {
+        const DrawItem& item = items[index];
+        if (item.Static) continue;
+        if (item.Figures) {
+            // One draw for all figures: each figure's own sphere, not the box around them all.
+            figures = true;
+            continue;
+        }
+        if (item.Sphere.w < 0.0f) {
+            anyReachUnknown = true;
+            return;
+        }
+        add(item.Sphere);
+    }
+    if (figures)
+        for (const FigureCaster& figure : figureCasters) {
+            if (figure.Sphere.w < 0.0f) {
+                anyReachUnknown = true;
+                return;
+            }
+            add(figure.Sphere);
+        }
+}
+
+bool GlRenderer::MovingShadowReaches(const DrawItem& receiver) const {
+    const glm::vec4& sphere = receiver.Sphere;
+    if (anyReachUnknown || sphere.w < 0.0f) return true;
+    // Beyond the caster and the receiver's bounds: the receivers' lookup widens what they read (normal offset,
+    // filter taps), by far less than this margin.
+    constexpr float MarginMetres = 0.5f;
+    const glm::vec3 centre = glm::vec3(sphere);
+    if (receiver.Boxed) {
+        // A box hugs a row of seats far better than its sphere: the shadow's path checked against it at points
+        // a quarter metre apart, the gap widened by half that step.
+        constexpr float StepMetres = 0.25f;
+        for (const ShadowReach& reach : movingReach) {
+            const glm::vec3 along = reach.Bottom - reach.Top;
+            const int steps = static_cast<int>(std::ceil(glm::length(along) / StepMetres));
+            const float gap = reach.Radius + MarginMetres + StepMetres * 0.5f;
+            for (int k = 0; k <= steps; ++k) {
+                const glm::vec3 point = reach.Top + along * (steps > 0 ? static_cast<float>(k) / steps : 0.0f);
+                const glm::vec3 outside =
+                    glm::max(glm::max(receiver.BoxLow - point, point - receiver.BoxHigh), glm::vec3(0.0f));
+                if (glm::dot(outside, outside) <= gap * gap) return true;
+            }
+        }
+        return false;
+    }
+    for (const ShadowReach& reach : movingReach) {
+        const glm::vec3 along = reach.Bottom - reach.Top;
+        const float length2 = glm::dot(along, along);
+        const float t = length2 > 0.0f ? std::clamp(glm::dot(centre - reach.Top, along) / length2, 0.0f, 1.0f) : 0.0f;
+        const float gap = reach.Radius + sphere.w + MarginMetres;
+        const glm::vec3 offset = centre - (reach.Top + along * t);
+        if (glm::dot(offset, offset) <= gap * gap) return true;
+    }
+    return false;
+}
+
+GlProgram* GlRenderer::ProgramFor(const Material& material, const DrawItem& item) {
     switch (material.Kind) {
-    case ShaderKind::Lit:
-        return reference ? &litReference : &lit;
+    case ShaderKind::Lit: {
+        if (reference) return &litReference;
+        unsigned switches = 0;
+        if (item.BoneRow >= 0) switches |= LitSkinned;
+        if (item.SlotCount > 0) switches |= LitSlotted;
+        if (item.GlyphTexture != 0 || material.MainTexture) switches |= LitTextured;
+        if (RenderSettings::Active().Quality.PerVertexFillLight) switches |= LitFillPerVertex;
+        if (shadowsOn) switches |= LitShadows;
+        // A receiver that never moves and that no moving caster's shadow can reach shows only what the static
+        // shadow cache holds: the cheaper program (see Lit.frag).
+        if (shadowsOn && item.Static && item.BoneRow < 0 && !MovingShadowReaches(item)) {
+            switches |= LitStaticReceiver;
+            ++stats.StaticReceiverDraws;
+        }
+        return &LitVariant(switches);
+    }
     case ShaderKind::Sprite:
         return &sprite;
     case ShaderKind::Custom:
@@ -1618,7 +1787,7 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
     for (std::uint32_t index : order) {
         const DrawItem& item = items[index];
         const Material& m = *item.Mat;
-        GlProgram* program = ProgramFor(m);
+        GlProgram* program = ProgramFor(m, item);
         if (program == nullptr) continue;
         if (program != current) {
             current = program;
@@ -1711,7 +1880,33 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
 }
 
 void GlRenderer::PresentToWindow(int windowWidth, int windowHeight) {
+    presentedDirectly = false;
     if (!contextAlive || resolveFbo == 0) return;
+    if (resolvePending && windowWidth == width && windowHeight == height) {
+        // Asked once: an answer costs a round trip to the GPU on some platforms (a browser's GPU process).
+        const bool check = !directPresentChecked;
+        if (check)
+            while (glGetError() != GL_NO_ERROR) {
+            }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glViewport(0, 0, windowWidth, windowHeight);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (check) {
+            directPresentChecked = true;
+            if (glGetError() != GL_NO_ERROR) {
+                directPresentRefused = true;
+                Log::Warning("The multisampled frame cannot be resolved onto the window here (its format differs): "
+                             "presenting through a copy");
+            }
+        }
+        if (!directPresentRefused) {
+            presentedDirectly = true;
+            return;
+        }
+    }
+    Resolve();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);
@@ -1724,6 +1919,7 @@ void GlRenderer::ReadPixels(std::vector<std::uint8_t>& out) const {
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     out.resize(row * height);
     if (!contextAlive || resolveFbo == 0) return;
+    Resolve();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());

@@ -46,6 +46,15 @@ public:
         // frames until it is ready, for up to 30 frames, instead of the frame waiting for it: the first frames of
         // a browser come sooner, without what uses that shader. Off: every frame draws everything.
         bool DrawWhileCompiling = false;
+        // The window's framebuffer has no alpha channel (a WebGL canvas made without alpha): the colour targets
+        // are RGB too, which the direct presentation below needs (a multisampled resolve keeps the format). The
+        // picture is the same; a read-back reports opaque alpha.
+        bool OpaqueTargets = false;
+        // PresentToWindow at the frame's own size resolves the multisampled frame straight onto the window instead
+        // of into the renderer's picture first and copying that: one full-screen pass fewer. The picture is
+        // resolved only for a read-back or a scaled presentation. Should the driver refuse the direct resolve
+        // (another format), presentation goes the long way after one warning.
+        bool ResolveOnPresent = false;
     };
     // Needs a current GLES 3.0 context. Throws std::runtime_error when a built-in shader is missing; one that does
     // not compile or link throws from the first Render (the driver compiles it meanwhile), and from every one after.
@@ -59,6 +68,8 @@ public:
     void Render(const Scene& scene, Camera& camera, int width, int height);
     // Scales the last frame onto the default framebuffer of the given size (the window).
     void PresentToWindow(int windowWidth, int windowHeight);
+    // Whether the last presentation resolved the multisampled frame straight onto the window.
+    bool PresentedDirectly() const { return presentedDirectly; }
     // The last frame as RGBA bytes, top row first. out is resized to width x height x 4.
     void ReadPixels(std::vector<std::uint8_t>& out) const;
     int Width() const { return width; }
@@ -80,6 +91,9 @@ public:
         bool ShadowCacheRebuilt = false;
         bool ShadowCacheUsed = false; // this frame's shadows started from the cache
         int ShadowCacheCopies = 0;    // draws that copied the cache back into the shadow map (in DrawCalls only)
+        // Lit draws of receivers that never move and that no moving caster's shadow could reach, drawn with the
+        // cheaper program that reads only what the static shadow cache holds.
+        int StaticReceiverDraws = 0;
     };
     // Whether the static shadow cache works here (false after the one warning that it does not).
     bool ShadowCacheSupported() const { return cacheSupported; }
@@ -135,6 +149,9 @@ private:
         bool Static;          // a caster that never moves (MeshRenderer::Static): drawn into the static shadow cache
         float Bottom;         // lowest world height it reaches (-inf: unknown)
         int OnlyCascade = -1; // a caster drawn into this shadow cascade only (-1: any it reaches)
+        bool Figures = false; // the figures' shadow copies of one cascade, each figure's sphere in figureCasters
+        bool Boxed = false;   // its world box is known (BoxLow to BoxHigh), tighter than the sphere
+        glm::vec3 BoxLow{0.0f}, BoxHigh{0.0f};
     };
     struct BoneReach {
         std::uint32_t Version = 0;
@@ -206,14 +223,36 @@ private:
     // Waits for the built-in programs started with the context (and the reference variant when the frame wants
     // it); throws when one failed.
     void FinishPrograms();
-    GlProgram* ProgramFor(const Material& material);
+    // The program a draw of this material uses (null: skip the draw).
+    GlProgram* ProgramFor(const Material& material, const DrawItem& item);
+    // The lit program built for these switches (LitSkinned, ...), started and finished on first use.
+    GlProgram& LitVariant(unsigned switches);
+    // Where the frame's moving casters can throw their shadows: FindMovingShadowReach gathers it after the
+    // shadow pass; MovingShadowReaches says whether a receiver's bounds may fall in one of them.
+    void FindMovingShadowReach();
+    bool MovingShadowReaches(const DrawItem& receiver) const;
+    struct ShadowReach {
+        glm::vec3 Top, Bottom; // the caster's centre and where the light carries it to the lowest receiver
+        float Radius;
+    };
+    std::vector<ShadowReach> movingReach;
+    bool anyReachUnknown = false;
+    // The defines naming those switches, one a line.
+    static std::string LitDefines(unsigned switches);
+    // Starts the lit programs a frame with the current settings is likely to use, without waiting for them.
+    void StartLikelyLitVariants();
     void SetFrameUniforms(GlProgram& program, const Camera& camera);
     void DrawElements(GLsizei count, std::uint32_t start, GLenum indexType);
     void BindTexture(GLint location, int unit, GLenum target, GLuint texture);
 
     Options options;
     bool contextAlive = true;
-    GlProgram lit, sprite, shadow;
+    // The lit shader's programs by the switches they were built with: a software rasteriser runs every branch
+    // of a shader, so each combination in use is its own program with only the work it needs.
+    static constexpr unsigned LitSkinned = 1, LitSlotted = 2, LitTextured = 4, LitFillPerVertex = 8, LitShadows = 16,
+                              LitStaticReceiver = 32, LitVariantCount = 64;
+    GlProgram lit[LitVariantCount];
+    GlProgram sprite, shadow;
     GlProgram litReference;   // the lit shader as the reference render draws it
     std::string programError; // why the built-in programs failed, once they have
     struct CustomProgram {
@@ -228,6 +267,11 @@ private:
 
     // Targets.
     int width = 0, height = 0, samples = 1;
+    // The multisampled target holds a frame the picture (resolveColor) does not have yet (ResolveOnPresent).
+    mutable bool resolvePending = false;
+    bool directPresentChecked = false, directPresentRefused = false, presentedDirectly = false;
+    // Resolves the multisampled frame into the picture if it waits for that.
+    void Resolve() const;
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
