@@ -1242,6 +1242,7 @@ std::string GlRenderer::LitDefines(unsigned switches) {
     if (switches & LitFillPerVertex) defines += "#define FILL_PER_VERTEX\n";
     if (switches & LitShadows) defines += "#define SHADOWS\n";
     if (switches & LitStaticReceiver) defines += "#define STATIC_RECEIVER\n";
+    if (switches & LitEnvPerVertex) defines += "#define ENV_PER_VERTEX\n";
     return defines;
 }
 
@@ -1674,6 +1675,22 @@ bool GlRenderer::MovingShadowReaches(const DrawItem& receiver) const {
     return false;
 }
 
+bool GlRenderer::RoughDielectric(const Material& material, const DrawItem& item) const {
+    // Rougher and less metallic than these, the reflection is a blur weighted by a few per cent of Fresnel: its
+    // change across a triangle is well under a level. Seen from behind, the fragment shader turns the normal, which
+    // the vertices cannot: one-sided draws only.
+    constexpr float MaxSmoothness = 0.65f, MaxMetallic = 0.2f;
+    if (material.DoubleSided || item.TwoSided) return false;
+    auto rough = [&](glm::vec2 surface) { return surface.x <= MaxSmoothness && surface.y <= MaxMetallic; };
+    if (item.SlotCount > 0) {
+        for (std::uint32_t k = 0; k < item.SlotCount; ++k)
+            if (!rough(slotSurfaces[item.SlotBase + k])) return false;
+        return true;
+    }
+    // Per-vertex surfaces are not known here.
+    return !item.Gpu->HasSurface && rough({material.Smoothness, material.Metallic});
+}
+
 GlProgram* GlRenderer::ProgramFor(const Material& material, const DrawItem& item) {
     switch (material.Kind) {
     case ShaderKind::Lit: {
@@ -1684,6 +1701,7 @@ GlProgram* GlRenderer::ProgramFor(const Material& material, const DrawItem& item
         if (item.GlyphTexture != 0 || material.MainTexture) switches |= LitTextured;
         if (RenderSettings::Active().Quality.PerVertexFillLight) switches |= LitFillPerVertex;
         if (shadowsOn) switches |= LitShadows;
+        if (RoughDielectric(material, item)) switches |= LitEnvPerVertex;
         // A receiver that never moves and that no moving caster's shadow can reach shows only what the static
         // shadow cache holds: the cheaper program (see Lit.frag).
         if (shadowsOn && item.Static && item.BoneRow < 0 && !MovingShadowReaches(item)) {

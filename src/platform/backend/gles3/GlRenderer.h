@@ -214,6 +214,8 @@ private:
     void FinishPrograms();
     // The program a draw of this material uses (null: skip the draw).
     GlProgram* ProgramFor(const Material& material, const DrawItem& item);
+    // Whether a lit draw's surfaces are all rough and barely metallic, so its reflection can be read per vertex.
+    bool RoughDielectric(const Material& material, const DrawItem& item) const;
     // The lit program built for these switches (LitSkinned, ...), started and finished on first use.
     GlProgram& LitVariant(unsigned switches);
     // Where the frame's moving casters can throw their shadows: FindMovingShadowReach gathers it after the
@@ -239,7 +241,7 @@ private:
     // The lit shader's programs by the switches they were built with: a software rasteriser runs every branch
     // of a shader, so each combination in use is its own program with only the work it needs.
     static constexpr unsigned LitSkinned = 1, LitSlotted = 2, LitTextured = 4, LitFillPerVertex = 8, LitShadows = 16,
-                              LitStaticReceiver = 32, LitVariantCount = 64;
+                              LitStaticReceiver = 32, LitEnvPerVertex = 64, LitVariantCount = 128;
     GlProgram lit[LitVariantCount];
     GlProgram sprite, shadow;
     GlProgram litReference;   // the lit shader as the reference render draws it
