@@ -33,8 +33,9 @@ namespace Dodgeball {
 GameShell::GameShell(const Options& options)
     : mixer(std::make_unique<AudioMixer>(options.MixerRateHz)), scene(std::make_unique<Scene>()),
       canvas(std::make_unique<UiCanvas>()),
-      renderer(
-          std::make_unique<GlRenderer>(GlRenderer::Options{.DrawWhileCompiling = options.DrawWhileShadersCompile})),
+      renderer(std::make_unique<GlRenderer>(GlRenderer::Options{.DrawWhileCompiling = options.DrawWhileShadersCompile,
+                                                                .OpaqueTargets = options.ResolveOntoWindow,
+                                                                .ResolveOnPresent = options.ResolveOntoWindow})),
       uiRenderer(std::make_unique<UiRenderer>()) {
     if (options.Seed) Random::Shared().Seed(*options.Seed);
     profileRenderSize = options.ProfileRenderSize;
@@ -233,6 +234,10 @@ void GameShell::Render() {
 
 void GameShell::Present(int windowWidth, int windowHeight) {
     renderer->PresentToWindow(windowWidth, windowHeight);
+}
+
+bool GameShell::PresentedDirectly() const {
+    return renderer->PresentedDirectly();
 }
 
 void GameShell::ReadPixels(std::vector<std::uint8_t>& rgba) const {

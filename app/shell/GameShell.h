@@ -46,6 +46,10 @@ public:
         // Draw frames while a custom shader still compiles in the background, leaving out what uses it for a few
         // frames (a browser: the first frame comes sooner). Off where every frame must be complete (screenshots).
         bool DrawWhileShadersCompile = false;
+        // The window's framebuffer has no alpha channel and the window is as big as the picture drawn (a browser
+        // canvas sized to the render size): the multisampled frame is resolved straight onto it, one full-screen
+        // copy fewer a frame.
+        bool ResolveOntoWindow = false;
         // The menu first: the first frames draw the HUD over the camera's clear colour, then the rest of the scene
         // (the seated crowd) is built behind it, a piece a frame, and the arena shows once it is whole. Leaving the
         // menu before then (a fast player) finishes it at once. Off: the constructor builds everything and the
@@ -118,6 +122,8 @@ public:
     void GraphicsLost();
     void GraphicsRestored();
     bool GraphicsAvailable() const { return graphicsAvailable; }
+    // Whether the last Present resolved the frame straight onto the window (ResolveOntoWindow).
+    bool PresentedDirectly() const;
 
     // Whether the whole scene is built and drawn (always without MenuFirst).
     bool SceneShown() const { return startUp == StartUp::Done; }

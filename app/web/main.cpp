@@ -8,6 +8,7 @@
 // pixels.
 #include "GameShell.h"
 #include "common/EnumNames.h"
+#include "device/AndroidPhonePerformance.h"
 #include "hud/MobileHud.h"
 #include "platform/backend/web/WebPlatform.h"
 #include "platform/backend/web/WebStorage.h"
@@ -111,6 +112,12 @@ template <class Shell> const DodgeballGame* FindGame(Shell& shell) {
 class WebApp final : public PlatformInput {
 public:
     WebApp() : platform(CanvasSelector), canvas(platform.Canvas()), audio(platform.Audio()) {
+        // The canvas holds exactly the picture the game draws (the phone profile's size); the browser scales it
+        // onto the page.
+        canvas.SetPictureSize([](int width, int height) {
+            const AndroidPhonePerformance::Size size = AndroidPhonePerformance::RenderSize(width, height);
+            return WebCanvas::Size{size.Width, size.Height};
+        });
         // The preferences file in the data folder is kept in local storage between visits.
         platform.PersistFile(std::string(DataFolderPath) + "/" + Preferences::FileName, PreferencesStorageKey);
         GameShell::Options options;
@@ -121,6 +128,8 @@ public:
         options.KeepMatch = true;
         // The jersey numbers and light pools may show a few frames late rather than hold back the first frame.
         options.DrawWhileShadersCompile = true;
+        // The canvas has no alpha and the picture's size: the frame is resolved straight onto it.
+        options.ResolveOntoWindow = true;
         // The menu comes first and the crowd is seated behind it.
         options.MenuFirst = true;
         shell = std::make_unique<GameShell>(options);
@@ -192,6 +201,8 @@ public:
         AppendNumber(out, updateMs);
         out += ",\"renderMs\":";
         AppendNumber(out, renderMs);
+        out += ",\"presentedDirectly\":";
+        out += shell->PresentedDirectly() ? "true" : "false";
         const Preferences& preferences = Preferences::Shared();
         out += ",\"preferences\":{\"difficulty\":" + std::to_string(preferences.GetInt("Dodgeball.Difficulty", 1));
         out += ",\"sound\":" + std::to_string(preferences.GetInt("dodgeball.sound", 1));

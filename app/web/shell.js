@@ -39,7 +39,7 @@
   function hasWebGL2() {
     try {
       return !!(window.WebGL2RenderingContext && canvas.getContext('webgl2', {
-        alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: true,
+        alpha: false, depth: false, stencil: false, antialias: false, premultipliedAlpha: true,
         preserveDrawingBuffer: false, powerPreference: 'high-performance', failIfMajorPerformanceCaveat: false
       }));
     } catch (e) {

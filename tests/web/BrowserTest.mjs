@@ -33,6 +33,14 @@ const sessionCheck = args['session-check'];
 const artifacts = path.join(buildDir, 'artifacts');
 const Viewport = { width: 390, height: 844 };
 const PixelRatio = 3;
+// The canvas holds the picture the game draws: the CSS size at the pixel ratio capped to 2, then scaled so that
+// its short edge is at most 720 pixels, each side rounded to an even count (the phone profile's render size).
+const Drawable = (() => {
+  const w = Viewport.width * Math.min(PixelRatio, 2), h = Viewport.height * Math.min(PixelRatio, 2);
+  const scale = Math.min(1, 720 / Math.min(w, h));
+  const even = (v) => Math.max(2, 2 * Math.round(v / 2));
+  return { width: even(w * scale), height: even(h * scale) };
+})();
 
 const siteDir = path.join(buildDir, 'site');
 const require = createRequire(path.join(nodeModules, 'noop.js'));
@@ -318,15 +326,18 @@ try {
   check('the loading bar gave way to the game', loadingHidden);
 
   stage('screen and frame rate');
-  // 2. The screen: the canvas fills the phone's viewport, drawn at the capped pixel ratio, with a safe area.
+  // 2. The screen: the canvas fills the phone's viewport, drawn at the picture's size, with a safe area; the frame
+  // is resolved straight onto it.
   const fills = (st) => Math.abs(st.cssWidth - Viewport.width) < 1 && Math.abs(st.cssHeight - Viewport.height) < 1;
-  const drawable = (st) => st.devicePixelRatio === PixelRatio && st.width === Math.round(Viewport.width * 2) &&
-                           st.height === Math.round(Viewport.height * 2);
+  const drawable = (st) => st.devicePixelRatio === PixelRatio && st.width === Drawable.width &&
+                           st.height === Drawable.height;
   let s = await waitFor('the canvas settles at the viewport and its pixel ratio',
                         (st) => st.frames >= 3 && fills(st) && drawable(st) && st.uiVertices > 0);
   s ??= await state();
   check('canvas fills the viewport', fills(s), `${s.cssWidth}x${s.cssHeight} CSS px`);
-  check('drawable follows the pixel ratio', drawable(s), `${s.width}x${s.height} at DPR ${s.devicePixelRatio}`);
+  check('drawable follows the pixel ratio', drawable(s),
+        `${s.width}x${s.height} at DPR ${s.devicePixelRatio}, expected ${Drawable.width}x${Drawable.height}`);
+  check('the frame is resolved onto the canvas', s.presentedDirectly === true, `presentedDirectly ${s.presentedDirectly}`);
   check('the HUD draws', s.uiVertices > 0, `${s.uiVertices} UI vertices`);
   check('preferences come from local storage', s.preferences && s.preferences.difficulty === 0 && s.preferences.sound === 0 &&
         s.preferences.haptics === 1, JSON.stringify(s.preferences));
@@ -368,8 +379,8 @@ try {
   const downs = s.pointerDowns, ups = s.pointerUps;
   await tap(probe[0], probe[1]);
   s = await waitFor('the touch reached the game', (st) => st.pointerDowns > downs && st.pointerUps > ups);
-  if (s) check('the touch landed where the finger was', Math.abs(s.lastPointer[0] - probe[0] * 2) < 2 &&
-               Math.abs(s.lastPointer[1] - probe[1] * 2) < 2, `at ${s.lastPointer}`);
+  if (s) check('the touch landed where the finger was', Math.abs(s.lastPointer[0] - probe[0] * s.width / s.cssWidth) < 2 &&
+               Math.abs(s.lastPointer[1] - probe[1] * s.height / s.cssHeight) < 2, `at ${s.lastPointer}`);
   s = await waitFor('a touch starts the sound', (st) => st.audio === 'running');
   report.audio = s ? `${s.audio} at ${s.audioRate} Hz` : 'not running';
 

@@ -1,9 +1,13 @@
 // Frame rate of the web build in headless Chromium on a phone viewport (390 x 844 CSS pixels at pixel ratio 3):
 // starts a match from the menu, lets play run for a while and counts the game's frames, once as the game draws and
 // once with "?reference-render" (no shadow cache, levels of detail or culling), so the two rates stand side by
-// side. Prints one JSON line per run.
+// side. Prints one JSON line per run and, last, the medians of both modes and their ratio.
 //
-// usage: node MatchFrameRate.mjs --build DIR --node-modules DIR [--chromium PATH] [--seconds 20]
+// Where a frame goes: the page's own thread (the game's update and the issuing of its draw calls, smoothed by the
+// game) and, where the system shows it (Linux /proc), the CPU time Chromium's GPU process spent per frame: in
+// headless Chromium that is the software rasteriser drawing the WebGL commands, usually most of the frame.
+//
+// usage: node MatchFrameRate.mjs --build DIR --node-modules DIR [--chromium PATH] [--seconds 20] [--runs 1]
 import { createRequire } from 'node:module';
 import http from 'node:http';
 import fs from 'node:fs';
@@ -16,6 +20,7 @@ const buildDir = path.resolve(args.build ?? 'build/web');
 const nodeModules = path.resolve(args['node-modules'] ?? 'build/tools/node_modules');
 const chromiumPath = args.chromium ?? '/usr/bin/chromium';
 const seconds = Number(args.seconds ?? 20);
+const runs = Math.max(1, Number(args.runs ?? 1));
 const require = createRequire(path.join(nodeModules, 'noop.js'));
 const { chromium } = require('playwright-core');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -41,6 +46,47 @@ const flags = ['--no-first-run', '--disable-background-timer-throttling', '--dis
                '--ignore-gpu-blocklist', '--use-gl=angle', '--use-angle=gl-egl'];
 if (typeof process.getuid === 'function' && process.getuid() === 0) flags.push('--no-sandbox');
 
+// CPU milliseconds so far of each kind of Chromium process started with this profile (browser, renderer,
+// gpu-process, ...), or null where /proc is not there to read.
+function processCpu(profile) {
+  let entries;
+  try {
+    entries = fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d));
+  } catch {
+    return null;
+  }
+  const msPerTick = 10; // USER_HZ is 100 on Linux
+  const all = new Map();
+  for (const pid of entries) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      // Chromium's helpers rewrite their command line as one string with spaces.
+      const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').replaceAll('\0', ' ');
+      all.set(pid, { parent: fields[1], ms: (Number(fields[11]) + Number(fields[12])) * msPerTick, command });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  // The browser names the profile; its helpers descend from it.
+  const ours = new Set([...all].filter(([, p]) => p.command.includes(profile)).map(([pid]) => pid));
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, p] of all)
+      if (!ours.has(pid) && ours.has(p.parent)) {
+        ours.add(pid);
+        grew = true;
+      }
+  }
+  const out = {};
+  for (const pid of ours) {
+    const p = all.get(pid);
+    const type = p.command.match(/--type=([\w-]+)/)?.[1] ?? 'browser';
+    out[type] = (out[type] ?? 0) + p.ms;
+  }
+  return out;
+}
+
 async function run(query) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dodgeball-rate-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -63,21 +109,55 @@ async function run(query) {
       if (s.phase === 'Playing') break;
       await sleep(200);
     }
+    const renderer = await page.evaluate(() => {
+      const gl = document.getElementById('canvas').getContext('webgl2');
+      const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+      return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : 'unknown';
+    });
     const before = await state();
+    const cpuBefore = processCpu(profile);
     const t0 = Date.now();
     await sleep(seconds * 1000);
     const after = await state();
+    const cpuAfter = processCpu(profile);
     const elapsed = (Date.now() - t0) / 1000;
+    const frames = after.frames - before.frames;
+    const perFrame = (type) =>
+      cpuBefore && cpuAfter && frames > 0 ? +(((cpuAfter[type] ?? 0) - (cpuBefore[type] ?? 0)) / frames).toFixed(1) : null;
     return { query: query || '(none)', phase: after.phase, seconds: +elapsed.toFixed(1),
-             framesPerSecond: +((after.frames - before.frames) / elapsed).toFixed(2),
-             canvas: `${after.width}x${after.height}` };
+             framesPerSecond: +(frames / elapsed).toFixed(2), frameMs: frames > 0 ? +(elapsed * 1000 / frames).toFixed(1) : null,
+             updateMs: +after.updateMs.toFixed(2), submitMs: +after.renderMs.toFixed(2),
+             gpuProcessCpuMsPerFrame: perFrame('gpu-process'), rendererCpuMsPerFrame: perFrame('renderer'),
+             canvas: `${after.width}x${after.height}`, presentedDirectly: after.presentedDirectly ?? null, renderer };
   } finally {
     await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
   }
 }
 
+const median = (values) => {
+  const v = values.filter((x) => x !== null).sort((a, b) => a - b);
+  if (v.length === 0) return null;
+  return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+};
 try {
-  for (const query of ['', '?reference-render']) console.log(JSON.stringify(await run(query)));
+  // The two modes alternate, so a machine that gets busier meanwhile weighs on both alike.
+  const results = { '': [], '?reference-render': [] };
+  for (let r = 0; r < runs; ++r)
+    for (const query of Object.keys(results)) {
+      const result = await run(query);
+      results[query].push(result);
+      console.log(JSON.stringify(result));
+    }
+  const summary = (list) => ({
+    framesPerSecond: median(list.map((x) => x.framesPerSecond)), frameMs: median(list.map((x) => x.frameMs)),
+    updateMs: median(list.map((x) => x.updateMs)), submitMs: median(list.map((x) => x.submitMs)),
+    gpuProcessCpuMsPerFrame: median(list.map((x) => x.gpuProcessCpuMsPerFrame)),
+    rendererCpuMsPerFrame: median(list.map((x) => x.rendererCpuMsPerFrame)) });
+  const game = summary(results['']), reference = summary(results['?reference-render']);
+  console.log(JSON.stringify({ runs, median: { game, reference },
+                               ratio: game.framesPerSecond && reference.framesPerSecond
+                                 ? +(game.framesPerSecond / reference.framesPerSecond).toFixed(2) : null }));
 } finally {
   server.close();
 }

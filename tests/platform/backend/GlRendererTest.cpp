@@ -14,6 +14,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace Dodgeball;
@@ -60,6 +65,48 @@ TEST_F(SmallScene, PlusXIsOnTheRightAndPlusYOnTop) {
     EXPECT_EQ(Pixel(2, H - 3), glm::ivec4(0, 0, 0, 255)); // clear colour elsewhere
     EXPECT_EQ(renderer->Stats().DrawCalls, 2);
     EXPECT_EQ(renderer->Stats().Triangles, 4);
+}
+
+// Meshes go up in compact encodings: 16-bit indices for small meshes, 32-bit once a vertex lies beyond 65,535,
+// colours as bytes. A quad at each end of a large mesh shows both index widths reach the right vertices.
+TEST_F(SmallScene, VerticesBeyondSixteenBitIndicesDrawWithTheirColours) {
+    auto QuadAt = [](Mesh& mesh, std::size_t first, glm::vec3 center, glm::vec4 colour) {
+        const glm::vec3 corners[] = {{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}};
+        for (std::size_t k = 0; k < 4; ++k) {
+            mesh.Vertices[first + k] = center + corners[k];
+            mesh.Colors[first + k] = colour;
+        }
+        const auto f = static_cast<std::uint32_t>(first);
+        mesh.Triangles.insert(mesh.Triangles.end(), {f, f + 1, f + 2, f, f + 2, f + 3});
+    };
+    const glm::vec4 red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1);
+    for (const std::size_t vertexCount : {std::size_t{8}, std::size_t{70000}}) {
+        Scene fresh;
+        SceneObject& c = fresh.CreateObject("camera");
+        Camera& view = c.AddComponent<Camera>();
+        view.FieldOfView = 60;
+        view.ClearColor = {0, 0, 0, 1};
+        auto mesh = std::make_shared<Mesh>("two quads");
+        mesh->Vertices.assign(vertexCount, glm::vec3(0.0f));
+        mesh->Colors.assign(vertexCount, blue);
+        mesh->Uv.assign(vertexCount, glm::vec2(0.0f));
+        QuadAt(*mesh, 0, {-1.2f, 0, 5}, red);
+        QuadAt(*mesh, vertexCount - 4, {1.2f, 0, 5}, green);
+        mesh->RecalculateBounds();
+        SceneObject& object = fresh.CreateObject("quads");
+        object.AddComponent<MeshRenderer>(mesh, Unlit({1, 1, 1, 1}));
+        const std::size_t heldBefore = renderer->GpuMemory().MeshBytes;
+        renderer->Render(fresh, view, W, H);
+        renderer->ReadPixels(pixels);
+        const glm::vec3 left = view.WorldToScreenPoint({-1.2f, 0, 5}), right = view.WorldToScreenPoint({1.2f, 0, 5});
+        EXPECT_EQ(Pixel(static_cast<int>(left.x), H - 1 - static_cast<int>(left.y)), glm::ivec4(255, 0, 0, 255))
+            << vertexCount << " vertices";
+        EXPECT_EQ(Pixel(static_cast<int>(right.x), H - 1 - static_cast<int>(right.y)), glm::ivec4(0, 255, 0, 255))
+            << vertexCount << " vertices";
+        EXPECT_EQ(renderer->Stats().Triangles, 4);
+        const std::size_t compact = vertexCount * (12 + 4 + 4) + 12 * (vertexCount > 65536 ? 4 : 2);
+        EXPECT_EQ(renderer->GpuMemory().MeshBytes - heldBefore, compact) << vertexCount << " vertices";
+    }
 }
 
 TEST_F(SmallScene, BackFacesOfLitMeshesAreCulled) {
@@ -328,6 +375,131 @@ TEST_F(SmallScene, OverlayRunsAfterTheSceneAtTheTargetSize) {
     EXPECT_EQ(seenW, W);
     EXPECT_EQ(seenH, H);
     EXPECT_EQ(camera->PixelWidth(), W);
+}
+
+// The window's pixels (the default framebuffer), top row first like ReadPixels.
+std::vector<std::uint8_t> WindowPixels(int w, int h) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h / 2; ++y)
+        std::swap_ranges(out.begin() + static_cast<std::ptrdiff_t>(y * row),
+                         out.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                         out.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * row));
+    return out;
+}
+
+// Whether the test window's framebuffer has an alpha channel (a direct resolve needs the targets to match it).
+bool WindowHasAlpha() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &bits);
+    return bits > 0;
+}
+
+constexpr int WindowSide = 64; // the shared test context's window
+
+// A lit quad over an unlit one with an edge across the picture, so that the resolve's samples matter.
+struct PresentScene : Testing::GlSceneFixture<WindowSide, WindowSide> {
+    PresentScene() {
+        SceneObject& light = scene.CreateObject("light");
+        light.SetRotation(glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0)));
+        light.AddComponent<Light>().Intensity = 1.0f;
+        SceneObject& back = Primitives::CreateQuad(scene, "back");
+        back.SetPosition({0, 0, 6});
+        back.SetLocalScale(12.0f);
+        back.GetComponent<MeshRenderer>()->Materials[0] = Unlit({0.1f, 0.2f, 0.9f, 1});
+        SceneObject& front = Primitives::CreateQuad(scene, "front");
+        front.SetPosition({0.3f, 0.2f, 5});
+        front.SetRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1)));
+        front.GetComponent<MeshRenderer>()->Materials[0] = Material::Lit("lit", {1, 0.8f, 0.2f, 1}, 0.5f, 0);
+    }
+    void Use(bool opaqueTargets) {
+        GlRenderer::Options options;
+        options.OpaqueTargets = opaqueTargets;
+        options.ResolveOnPresent = true;
+        renderer = std::make_unique<GlRenderer>(options);
+    }
+    // Draws, presents onto the window at the given size and reads the renderer's own picture back.
+    void DrawAndPresent(int windowW, int windowH, int w = WindowSide, int h = WindowSide) {
+        renderer->Render(scene, *camera, w, h);
+        renderer->PresentToWindow(windowW, windowH);
+        renderer->ReadPixels(pixels);
+    }
+};
+
+TEST_F(PresentScene, ResolvedStraightOntoAMatchingWindowTheWindowShowsThePicture) {
+    Use(!WindowHasAlpha());
+    Log::Capture log;
+    for (int frame = 0; frame < 2; ++frame) {
+        DrawAndPresent(WindowSide, WindowSide);
+        ASSERT_GT(renderer->MsaaSamples(), 1) << "a direct resolve is a multisampled frame's";
+        EXPECT_TRUE(renderer->PresentedDirectly());
+        // The picture read back afterwards is the frame the window shows, resolved for the read-back.
+        const std::vector<std::uint8_t> window = WindowPixels(WindowSide, WindowSide);
+        ASSERT_EQ(window.size(), pixels.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+            for (int c = 0; c < 3; ++c)
+                differing += window[i + c] != pixels[i + c];
+        EXPECT_EQ(differing, 0);
+        // Not an empty frame: the lit quad in the middle over the blue one.
+        const glm::ivec4 middle = Pixel(WindowSide / 2 + 4, WindowSide / 2 - 4), corner = Pixel(2, 2);
+        EXPECT_GT(middle.r, middle.b + 40);
+        EXPECT_GT(corner.b, corner.r + 100);
+        EXPECT_EQ(pixels[3], 255) << "opaque alpha";
+    }
+    EXPECT_TRUE(log.Warnings().empty());
+}
+
+TEST_F(PresentScene, AWindowOfAnotherFormatIsPresentedThroughACopyAfterOneWarning) {
+    Use(WindowHasAlpha()); // the other format
+    Log::Capture log;
+    std::vector<std::uint8_t> first;
+    for (int frame = 0; frame < 3; ++frame) {
+        DrawAndPresent(WindowSide, WindowSide);
+        // GLES 3.0 refuses a multisampled blit between different formats.
+        EXPECT_FALSE(renderer->PresentedDirectly());
+        EXPECT_EQ(WindowPixels(WindowSide, WindowSide), pixels);
+        if (frame == 0) first = pixels;
+    }
+    EXPECT_EQ(pixels, first);
+    int warnings = 0;
+    for (const std::string& line : log.Warnings())
+        if (line.find("resolved onto the window") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(PresentScene, AFrameOfAnotherSizeIsResolvedAndScaledOntoTheWindow) {
+    Use(!WindowHasAlpha());
+    DrawAndPresent(WindowSide, WindowSide, WindowSide / 2, WindowSide / 2);
+    EXPECT_FALSE(renderer->PresentedDirectly());
+    const std::vector<std::uint8_t> window = WindowPixels(WindowSide, WindowSide);
+    // The window's centre shows the picture's centre, twice as big.
+    for (const auto& [x, y] : {std::pair{WindowSide / 2 + 8, WindowSide / 2 - 8}, std::pair{4, 4}}) {
+        const std::size_t at = (static_cast<std::size_t>(y) * WindowSide + x) * 4;
+        const glm::ivec4 shown(window[at], window[at + 1], window[at + 2], 255);
+        const std::size_t from = (static_cast<std::size_t>(y / 2) * (WindowSide / 2) + x / 2) * 4;
+        const glm::ivec4 drawn(pixels[from], pixels[from + 1], pixels[from + 2], 255);
+        const glm::ivec4 off = glm::abs(shown - drawn);
+        EXPECT_LE(std::max({off.r, off.g, off.b}), 24) << x << "," << y;
+    }
+}
+
+TEST_F(PresentScene, WithoutTheDirectResolveThePictureIsTheSame) {
+    Use(!WindowHasAlpha());
+    DrawAndPresent(WindowSide, WindowSide);
+    const std::vector<std::uint8_t> direct = pixels;
+    renderer = std::make_unique<GlRenderer>();
+    DrawAndPresent(WindowSide, WindowSide);
+    EXPECT_FALSE(renderer->PresentedDirectly());
+    ASSERT_EQ(direct.size(), pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(direct[i + c], pixels[i + c]) << "pixel " << i / 4;
+    EXPECT_EQ(WindowPixels(WindowSide, WindowSide), pixels);
 }
 
 } // namespace

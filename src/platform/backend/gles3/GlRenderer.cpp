@@ -168,6 +168,7 @@ void GlRenderer::ForgetContext() {
     resources.Forget();
     glyphPages.clear();
     msaaFbo = msaaColor = msaaDepth = resolveFbo = resolveColor = resolveDepth = 0;
+    resolvePending = presentedDirectly = false;
     shadowFbo = shadowMap = 0;
     // The static shadow cache is drawn again into a new map on the next frame.
     cacheFbo = cacheMap = copyVao = 0;
@@ -212,6 +213,7 @@ void GlRenderer::EnsureTargets(int w, int h) {
     glDeleteRenderbuffers(3, rbs);
     glDeleteTextures(1, &resolveColor);
     msaaFbo = resolveFbo = msaaColor = msaaDepth = resolveDepth = resolveColor = 0;
+    resolvePending = false;
     width = w;
     height = h;
 
@@ -222,7 +224,8 @@ void GlRenderer::EnsureTargets(int w, int h) {
     GlResources::SelectUploadUnit();
     glGenTextures(1, &resolveColor);
     glBindTexture(GL_TEXTURE_2D, resolveColor);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+    const GLenum colorFormat = options.OpaqueTargets ? GL_RGB8 : GL_RGBA8;
+    glTexStorage2D(GL_TEXTURE_2D, 1, colorFormat, w, h);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glGenFramebuffers(1, &resolveFbo);
@@ -240,7 +243,7 @@ void GlRenderer::EnsureTargets(int w, int h) {
     if (samples > 1) {
         glGenRenderbuffers(1, &msaaColor);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, w, h);
         glGenRenderbuffers(1, &msaaDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
@@ -291,9 +294,9 @@ GlRenderer::MemoryReport GlRenderer::GpuMemory() const {
     r.TargetBytes += static_cast<std::size_t>(MaxBones) * 4 * MaxSkinnedDraws * 16;
     for (const GlyphPageTexture& page : glyphPages)
         if (page.Texture != 0) {
-            // Four bytes a texel, plus the quarter-size first mip level.
-            r.TextureBytes +=
-                static_cast<std::size_t>(GlyphAtlas::DefaultPageSizeTexels) * GlyphAtlas::DefaultPageSizeTexels * 5;
+            // Two bytes a texel, plus the quarter-size first mip level.
+            r.TextureBytes += static_cast<std::size_t>(GlyphAtlas::DefaultPageSizeTexels) *
+                              GlyphAtlas::DefaultPageSizeTexels * 2 * 5 / 4;
             ++r.Textures;
         }
     return r;
@@ -958,19 +961,19 @@ void GlRenderer::UploadGlyphPages(const GlyphAtlas& atlas) {
         if (gpu.Texture == 0 || (gpu.Uploaded && gpu.Version == source.Version && gpu.Generation == atlas.Generation()))
             continue;
         // Coverage goes up as alpha over white, so the sprite shader draws glyphs unchanged. WebGL2 has no texture
-        // swizzle, so the expansion happens here, into a buffer kept between (rare) uploads.
+        // swizzle; a luminance-alpha texture reads back as (1, 1, 1, coverage) in two bytes a texel, half of what
+        // an RGBA expansion takes. The expansion happens here, into a buffer freed after the (rare) uploads.
         const std::size_t texels = static_cast<std::size_t>(source.Width) * static_cast<std::size_t>(source.Height);
-        glyphUpload.resize(texels * 4);
+        glyphUpload.resize(texels * 2);
         for (std::size_t i = 0; i < texels; ++i) {
-            glyphUpload[i * 4 + 0] = 255;
-            glyphUpload[i * 4 + 1] = 255;
-            glyphUpload[i * 4 + 2] = 255;
-            glyphUpload[i * 4 + 3] = source.Pixels[i];
+            glyphUpload[i * 2 + 0] = 255;
+            glyphUpload[i * 2 + 1] = source.Pixels[i];
         }
         GlResources::SelectUploadUnit();
         glBindTexture(GL_TEXTURE_2D, gpu.Texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, source.Width, source.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     glyphUpload.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, source.Width, source.Height, 0, GL_LUMINANCE_ALPHA,
+                     GL_UNSIGNED_BYTE, glyphUpload.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         gpu.Uploaded = true;
         gpu.Version = source.Version;
@@ -1199,8 +1202,9 @@ void GlRenderer::UploadDynamic() {
 
 // ---- Frame -----------------------------------------------------------------------------------------------------
 
-void GlRenderer::DrawElements(GLsizei count, std::uint32_t start) {
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(start * sizeof(std::uint32_t)));
+void GlRenderer::DrawElements(GLsizei count, std::uint32_t start, GLenum indexType) {
+    const std::size_t indexBytes = indexType == GL_UNSIGNED_SHORT ? sizeof(std::uint16_t) : sizeof(std::uint32_t);
+    glDrawElements(GL_TRIANGLES, count, indexType, reinterpret_cast<const void*>(start * indexBytes));
     ++stats.DrawCalls;
     stats.Triangles += count / 3;
 }
@@ -1323,11 +1327,18 @@ void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
     stats.SubmitMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
-    if (samples > 1) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    resolvePending = samples > 1;
+    // Presented at its own size, the frame is resolved onto the window by PresentToWindow.
+    if (!options.ResolveOnPresent || directPresentRefused) Resolve();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::Resolve() const {
+    if (!resolvePending) return;
+    resolvePending = false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -1436,7 +1447,7 @@ void GlRenderer::DrawCasters(int c, bool statics, bool moving) {
         glUniform1i(shadow.U.Skinned, item.BoneRow >= 0 ? 1 : 0);
         glUniform1i(shadow.U.BoneRow, std::max(item.BoneRow, 0));
         glBindVertexArray(item.Gpu->Vao);
-        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart);
+        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart, item.Gpu->IndexType);
         ++stats.ShadowDrawCalls;
     }
 }
@@ -1881,13 +1892,39 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
         // Attributes a mesh lacks take their constant value.
         if (!item.Gpu->HasColors) glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
         if (!item.Gpu->HasSurface) glVertexAttrib2f(4, m.Smoothness, m.Metallic);
-        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart);
+        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart, item.Gpu->IndexType);
     }
     if (decalState) glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void GlRenderer::PresentToWindow(int windowWidth, int windowHeight) {
+    presentedDirectly = false;
     if (!contextAlive || resolveFbo == 0) return;
+    if (resolvePending && windowWidth == width && windowHeight == height) {
+        // Asked once: an answer costs a round trip to the GPU on some platforms (a browser's GPU process).
+        const bool check = !directPresentChecked;
+        if (check)
+            while (glGetError() != GL_NO_ERROR) {
+            }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glViewport(0, 0, windowWidth, windowHeight);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (check) {
+            directPresentChecked = true;
+            if (glGetError() != GL_NO_ERROR) {
+                directPresentRefused = true;
+                Log::Warning("The multisampled frame cannot be resolved onto the window here (its format differs): "
+                             "presenting through a copy");
+            }
+        }
+        if (!directPresentRefused) {
+            presentedDirectly = true;
+            return;
+        }
+    }
+    Resolve();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);
@@ -1900,6 +1937,7 @@ void GlRenderer::ReadPixels(std::vector<std::uint8_t>& out) const {
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     out.resize(row * height);
     if (!contextAlive || resolveFbo == 0) return;
+    Resolve();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());

@@ -46,6 +46,15 @@ public:
         // frames until it is ready, for up to 30 frames, instead of the frame waiting for it: the first frames of
         // a browser come sooner, without what uses that shader. Off: every frame draws everything.
         bool DrawWhileCompiling = false;
+        // The window's framebuffer has no alpha channel (a WebGL canvas made without alpha): the colour targets
+        // are RGB too, which the direct presentation below needs (a multisampled resolve keeps the format). The
+        // picture is the same; a read-back reports opaque alpha.
+        bool OpaqueTargets = false;
+        // PresentToWindow at the frame's own size resolves the multisampled frame straight onto the window instead
+        // of into the renderer's picture first and copying that: one full-screen pass fewer. The picture is
+        // resolved only for a read-back or a scaled presentation. Should the driver refuse the direct resolve
+        // (another format), presentation goes the long way after one warning.
+        bool ResolveOnPresent = false;
     };
     // Needs a current GLES 3.0 context. Throws std::runtime_error when a built-in shader is missing; one that does
     // not compile or link throws from the first Render (the driver compiles it meanwhile), and from every one after.
@@ -59,6 +68,8 @@ public:
     void Render(const Scene& scene, Camera& camera, int width, int height);
     // Scales the last frame onto the default framebuffer of the given size (the window).
     void PresentToWindow(int windowWidth, int windowHeight);
+    // Whether the last presentation resolved the multisampled frame straight onto the window.
+    bool PresentedDirectly() const { return presentedDirectly; }
     // The last frame as RGBA bytes, top row first. out is resized to width x height x 4.
     void ReadPixels(std::vector<std::uint8_t>& out) const;
     int Width() const { return width; }
@@ -233,7 +244,7 @@ private:
     // Starts the lit programs a frame with the current settings is likely to use, without waiting for them.
     void StartLikelyLitVariants();
     void SetFrameUniforms(GlProgram& program, const Camera& camera);
-    void DrawElements(GLsizei count, std::uint32_t start);
+    void DrawElements(GLsizei count, std::uint32_t start, GLenum indexType);
     void BindTexture(GLint location, int unit, GLenum target, GLuint texture);
 
     Options options;
@@ -258,6 +269,11 @@ private:
 
     // Targets.
     int width = 0, height = 0, samples = 1;
+    // The multisampled target holds a frame the picture (resolveColor) does not have yet (ResolveOnPresent).
+    mutable bool resolvePending = false;
+    bool directPresentChecked = false, directPresentRefused = false, presentedDirectly = false;
+    // Resolves the multisampled frame into the picture if it waits for that.
+    void Resolve() const;
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
@@ -285,7 +301,7 @@ private:
     // What ribbons and 3D text draw with when they name no material: unlit vertex colours, alpha-blended.
     Material ribbonMaterial, textMaterial;
     std::vector<GlyphPageTexture> glyphPages; // of the built-in font's atlas, by page
-    std::vector<std::uint8_t> glyphUpload;    // RGBA expansion of a page being uploaded
+    std::vector<std::uint8_t> glyphUpload;    // luminance-alpha expansion of a page being uploaded
     static constexpr int MaxBones = 256;
     static constexpr int MaxSkinnedDraws = 64;
 

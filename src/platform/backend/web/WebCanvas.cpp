@@ -53,9 +53,10 @@ WebCanvas::WebCanvas(std::string canvasSelector) : selector(std::move(canvasSele
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
     attributes.alpha = false;
-    attributes.depth = true;
+    // The renderer draws into targets of its own and only copies its picture onto the canvas, so the canvas
+    // needs neither depth nor multisampling (each would cost an allocation and a clear every frame).
+    attributes.depth = false;
     attributes.stencil = false;
-    // The renderer resolves its own multisampled target, so the canvas needs none.
     attributes.antialias = false;
     attributes.premultipliedAlpha = true;
     attributes.preserveDrawingBuffer = false;
@@ -66,6 +67,12 @@ WebCanvas::WebCanvas(std::string canvasSelector) : selector(std::move(canvasSele
     if (context <= 0) throw std::runtime_error("WebGL2 is not available on this canvas");
     MakeCurrent();
     EnableExtensions();
+    Refresh();
+}
+
+void WebCanvas::SetPictureSize(PictureSize rule) {
+    pictureSize = std::move(rule);
+    width = height = 0; // resized by the refresh
     Refresh();
 }
 
@@ -93,8 +100,13 @@ bool WebCanvas::Refresh() {
     emscripten_get_element_css_size(selector.c_str(), &cssW, &cssH);
     const double dpr = emscripten_get_device_pixel_ratio();
     const double ratio = std::clamp(dpr, 1.0, MaxPixelRatio);
-    const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
-    const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+    int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+    int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+    if (pictureSize) {
+        const Size picture = pictureSize(w, h);
+        w = std::max(1, picture.Width);
+        h = std::max(1, picture.Height);
+    }
     float insets[4] = {0, 0, 0, 0};
     dodgeball_read_safe_insets(insets);
     const bool changed = w != width || h != height || dpr != devicePixelRatio || insets[0] != insetTop ||

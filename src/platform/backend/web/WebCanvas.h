@@ -1,11 +1,13 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace Dodgeball {
 
 // The page's canvas as the game's screen: a WebGL2 context on it, its backing store kept at the CSS size times
-// the device pixel ratio (capped, so a DPR-3 phone does not shade nine pixels per point), and the safe area from
-// the CSS env(safe-area-inset-*) values. Call Refresh once per frame before drawing.
+// the device pixel ratio (capped, so a DPR-3 phone does not shade nine pixels per point, and no bigger than the
+// picture the game draws), and the safe area from the CSS env(safe-area-inset-*) values. Call Refresh once per
+// frame before drawing.
 class WebCanvas {
 public:
     // Above this ratio the backing store is scaled down and the browser stretches it; the HUD stays sharp enough
@@ -24,6 +26,14 @@ public:
 
     // Reads the CSS size, pixel ratio and insets; resizes the backing store when they changed. True on a change.
     bool Refresh();
+    // The size the game draws its picture at for a backing store of the given size: the backing store takes that
+    // size, so the picture reaches the page without being scaled twice (the browser scales it to the page once).
+    struct Size {
+        int Width = 0, Height = 0;
+    };
+    using PictureSize = std::function<Size(int width, int height)>;
+    // Refreshes at once. Without one the backing store keeps the capped CSS size.
+    void SetPictureSize(PictureSize rule);
     void MakeCurrent() const;
     bool ContextLost() const;
     // After the browser restored a lost context: the same context, but every extension must be asked for again.
@@ -47,6 +57,7 @@ private:
     double cssWidth = 0, cssHeight = 0, devicePixelRatio = 1;
     float insetTop = 0, insetRight = 0, insetBottom = 0, insetLeft = 0;
     SafeArea safe;
+    PictureSize pictureSize;
 };
 
 } // namespace Dodgeball
