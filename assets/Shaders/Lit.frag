@@ -192,7 +192,7 @@ void main() {
 #ifdef REFERENCE_RENDER
     vec4 base = uColor * vTint * vec4(SrgbToLinear(vColor.rgb), vColor.a);
 #else
-    vec4 base = uColor * vTint * vColor; // decoded per vertex
+    vec4 base = uColor * vTint; // the vertex colour, decoded, is in the tint
 #endif
     if (IS_TEXTURED) base *= texture(uMainTex, vUv);
     float smoothness = clamp(vSurface.x, 0.0, 1.0);

@@ -110,6 +110,11 @@ void main() {
         vTint = vec4(1.0);
         vSurface = aSurface;
     }
+#ifndef REFERENCE_RENDER
+    // One varying fewer to set up and interpolate: the slot's tint is the same at the three corners of any of its
+    // triangles, so the product interpolates as the two did.
+    vTint *= vColor;
+#endif
     float len = length(normal);
 #ifdef ENV_PER_VERTEX
     {
