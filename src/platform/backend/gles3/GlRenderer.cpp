@@ -405,13 +405,23 @@ void GlRenderer::AddFigureCaster(const Mesh& proxy, const glm::vec4& sphere, con
         dynamicPositions.push_back(glm::vec3(skin * glm::vec4(proxy.Vertices[v], 1.0f)));
     }
     const std::size_t added = proxy.Vertices.size();
+    // The posed copy's own extent: where this figure's shadow comes from, far tighter than the bones' reach.
+    glm::vec4 posed = sphere;
+    if (added > 0) {
+        glm::vec3 low = dynamicPositions[base], high = low;
+        for (std::size_t v = base; v < dynamicPositions.size(); ++v) {
+            low = glm::min(low, dynamicPositions[v]);
+            high = glm::max(high, dynamicPositions[v]);
+        }
+        posed = glm::vec4((low + high) * 0.5f, glm::length(high - low) * 0.5f);
+    }
     dynamicNormals.insert(dynamicNormals.end(), added, glm::vec3(0.0f));
     dynamicUv.insert(dynamicUv.end(), added, glm::vec2(0.0f));
     dynamicColors.insert(dynamicColors.end(), added, glm::vec4(1.0f));
     const auto first = static_cast<std::uint32_t>(figureIndices.size());
     for (std::uint32_t t : proxy.Triangles)
         figureIndices.push_back(base + t);
-    figureCasters.push_back({first, static_cast<std::uint32_t>(proxy.Triangles.size()), sphere, material});
+    figureCasters.push_back({first, static_cast<std::uint32_t>(proxy.Triangles.size()), sphere, posed, material});
 }
 
 void GlRenderer::PlaceCascadeSlices(const Camera& camera) {
@@ -1643,11 +1653,11 @@ void GlRenderer::FindMovingShadowReach() {
     }
     if (figures)
         for (const FigureCaster& figure : figureCasters) {
-            if (figure.Sphere.w < 0.0f) {
+            if (figure.Posed.w < 0.0f) {
                 anyReachUnknown = true;
                 return;
             }
-            add(figure.Sphere);
+            add(figure.Posed);
         }
 }
 

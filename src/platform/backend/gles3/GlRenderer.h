@@ -323,7 +323,8 @@ private:
     // in one draw a cascade: their triangles in figureIndices, each figure's range and world sphere.
     struct FigureCaster {
         std::uint32_t First, Count;
-        glm::vec4 Sphere;
+        glm::vec4 Sphere; // the skinned mesh's conservative sphere (radius < 0: unknown)
+        glm::vec4 Posed;  // the sphere around the posed copy's vertices
         const Material* Mat;
     };
     std::vector<FigureCaster> figureCasters;
