@@ -84,6 +84,8 @@ public:
     static constexpr float MaxFrameSeconds = 0.1f;
     static constexpr float BallRadius = 0.17f;
     static constexpr float RestingBallHeight = 0.18f;
+    // Between the rows of balls a burden violation forfeits to the other half.
+    static constexpr float ForfeitRowSpacing = 1.2f;
     static constexpr int GroundContactCapacity = 80;
     // On Hard, what Coral's choice of volley target adds for the athlete a person controls.
     static constexpr float HardPlayerTargetBonus = 0.5f;

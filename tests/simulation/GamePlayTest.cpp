@@ -230,13 +230,19 @@ TEST_F(Play, BurdenViolationForfeitsTheHeldBallsToTheOtherHalf) {
     Steps(1);
     EXPECT_EQ(game->BurdenViolations, 1);
     EXPECT_EQ(game->BallResets, 1);
+    // Three to a row; the fourth starts a second row nearer the centre line instead of lying inside the first.
     const float xs[4] = {-2.5f, 0.0f, 2.5f, -2.5f};
+    const float zs[4] = {6.8f, 6.8f, 6.8f, 5.6f};
     for (int i = 0; i < 4; ++i) {
         EXPECT_FALSE(BallAt(i).Holder);
         EXPECT_EQ(BallAt(i).Team, TeamSide::Coral);
         EXPECT_NEAR(BallAt(i).Position().x, xs[i], 1e-4f);
-        EXPECT_NEAR(BallAt(i).Position().z, 6.8f, 1e-4f);
+        EXPECT_NEAR(BallAt(i).Position().z, zs[i], 1e-4f);
     }
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_GT(glm::distance(BallAt(i).Position(), BallAt(j).Position()), 2.0f * DodgeballGame::BallRadius)
+                << "balls " << i << " and " << j << " overlap";
     // Play resumes two seconds later.
     for (int i = 0; i < 2 * 90 + 5 && Rules().BallResetPending(); ++i)
         Steps(1);
@@ -267,12 +273,13 @@ TEST_F(Play, BurdenViolationForfeitsTheBallsLyingInTheHalfWithTheHeldOnes) {
     EXPECT_FALSE(Player(TeamSide::Blue, 0).Held);
     // The forfeited balls in list order, held or not.
     const float xs[4] = {-2.5f, 0.0f, 2.5f, -2.5f};
+    const float zs[4] = {6.8f, 6.8f, 6.8f, 5.6f};
     for (int id = 0; id < 4; ++id) {
         const auto& b = BallAt(id);
         EXPECT_FALSE(b.Holder) << "ball " << id;
         EXPECT_EQ(b.Team, TeamSide::Coral) << "ball " << id;
         EXPECT_NEAR(b.Position().x, xs[id], 1e-4f) << "ball " << id;
-        EXPECT_NEAR(b.Position().z, 6.8f, 1e-4f) << "ball " << id;
+        EXPECT_NEAR(b.Position().z, zs[id], 1e-4f) << "ball " << id;
     }
     // Coral's own two stay Coral's, wherever its athletes have taken them.
     for (int id = 4; id < 6; ++id)

@@ -19,6 +19,8 @@ inline SdlWindow& GlContext() {
         return new SdlWindow(options);
     }();
     Shader::SetAssetRoot(DODGEBALL_SOURCE_DIR "/assets");
+    // A test's own window (the platform tests open some) leaves no context current when it closes.
+    window->MakeCurrent();
     return *window;
 }
 

@@ -116,6 +116,10 @@ void SdlWindow::DrawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &width, &height);
 }
 
+void SdlWindow::MakeCurrent() {
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), static_cast<SDL_GLContext>(context));
+}
+
 void SdlWindow::Present() {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
 }

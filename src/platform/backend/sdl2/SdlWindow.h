@@ -28,6 +28,8 @@ public:
     bool Offscreen() const { return offscreen; }
     void DrawableSize(int& width, int& height) const;
     void Present();
+    // Makes this window's context the current one again (another window's context may have taken its place).
+    void MakeCurrent();
     void* NativeWindow() const { return window; }
 
     // Whether the driver reports that the context was lost or reset. Only drivers with a reset query
