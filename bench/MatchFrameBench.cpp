@@ -91,6 +91,7 @@ void MatchFrame720x1280(benchmark::State& state) {
         const auto& stats = renderer.Stats();
         state.counters["DrawCalls"] = stats.DrawCalls;
         state.counters["ShadowDrawCalls"] = stats.ShadowDrawCalls;
+        state.counters["StaticReceiverDraws"] = stats.StaticReceiverDraws;
         state.counters["Triangles"] = static_cast<double>(stats.Triangles);
         state.counters["Figures"] = figures;
         state.counters["FigureTrianglesPerPass"] = static_cast<double>(figureTriangles);

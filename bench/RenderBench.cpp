@@ -52,6 +52,7 @@ void ArenaFrame720x1280(benchmark::State& state) {
         const auto memory = renderer.GpuMemory();
         state.counters["DrawCalls"] = stats.DrawCalls;
         state.counters["ShadowDrawCalls"] = stats.ShadowDrawCalls;
+        state.counters["StaticReceiverDraws"] = stats.StaticReceiverDraws;
         state.counters["Triangles"] = static_cast<double>(stats.Triangles);
         state.counters["SubmitMs"] = submit / static_cast<double>(state.iterations());
         state.counters["GpuMeshMiB"] = static_cast<double>(memory.MeshBytes) / (1024.0 * 1024.0);

@@ -1,7 +1,7 @@
 // Saving the match: one whole write as the keeper makes it every few seconds of play and on leaving — the match
 // captured, its replay so far encoded, framed with its checksum, written to a temporary file, flushed and renamed
 // over the save — early in a match and forty minutes into one (a long replay to carry); and loading it back.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "control/MatchControllers.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"

@@ -1,7 +1,7 @@
 // Simulation: one fixed step of a full court in open play (twelve athletes, six balls, four retrievers), the
 // computer on both sides, with no heap allocation once running; and a stretch of play fast-forwarded headless.
 #include "AllocationCounter.h"
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "control/MatchControllers.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"

@@ -2,8 +2,8 @@
 #include "PoseSheet.h"
 
 #include "arena/ArenaView.h"
+#include "athlete/AthleteBody.h"
 #include "athlete/AthleteMotion.h"
-#include "athlete/AthleteView.h"
 #include "common/Athletics.h"
 #include "common/Math.h"
 #include "common/TeamSide.h"
@@ -17,6 +17,7 @@
 #include "platform/render/Text3D.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "present/AthleteFigure.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -60,18 +61,17 @@ const Row Rows[] = {
 };
 
 // Runs the pose code for seconds at a constant world velocity, moving the root with it.
-void Drive(AthleteView& view, glm::vec3 velocity, float seconds, float catching, float dodging) {
-    SceneObject& root = view.Owner();
+void Drive(AthleteBody& view, glm::vec3 velocity, float seconds, float catching, float dodging) {
     for (float t = 0.0f; t < seconds - 1e-6f; t += Step) {
         const float dt = std::min(Step, seconds - t);
-        root.SetPosition(root.Position() + velocity * dt);
+        view.SetRootPosition(view.RootPosition() + velocity * dt);
         view.SimulationDeltaTime = dt;
         view.Animate(velocity, catching, dodging, 0.0f);
     }
 }
 
 // Plays a throw from its start to the given time, releasing the ball after ReleaseTime as the game does.
-void Throw(AthleteView& view, float seconds) {
+void Throw(AthleteBody& view, float seconds) {
     view.SetHolding(true);
     Drive(view, glm::vec3(0.0f), 0.3f, 0.0f, 0.0f);
     float elapsed = 0.0f;
@@ -85,10 +85,9 @@ void Throw(AthleteView& view, float seconds) {
     }
 }
 
-void PoseFigure(AthleteView& view, const Row& row, glm::vec3 spot) {
-    SceneObject& root = view.Owner();
-    const glm::vec3 forward = root.Forward();
-    const glm::vec3 right = root.Right();
+void PoseFigure(AthleteBody& view, const Row& row, glm::vec3 spot) {
+    const glm::vec3 forward = view.RootFacing();
+    const glm::vec3 right = view.RootRotation() * Math::Right();
     switch (row.Kind) {
     case PoseKind::Standing:
         Drive(view, glm::vec3(0.0f), 0.6f, 0.0f, 0.0f);
@@ -96,7 +95,7 @@ void PoseFigure(AthleteView& view, const Row& row, glm::vec3 spot) {
     case PoseKind::Running: {
         const glm::vec3 velocity = forward * RunSpeed;
         const float seconds = 0.75f;
-        root.SetPosition(spot - velocity * seconds);
+        view.SetRootPosition(spot - velocity * seconds);
         view.ResetPose();
         Drive(view, velocity, seconds, 0.0f, 0.0f);
         break;
@@ -112,7 +111,7 @@ void PoseFigure(AthleteView& view, const Row& row, glm::vec3 spot) {
         // A dodge to the athlete's right, shown at the peak of its wave.
         const glm::vec3 velocity = right * 2.4f;
         const float seconds = 0.17f;
-        root.SetPosition(spot - velocity * seconds);
+        view.SetRootPosition(spot - velocity * seconds);
         view.ResetPose();
         Drive(view, glm::vec3(0.0f), 0.3f, 0.0f, 0.0f);
         Drive(view, velocity, seconds, 0.0f, 1.0f);
@@ -155,18 +154,21 @@ void RenderRow(GlRenderer& renderer, const Row& row, std::vector<std::uint8_t>& 
     if (auto* floorRenderer = floor.GetComponent<MeshRenderer>())
         floorRenderer->Materials = {ArenaView::Material(glm::vec4(198, 160, 112, 255) / 255.0f)};
 
+    std::vector<std::unique_ptr<AthleteBody>> bodies;
+    std::vector<std::unique_ptr<AthleteFigure>> drawings;
     for (int i = 0; i < FigureCount; ++i) {
         const Figure& figure = Figures[i];
         // The camera looks along -z, so world +x is the picture's left: the first figure stands at +x.
         const glm::vec3 spot((0.5f * static_cast<float>(FigureCount - 1) - static_cast<float>(i)) * SpacingMetres, 0.0f,
                              0.0f);
-        AthleteView& view = AthleteView::Create(scene, figure.Team, figure.Number, spot);
-        SceneObject& root = view.Owner();
+        bodies.push_back(std::make_unique<AthleteBody>(figure.Team, figure.Number, spot));
+        AthleteBody& view = *bodies.back();
         // Everyone faces the camera (or turns away from it), whatever the team.
-        root.SetRotation(row.FromBehind ? Math::AngleAxis(180.0f, Math::Up()) : Math::Identity());
-        if (!view.ReferenceAthlete()) root.SetLocalScale(0.78f);
+        view.SetRootRotation(row.FromBehind ? Math::AngleAxis(180.0f, Math::Up()) : Math::Identity());
+        if (!view.ReferenceAthlete()) view.SetRootScale(glm::vec3(0.78f));
         view.ResetPose();
         PoseFigure(view, row, spot);
+        drawings.push_back(std::make_unique<AthleteFigure>(scene, view));
 
         SceneObject& label = scene.CreateObject("Pose sheet label");
         label.SetPosition(spot + glm::vec3(0.0f, 2.22f, 0.0f));

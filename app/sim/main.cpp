@@ -1,7 +1,7 @@
 // dodgeball-sim: whole matches headless, the computer on both sides, one JSON line per match and a summary.
 // Every match runs on its own scene and game; --jobs spreads them over threads.
 #include "SimMatch.h"
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "control/PlayerProxy.h"
 #include "control/Proportions.h"
 #include "control/ProxyMatch.h"

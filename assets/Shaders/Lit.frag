@@ -2,6 +2,35 @@
 // Physically based surface (metallic workflow, GGX specular), lit in linear space and written as sRGB:
 // key light with a filtered cascaded shadow map, unshadowed fill light, three-colour ambient and a reflection
 // cube map.
+//
+// Outside the reference render the switches below are defines, one program per combination in use (see Lit.vert):
+// an untextured surface samples no texture, a frame without shadows reads no shadow map, a per-vertex fill
+// evaluates no second light.
+//
+// STATIC_RECEIVER: a surface that never moves and that no moving caster's shadow reaches this frame (stands,
+// crowd, walls away from play). It sees only the static shadows, whose edges it takes from one filtered tap, and
+// its fill light, a weak diffuse term, is lit at its vertices.
+#ifdef REFERENCE_RENDER
+#define IS_TEXTURED uHasTexture
+#define FILL_AT_VERTEX uFillPerVertex
+#define HAS_SHADOWS uShadows
+#else
+#ifdef TEXTURED
+#define IS_TEXTURED true
+#else
+#define IS_TEXTURED false
+#endif
+#if defined(FILL_PER_VERTEX) || defined(STATIC_RECEIVER)
+#define FILL_AT_VERTEX true
+#else
+#define FILL_AT_VERTEX false
+#endif
+#ifdef SHADOWS
+#define HAS_SHADOWS true
+#else
+#define HAS_SHADOWS false
+#endif
+#endif
 precision highp float;
 precision highp int;
 precision highp sampler2DShadow;
@@ -53,25 +82,63 @@ vec3 SrgbToLinear(vec3 c) {
 }
 vec3 LinearToSrgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
+#ifdef REFERENCE_RENDER
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+#else
+    // Three square roots fitted to the curve (within half a level of 255 above the linear toe) instead of a
+    // power, which costs a logarithm and an exponential a channel.
+    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+    return mix(c * 12.92, 0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3, step(vec3(0.0031308), c));
+#endif
+}
+// The environment's decode: a cubic fitted to the curve outside the reference render (the reflection is a small
+// term, well within a level of the exact decode).
+vec3 EnvironmentToLinear(vec3 c) {
+#ifdef REFERENCE_RENDER
+    return SrgbToLinear(c);
+#else
+    return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878);
+#endif
+}
+// x to the fifth power by multiplication (Schlick's Fresnel).
+float Pow5(float x) {
+#ifdef REFERENCE_RENDER
+    return pow(x, 5.0);
+#else
+    float x2 = x * x;
+    return x2 * x2 * x;
+#endif
 }
 
 float ShadowFactor(vec3 normal) {
-    if (!uShadows) return 1.0;
+    if (!HAS_SHADOWS) return 1.0;
     float depth = dot(vWorldPos - uCameraPos, uCameraForward);
     if (depth > uShadowDistance) return 1.0;
+#ifdef REFERENCE_RENDER
     int cascade = (uCascadeCount > 1 && depth > uCascadeSplit) ? 1 : 0;
     float nl = clamp(dot(normal, -uKeyDir), 0.0, 1.0);
     vec3 offsetPos = vWorldPos + normal * uShadowNormalBias[cascade] * (1.0 - nl * 0.5);
     vec4 p = uShadowMatrix[cascade] * vec4(offsetPos, 1.0);
     if (p.z >= 1.0) return 1.0;
     float ref = p.z - uShadowBias[cascade];
+#else
+    // The cascade's values picked by selects: an index into a uniform array that varies by pixel is a gather, one
+    // lane at a time, on a software rasteriser.
+    bool second = uCascadeCount > 1 && depth > uCascadeSplit;
+    float nl = clamp(dot(normal, -uKeyDir), 0.0, 1.0);
+    vec3 offsetPos = vWorldPos + normal * (second ? uShadowNormalBias[1] : uShadowNormalBias[0]) * (1.0 - nl * 0.5);
+    vec4 p = (second ? uShadowMatrix[1] : uShadowMatrix[0]) * vec4(offsetPos, 1.0);
+    if (p.z >= 1.0) return 1.0;
+    float ref = p.z - (second ? uShadowBias[1] : uShadowBias[0]);
+#endif
 #ifdef REFERENCE_RENDER
     float sum = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
             sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.5, ref));
     float lit = sum / 9.0;
+#elif defined(STATIC_RECEIVER)
+    float lit = texture(uShadowMap, vec3(p.xy, ref));
 #else
     // Four filtered taps spread as widely as the nine of a 3 x 3 grid 1.5 texels apart (the same spread, so the
     // same softness) at under half the lookups.
@@ -104,7 +171,7 @@ vec3 DirectLight(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 f0, f
     float nv = max(dot(n, v), 1e-4);
     float nh = max(dot(n, h), 0.0);
     float vh = max(dot(v, h), 0.0);
-    vec3 f = f0 + (1.0 - f0) * pow(1.0 - vh, 5.0);
+    vec3 f = f0 + (1.0 - f0) * Pow5(1.0 - vh);
     // The specular lobe is scaled by PI so that it matches the diffuse term, which carries no 1/PI.
     vec3 specular = f * DistributionGgx(nh, a) * VisibilitySmith(nv, nl, a) * PI;
     return (diffuse + specular) * radiance * nl;
@@ -121,7 +188,7 @@ void main() {
 #else
     vec4 base = uColor * vTint * vColor; // decoded per vertex
 #endif
-    if (uHasTexture) base *= texture(uMainTex, vUv);
+    if (IS_TEXTURED) base *= texture(uMainTex, vUv);
     float smoothness = clamp(vSurface.x, 0.0, 1.0);
     float metallic = clamp(vSurface.y, 0.0, 1.0);
     float perceptual = 1.0 - smoothness;
@@ -136,9 +203,9 @@ void main() {
 #else
     // The shadow map is read only where the key light reaches at all.
     vec3 color = DirectLight(n, v, -uKeyDir, uKeyColor, diffuse, f0, a);
-    if (color.r + color.g + color.b > 0.0) color *= mix(1.0, ShadowFactor(n), uShadowStrength);
+    if (HAS_SHADOWS && color.r + color.g + color.b > 0.0) color *= mix(1.0, ShadowFactor(n), uShadowStrength);
 #endif
-    if (uFillPerVertex)
+    if (FILL_AT_VERTEX)
         color += diffuse * vFill;
     else
         color += DirectLight(n, v, -uFillDir, uFillColor, diffuse, f0, a);
@@ -150,8 +217,8 @@ void main() {
     // Environment reflection, blurrier for rougher surfaces.
     float nv = max(dot(n, v), 0.0);
     vec3 r = reflect(-v, n);
-    vec3 env = SrgbToLinear(textureLod(uReflection, r, perceptual * uReflectionMaxLod).rgb) * uReflectionIntensity;
-    vec3 fr = f0 + (max(vec3(smoothness), f0) - f0) * pow(1.0 - nv, 5.0);
+    vec3 env = EnvironmentToLinear(textureLod(uReflection, r, perceptual * uReflectionMaxLod).rgb) * uReflectionIntensity;
+    vec3 fr = f0 + (max(vec3(smoothness), f0) - f0) * Pow5(1.0 - nv);
     color += env * fr * (1.0 - perceptual * 0.6);
 
     color += uEmission;

@@ -2,6 +2,31 @@
 // Standard lit surface: world-space position and normal, optional GPU skinning from a bone texture. A slotted draw
 // covers several flat-colour sub-meshes at once: each vertex names its sub-mesh, whose colour and surface come
 // from small uniform arrays.
+//
+// Outside the reference render the program is built once per combination of the switches below, as defines,
+// rather than branching on uniforms: a software rasteriser runs both sides of every branch, so the skinning,
+// slot and per-vertex fill work would be paid by every vertex that never uses it.
+#ifdef REFERENCE_RENDER
+#define IS_SKINNED uSkinned
+#define IS_SLOTTED uSlotted
+#define FILL_AT_VERTEX uFillPerVertex
+#else
+#ifdef SKINNED
+#define IS_SKINNED true
+#else
+#define IS_SKINNED false
+#endif
+#ifdef SLOTTED
+#define IS_SLOTTED true
+#else
+#define IS_SLOTTED false
+#endif
+#if defined(FILL_PER_VERTEX) || defined(STATIC_RECEIVER)
+#define FILL_AT_VERTEX true
+#else
+#define FILL_AT_VERTEX false
+#endif
+#endif
 precision highp float;
 precision highp int;
 
@@ -48,7 +73,7 @@ mat4 Bone(float index) {
 void main() {
     vec4 world;
     vec3 normal;
-    if (uSkinned) {
+    if (IS_SKINNED) {
         float total = dot(aBoneWeights, vec4(1.0));
         mat4 skin = aBoneWeights.x * Bone(aBoneIndices.x) + aBoneWeights.y * Bone(aBoneIndices.y) +
                     aBoneWeights.z * Bone(aBoneIndices.z) + aBoneWeights.w * Bone(aBoneIndices.w);
@@ -68,7 +93,7 @@ void main() {
     // Decoded here, once a vertex, rather than once a pixel: vertex colours are flat over each part they colour.
     vColor = vec4(SrgbToLinear(aColor.rgb), aColor.a);
 #endif
-    if (uSlotted) {
+    if (IS_SLOTTED) {
         int slot = clamp(int(aSlot + 0.5), 0, 15);
         vTint = uSlotColor[slot];
         vSurface = uSlotSurface[slot];
@@ -77,6 +102,6 @@ void main() {
         vSurface = aSurface;
     }
     float len = length(normal);
-    vFill = uFillPerVertex && len > 1e-6 ? uFillColor * max(dot(normal / len, -uFillDir), 0.0) : vec3(0.0);
+    vFill = FILL_AT_VERTEX && len > 1e-6 ? uFillColor * max(dot(normal / len, -uFillDir), 0.0) : vec3(0.0);
     gl_Position = uViewProj * world;
 }

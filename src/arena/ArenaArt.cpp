@@ -18,9 +18,13 @@ constexpr float Pi = 3.14159265359f;
 std::shared_ptr<Material> lightPool;
 bool lightPoolUnavailable = false;
 
+// Clamped to [0, 1] (a NaN to 0), scaled by 255 and rounded to nearest, halves to even. Written out rather than
+// through the library's fmin, fmax and nearbyint, which are out-of-line calls at every texel: adding and taking
+// away 2^23 leaves a float in [0, 255] rounded in the default rounding mode, as nearbyint does.
 std::uint8_t Channel(float v) {
-    v = std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f;
-    return static_cast<std::uint8_t>(std::nearbyint(v));
+    v = !(v > 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v);
+    constexpr float Round = 8388608.0f;
+    return static_cast<std::uint8_t>((v * 255.0f + Round) - Round);
 }
 
 } // namespace
@@ -50,8 +54,15 @@ std::shared_ptr<Texture2D> ArenaArt::MakeMapleTexture() {
     sampling.AnisoLevel = 4;
     auto texture = std::make_shared<Texture2D>("Fine maple grain and staggered board joints", Width, Height, sampling);
     std::vector<glm::u8vec4>& pixels = texture->MutablePixels();
-    // The grain's slow wave depends on the board and the column only: made once for the rows of each board.
-    std::vector<float> wave(Width);
+    // Both grain waves are sines of a row's angle plus a column's. By the angle-addition rule a texel takes products
+    // of sines and cosines made once per row, per column and per board instead of two sines of its own (most of the
+    // texture's cost before).
+    std::vector<float> fineSin(Width), fineCos(Width), grainSin(Width), grainCos(Width);
+    for (int j = 0; j < Width; ++j) {
+        const float r = static_cast<float>(j) / 1024.0f * 9.0f;
+        fineSin[static_cast<std::size_t>(j)] = std::sin(2.3f * r);
+        fineCos[static_cast<std::size_t>(j)] = std::cos(2.3f * r);
+    }
     int waveBoard = -1;
     for (int i = 0; i < Height; ++i) {
         const float v = static_cast<float>(i) / 512.0f * 80.0f;
@@ -61,20 +72,29 @@ std::shared_ptr<Texture2D> ArenaArt::MakeMapleTexture() {
         const float shift = Hash(b, 29) * 2.4f;
         const float edge = f < 0.045f ? -0.025f : (f > 0.93f ? 0.006f : 0.0f);
         if (b != waveBoard) {
+            // The grain's slow wave depends on the board and the column only.
             waveBoard = b;
-            for (int j = 0; j < Width; ++j)
-                wave[static_cast<std::size_t>(j)] = std::sin(phase + 1.6f * (static_cast<float>(j) / 1024.0f * 9.0f));
+            for (int j = 0; j < Width; ++j) {
+                const float wave = std::sin(phase + 1.6f * (static_cast<float>(j) / 1024.0f * 9.0f));
+                grainSin[static_cast<std::size_t>(j)] = std::sin(1.3f * wave);
+                grainCos[static_cast<std::size_t>(j)] = std::cos(1.3f * wave);
+            }
         }
+        const float grainRow = phase + 35.0f * f, fineRow = phase + 113.0f * f;
+        const float grainRowSin = std::sin(grainRow), grainRowCos = std::cos(grainRow);
+        const float fineRowSin = std::sin(fineRow), fineRowCos = std::cos(fineRow);
         for (int j = 0; j < Width; ++j) {
+            const auto column = static_cast<std::size_t>(j);
             const float r = static_cast<float>(j) / 1024.0f * 9.0f;
             const float s = (shift + r) / 2.35f;
-            const int k = static_cast<int>(std::floor(s));
+            const int k = static_cast<int>(s); // s >= 0: truncation is the floor
             const float joint = s - static_cast<float>(k) < 0.008f ? -0.025f : 0.0f;
-            const float t = std::sin(phase + 35.0f * f + 1.3f * wave[static_cast<std::size_t>(j)]);
-            const float u = std::sin(phase + 113.0f * f + 2.3f * r);
+            // sin(grainRow + 1.3 wave) and sin(fineRow + 2.3 r).
+            const float t = grainRowSin * grainCos[column] + grainRowCos * grainSin[column];
+            const float u = fineRowSin * fineCos[column] + fineRowCos * fineSin[column];
             const float F = 0.0035f * u + 0.009f * t + 0.008f * (Hash(17 * b + j, i) - 0.5f) +
                             0.045f * (Hash(b, k + 61) - 0.5f) + edge + joint;
-            pixels[static_cast<std::size_t>(i) * Width + j] =
+            pixels[static_cast<std::size_t>(i) * Width + column] =
                 glm::u8vec4(Channel(0.86f + F), Channel(0.7f + 0.82f * F), Channel(0.48f + 0.61f * F), 255);
         }
     }

@@ -39,7 +39,8 @@ public:
 
     // Collects transformed primitives per material (in first-use order) and flushes them as static meshes; or, made
     // with VertexColoured, into one geometry whose vertices carry their material's colour and surface (drawn with
-    // one plain lit material, as the static combination does).
+    // one plain lit material, as the static combination does). A vertex-coloured batch whose materials all have one
+    // surface (smoothness and metallic) keeps no surface per vertex: the material drawing it carries that one.
     class Batch {
     public:
         // Counting stores nothing: it only adds up the vertices and indices the primitives would make (to reserve
@@ -95,6 +96,9 @@ public:
         int detail = 0;
         std::size_t reserveVertices = 0, reserveIndices = 0;
         std::size_t countedVertices = 0, countedIndices = 0;
+        // Vertex-coloured: how many surfaces were met (two stands for more than one) and the first.
+        int surfaces = 0;
+        glm::vec2 firstSurface{0.0f};
     };
 
     static const std::shared_ptr<Material>& Maple();

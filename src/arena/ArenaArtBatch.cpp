@@ -29,10 +29,7 @@ ArenaArt::Geometry& ArenaArt::Batch::GroupFor(const std::shared_ptr<Material>& m
         g.Normals.reserve(reserveVertices);
         if (output != Output::VertexColoured) g.Uv.reserve(reserveVertices);
         g.Triangles.reserve(reserveIndices);
-        if (output == Output::VertexColoured) {
-            g.Colors.reserve(reserveVertices);
-            g.Surface.reserve(reserveVertices);
-        }
+        if (output == Output::VertexColoured) g.Colors.reserve(reserveVertices);
     }
     return g;
 }
@@ -45,10 +42,7 @@ void ArenaArt::Batch::Reserve(std::size_t vertices, std::size_t indices) {
         g.Normals.reserve(g.Normals.size() + vertices);
         if (output != Output::VertexColoured) g.Uv.reserve(g.Uv.size() + vertices);
         g.Triangles.reserve(g.Triangles.size() + indices);
-        if (output == Output::VertexColoured) {
-            g.Colors.reserve(g.Colors.size() + vertices);
-            g.Surface.reserve(g.Surface.size() + vertices);
-        }
+        if (output == Output::VertexColoured) g.Colors.reserve(g.Colors.size() + vertices);
     }
 }
 
@@ -71,12 +65,19 @@ std::shared_ptr<Mesh> ArenaArt::Batch::TakeCombined(const std::string& name) {
     }
     groups.clear();
     index.clear();
+    surfaces = 0;
     return mesh;
 }
 
 void ArenaArt::Batch::Add(const Mesh& mesh, glm::vec3 center, glm::vec3 size, const std::shared_ptr<Material>& material,
                           glm::quat rotation) {
     if (!material) return;
+    if (output == Output::Counting) {
+        // Only the sizes count: no transform to make.
+        countedVertices += mesh.Vertices.size();
+        countedIndices += mesh.Triangles.size();
+        return;
+    }
     const float lengthSquared =
         rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
     // A (near) zero quaternion is how callers say "unrotated".
@@ -103,6 +104,10 @@ void ArenaArt::Batch::Shield(glm::vec3 center, glm::vec3 size, const std::shared
 }
 
 void ArenaArt::Batch::Segment(glm::vec3 a, glm::vec3 b, float diameter, const std::shared_ptr<Material>& material) {
+    if (output == Output::Counting) {
+        Add(*Cylinder(detail), a, glm::vec3(0.0f), material, glm::quat(1, 0, 0, 0));
+        return;
+    }
     const glm::vec3 d = b - a;
     Add(*Cylinder(detail), (a + b) * 0.5f, glm::vec3(diameter, glm::length(d), diameter), material,
         Math::FromToRotation(Math::Up(), d));
@@ -195,7 +200,17 @@ void ArenaArt::Batch::Append(const std::vector<glm::vec3>& vertices, const std::
     if (output == Output::VertexColoured) {
         // Vertex-coloured geometry carries no texture, so no texture coordinates.
         g.Colors.insert(g.Colors.end(), count, material->Color);
-        g.Surface.insert(g.Surface.end(), count, glm::vec2(material->Smoothness, material->Metallic));
+        // The surface goes per vertex only once a second one turns up; until then the vertices so far share the
+        // first, which the material drawing them carries (the crowd's hundreds of thousands of vertices have one).
+        const glm::vec2 surface(material->Smoothness, material->Metallic);
+        if (surfaces == 0) {
+            firstSurface = surface;
+            surfaces = 1;
+        } else if (surfaces == 1 && surface != firstSurface) {
+            g.Surface.assign(first, firstSurface);
+            surfaces = 2;
+        }
+        if (surfaces == 2) g.Surface.insert(g.Surface.end(), count, surface);
     } else {
         const std::size_t withUv = std::min(uv.size(), count);
         g.Uv.insert(g.Uv.end(), uv.begin(), uv.begin() + static_cast<std::ptrdiff_t>(withUv));
@@ -229,6 +244,7 @@ std::vector<SceneObject*> ArenaArt::Batch::Flush(SceneObject& parent, const std:
     }
     groups.clear();
     index.clear();
+    surfaces = 0;
     return made;
 }
 

@@ -143,11 +143,9 @@ std::shared_ptr<Mesh> ArenaView::MakeCrowdMesh() {
                     }
         }
     }
+    // Every spectator's surface is the arena materials' one, so the batch keeps none per vertex: the material
+    // carries it.
     std::shared_ptr<Mesh> mesh = crowd.TakeCombined(CrowdName);
-    // Every spectator's surface is the arena materials' one: the material carries it, not each vertex (eight bytes a
-    // vertex less on the GPU).
-    if (std::all_of(mesh->Extra0.begin(), mesh->Extra0.end(), [&](glm::vec2 e) { return e == mesh->Extra0.front(); }))
-        std::vector<glm::vec2>().swap(mesh->Extra0);
     for (int k = 0; k < Sections; ++k) {
         // The tiers of one block of places choose their level together.
         parts[k].Group = k < CrowdSideSections ? k / 4

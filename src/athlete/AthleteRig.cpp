@@ -9,24 +9,26 @@ namespace Dodgeball {
 
 namespace {
 
-void Append(std::vector<AthleteRig::Node>& nodes, SceneObject& object, int parent) {
+void Append(std::vector<AthleteRig::Node>& nodes, std::vector<const SceneObject*>& objects, const SceneObject& object,
+            int parent) {
     const int index = static_cast<int>(nodes.size());
     AthleteRig::Node node;
-    node.Object = &object;
     node.Parent = parent;
     node.BindPosition = object.LocalPosition();
     node.BindRotation = object.LocalRotation();
     nodes.push_back(node);
-    for (SceneObject* child : object.Children())
-        Append(nodes, *child, index);
+    objects.push_back(&object);
+    for (const SceneObject* child : object.Children())
+        Append(nodes, objects, *child, index);
     nodes[index].End = static_cast<int>(nodes.size());
 }
 
 } // namespace
 
-void AthleteRig::Capture(SceneObject& top) {
+void AthleteRig::Capture(const SceneObject& top, std::vector<const SceneObject*>* order) {
     Clear();
-    Append(nodes, top, -1);
+    std::vector<const SceneObject*> objects;
+    Append(nodes, objects, top, -1);
     parents.resize(nodes.size());
     ends.resize(nodes.size());
     locals.resize(nodes.size());
@@ -39,7 +41,7 @@ void AthleteRig::Capture(SceneObject& top) {
         locals[i].Position = Load(nodes[i].BindPosition);
         locals[i].Rotation = Load(nodes[i].BindRotation);
         bindLocals[i] = locals[i];
-        localScales[i] = nodes[i].Object->LocalScale();
+        localScales[i] = objects[i]->LocalScale();
         const glm::vec3 scale = parents[i] < 0 ? localScales[i] : ToVec3(scales[parents[i]]) * localScales[i];
         scales[i] = F4{scale.x, scale.y, scale.z, 1.0f};
     }
@@ -48,8 +50,7 @@ void AthleteRig::Capture(SceneObject& top) {
     valid.assign((nodes.size() + 63) / 64, 0);
     posed.clear();
     posed.reserve(nodes.size());
-    posedObjects.clear();
-    posedObjects.reserve(nodes.size());
+    if (order) *order = std::move(objects);
 }
 
 void AthleteRig::Clear() {
@@ -59,7 +60,6 @@ void AthleteRig::Clear() {
     locals.clear();
     bindLocals.clear();
     posed.clear();
-    posedObjects.clear();
     localScales.clear();
     scales.clear();
     flags.clear();
@@ -67,18 +67,10 @@ void AthleteRig::Clear() {
     valid.clear();
 }
 
-int AthleteRig::IndexOf(const SceneObject* object) const {
-    for (int i = 0; i < Count(); ++i)
-        if (nodes[i].Object == object) return i;
-    return -1;
-}
-
 void AthleteRig::MarkPosed(int index) {
     if (nodes[index].Posed) return;
     nodes[index].Posed = true;
-    const auto at = std::lower_bound(posed.begin(), posed.end(), index);
-    posedObjects.insert(posedObjects.begin() + (at - posed.begin()), nodes[index].Object);
-    posed.insert(at, index);
+    posed.insert(std::lower_bound(posed.begin(), posed.end(), index), index);
 }
 
 void AthleteRig::Save(AthleteRigState& out) const {
@@ -142,19 +134,27 @@ void AthleteRig::RenormaliseChanged() {
     }
 }
 
-void AthleteRig::WriteBack() {
+void AthleteRig::WriteTo(std::span<SceneObject* const> objects) const {
+    if (nodes.empty() || objects.size() != nodes.size()) return;
     // Every node lies under the top node; the rig's rotations stay unit length (products of unit turns, reset to
     // the bind pose every pose), so the scene takes them as they are.
-    SceneObject::LocalPoseBatch batch(*nodes[0].Object);
+    SceneObject::LocalPoseBatch batch(*objects[0]);
     const std::size_t count = posed.size();
     for (std::size_t k = 0; k < count; ++k) {
         // The scene nodes lie apart in memory: ask for the next ones early.
-        if (k + 4 < count) SceneObject::LocalPoseBatch::Prefetch(*posedObjects[k + 4]);
+        if (k + 4 < count) SceneObject::LocalPoseBatch::Prefetch(*objects[static_cast<std::size_t>(posed[k + 4])]);
         const int i = posed[k];
-        if (!(flags[i] & Changed)) continue;
-        batch.Set(*posedObjects[k], ToVec3(locals[i].Position), ToQuat(locals[i].Rotation));
-        flags[i] &= static_cast<std::uint8_t>(~Changed);
+        SceneObject& object = *objects[static_cast<std::size_t>(i)];
+        const glm::vec3 position = ToVec3(locals[i].Position);
+        const glm::quat rotation = ToQuat(locals[i].Rotation);
+        if (object.LocalPosition() == position && object.LocalRotation() == rotation) continue;
+        batch.Set(object, position, rotation);
     }
+}
+
+void AthleteRig::ClearChanged() {
+    for (std::uint8_t& f : flags)
+        f &= static_cast<std::uint8_t>(~Changed);
 }
 
 void AthleteRig::Refresh(int i) const {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <span>
 #include <vector>
 
 #include "athlete/AthletePose.h"
-#include "platform/scene/SceneObject.h"
 
 #ifdef GLM_FORCE_QUAT_DATA_WXYZ
 #error "AthleteRig reads glm quaternions as x, y, z, w"
@@ -14,18 +14,19 @@
 
 namespace Dodgeball {
 
+class SceneObject;
+
 // A flat copy of one character model instance: every node under the model's top node in hierarchy order
 // (parents before children), with its local transform and a lazily refreshed transform in the athlete root's
-// frame. The pose code works on this copy, so a pose costs no scene-graph matrix work until the final
-// write-back; the scene nodes then carry exactly the same locals, so renderer and headless runs agree.
+// frame. The pose code works on this copy alone and keeps no scene object; a drawing of the same model (nodes in
+// the same order) takes exactly the same locals, so renderer and headless runs agree.
 // Transforms compose as position, rotation and per-axis scale (exact for the uniform scales of the rigs).
 //
-// The pose owns the posed nodes' locals: a pose starts from the bind pose and only nodes whose locals changed
-// since the last write-back (or that still carry an earlier pose's locals) are written to the scene again.
+// The pose owns the posed nodes' locals: a pose starts from the bind pose, and a drawing writes only the posed
+// nodes whose locals differ from what its nodes hold.
 class AthleteRig {
 public:
     struct Node {
-        SceneObject* Object = nullptr;
         int Parent = -1; // -1: the top node, whose parent is the athlete root
         int End = 0;     // one past the last descendant
         glm::vec3 BindPosition{0.0f};
@@ -33,14 +34,17 @@ public:
         bool Posed = false; // reset to bind and written back every pose
     };
 
-    // Copies the subtree of top, taking the current locals as the bind pose.
-    void Capture(SceneObject& top);
+    // Copies the subtree of top, taking the current locals as the bind pose; order, when given, receives the
+    // captured objects by index (the rig keeps none of them).
+    void Capture(const SceneObject& top, std::vector<const SceneObject*>* order = nullptr);
     void Clear();
     int Count() const { return static_cast<int>(nodes.size()); }
     bool Empty() const { return nodes.empty(); }
-    // Index of the node, or -1.
-    int IndexOf(const SceneObject* object) const;
     void MarkPosed(int index);
+    // The posed nodes' indexes, ascending.
+    const std::vector<int>& Posed() const { return posed; }
+    glm::vec3 BindPosition(int i) const { return nodes[i].BindPosition; }
+    glm::quat BindRotation(int i) const { return nodes[i].BindRotation; }
     const Node& At(int index) const { return nodes[index]; }
 
     // The pose state (locals, which differ from bind, cached transforms) into and out of a plain value. Load
@@ -50,9 +54,11 @@ public:
 
     // Every posed node back to its bind locals.
     void ResetToBind();
-    // Locals of the posed nodes that changed into their scene objects (rotations as they are: the scene takes
-    // them as unit length).
-    void WriteBack();
+    // Locals of the posed nodes into a drawing's nodes (objects[i] draws node i; rotations as they are: the scene
+    // takes them as unit length), skipping those that already hold them.
+    void WriteTo(std::span<SceneObject* const> objects) const;
+    // Forgets which locals changed (after a single solver call, so the next one renormalises only its own turns).
+    void ClearChanged();
     // Changed local rotations back to unit length. A pose starts from the bind pose, so its few products of unit
     // turns stay unit; turns applied on top of earlier ones, call after call, would let the length creep.
     void RenormaliseChanged();
@@ -247,11 +253,10 @@ private:
     std::vector<Local> bindLocals;
     // The posed nodes' indexes, ascending (parents before children).
     std::vector<int> posed;
-    std::vector<SceneObject*> posedObjects;
     std::vector<glm::vec3> localScales;
     // Root-frame scale of every node, composed once at capture.
     std::vector<F4> scales;
-    // OffBind: the local differs from the bind pose; Changed: it differs from what the scene node last received.
+    // OffBind: the local differs from the bind pose; Changed: it changed since the last ClearChanged.
     static constexpr std::uint8_t OffBind = 1, Changed = 2;
     std::vector<std::uint8_t> flags;
     mutable std::vector<Transform> frames;

@@ -3,7 +3,7 @@
 #include "capture/DevicePreviewCapture.h"
 #include "device/AndroidPhonePerformance.h"
 
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/EnumNames.h"
 #include "platform/device/AtomicFile.h"
 #include "platform/device/DataFolder.h"

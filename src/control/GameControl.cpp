@@ -1,5 +1,5 @@
 // DodgeballGame player commands: switching athletes and the catch button.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>

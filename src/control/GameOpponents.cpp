@@ -1,6 +1,6 @@
 // DodgeballGame opponent decisions: where each computer athlete runs, when it passes or throws with its team's
 // volley, and how it answers a ball about to hit it, with the delay and chance of its team's difficulty.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/Athletics.h"
 #include "common/Math.h"
 #include "simulation/DodgeballGame.h"

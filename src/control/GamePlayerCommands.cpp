@@ -1,6 +1,6 @@
 // DodgeballGame player commands: the swipe throw with its aim projected through the game camera, the button throw,
 // the swipe and stick dodges, and the incoming-ball threat the HUD warns about.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "simulation/DodgeballGame.h"

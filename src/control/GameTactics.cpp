@@ -1,6 +1,6 @@
 // DodgeballGame team tactics: the volley clock and planned target of each team, recovery assignments of free
 // balls, and the team pass orders and their receivers.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/Court.h"
 #include "common/Math.h"
 #include "simulation/DodgeballGame.h"

@@ -1,7 +1,7 @@
 // PlayerProxy: what a person on the phone sees and does, one frame at a time, through the touch commands.
 #include "control/PlayerProxy.h"
 
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "platform/render/Camera.h"
 #include "simulation/DodgeballGame.h"
 

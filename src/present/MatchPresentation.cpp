@@ -4,11 +4,10 @@
 #include "arena/MatchCamera.h"
 #include "feedback/MatchFeedback.h"
 #include "platform/device/Preferences.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/Primitives.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "present/MatchDrawing.h"
 #include "present/MatchEventPresenter.h"
 #include "simulation/DodgeballGame.h"
 
@@ -22,12 +21,12 @@ namespace {
 // results show the court too, and a reset there changes the poses without a match frame to end).
 class FigureDrawing final : public Behaviour {
 public:
-    explicit FigureDrawing(const DodgeballGame& gameValue) : Game(&gameValue) {}
+    explicit FigureDrawing(MatchPresentation& presentationValue) : Presentation(&presentationValue) {}
     void LateUpdate(float) override {
-        if (Game && Game->Initialized()) Game->WriteFigureTransforms();
+        if (Presentation) Presentation->WriteScene();
     }
-    // Cleared by the presentation before it goes, so a deferred destruction never reaches a gone game.
-    const DodgeballGame* Game;
+    // Cleared by the presentation before it goes, so a deferred destruction never reaches a gone presentation.
+    MatchPresentation* Presentation;
 };
 
 } // namespace
@@ -36,7 +35,7 @@ MatchPresentation::MatchPresentation(Scene& sceneValue, DodgeballGame& gameValue
     : scene(sceneValue), game(gameValue), arena(options.Arena) {
     if (arena) {
         ArenaView::Build(scene);
-        drawing = &scene.CreateObject("Figure drawing").AddComponent<FigureDrawing>(game);
+        drawing = &scene.CreateObject("Figure drawing").AddComponent<FigureDrawing>(*this);
     }
     if (arena || options.Camera) {
         camera = std::make_unique<MatchCamera>(scene);
@@ -55,7 +54,7 @@ MatchPresentation::MatchPresentation(Scene& sceneValue, DodgeballGame& gameValue
 
 MatchPresentation::~MatchPresentation() {
     if (drawing) {
-        static_cast<FigureDrawing*>(drawing)->Game = nullptr;
+        static_cast<FigureDrawing*>(drawing)->Presentation = nullptr;
         if (!drawing->IsDestroyed()) scene.Destroy(drawing->Owner());
     }
     game.RemoveEventListener(this);
@@ -67,15 +66,15 @@ MatchPresentation::~MatchPresentation() {
 
 void MatchPresentation::Attach() {
     if (presenter || !game.Initialized()) return;
-    std::array<SceneObject*, MatchEventPresenter::BallCount> views{};
-    for (const DodgeballGame::Ball& b : game.Balls()) {
-        SceneObject& ball = game.BallObject(b);
-        views[static_cast<std::size_t>(b.Id)] = &ball;
-        if (arena && !ball.GetComponent<MeshRenderer>())
-            ball.AddComponent<MeshRenderer>(Primitives::SphereMesh(), ArenaView::Material({1.0f, 0.76f, 0.06f, 1.0f}));
-    }
-    // Trails and sound only where there is something to see or hear.
-    if (arena || feedback) presenter = std::make_unique<MatchEventPresenter>(feedback, views);
+    // Figures, trails and sound only where there is something to see or hear; the balls' objects carry the trails.
+    if (!arena && !feedback) return;
+    objects = std::make_unique<MatchDrawing>(scene, game, arena);
+    presenter = std::make_unique<MatchEventPresenter>(feedback, objects->Balls());
+}
+
+void MatchPresentation::WriteScene() {
+    if (!game.Initialized()) return;
+    if (objects) objects->Write();
 }
 
 Camera* MatchPresentation::GameCamera() const {
@@ -83,13 +82,15 @@ Camera* MatchPresentation::GameCamera() const {
 }
 
 void MatchPresentation::OnEvents(std::span<const MatchEvent> events, float) {
+    // The trails start and stop where the balls are after the step that said so.
+    if (objects) objects->Write();
     if (presenter) presenter->Present(events);
 }
 
 void MatchPresentation::OnFrameEnded(float) {
     // The figures are drawn only with the arena: they take the frame's last pose (also for frames run without
-    // a scene update).
-    if (arena) game.WriteFigureTransforms();
+    // a scene update), the balls their last places.
+    WriteScene();
 }
 
 } // namespace Dodgeball

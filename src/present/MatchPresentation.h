@@ -16,6 +16,7 @@ class Camera;
 class Clock;
 class DodgeballGame;
 class MatchCamera;
+class MatchDrawing;
 class MatchEventPresenter;
 class MatchFeedback;
 class Platform;
@@ -51,8 +52,11 @@ public:
     MatchPresentation(const MatchPresentation&) = delete;
     MatchPresentation& operator=(const MatchPresentation&) = delete;
 
-    // Dresses the initialized game's balls (meshes, trails).
+    // Creates the initialized game's figures and balls' objects (meshes, trails).
     void Attach();
+    // The match's figures, balls and ring into their scene objects (after every scene update and match frame).
+    void WriteScene();
+    const MatchDrawing* Objects() const { return objects.get(); }
 
     // Null when not built.
     Dodgeball::Camera* GameCamera() const;
@@ -68,6 +72,7 @@ private:
     bool arena;
     std::unique_ptr<MatchCamera> camera;
     MatchFeedback* feedback = nullptr;
+    std::unique_ptr<MatchDrawing> objects;
     std::unique_ptr<MatchEventPresenter> presenter;
     // Writes the figures' poses into the scene every scene update (with the arena only).
     Behaviour* drawing = nullptr;

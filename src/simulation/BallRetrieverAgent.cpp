@@ -2,14 +2,8 @@
 // and back home. The game drives the fetch and the lob (GameRetrievers.cpp).
 #include "simulation/BallRetrieverAgent.h"
 
-#include "arena/ArenaView.h"
-#include "athlete/AthleteView.h"
 #include "common/Court.h"
 #include "common/Math.h"
-#include "platform/render/SkinnedMeshRenderer.h"
-#include "platform/render/Text3D.h"
-#include "platform/scene/Scene.h"
-#include "platform/scene/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,49 +17,34 @@ constexpr float PocketReach = 1.3f;
 constexpr float PocketArrival = 0.05f;
 } // namespace
 
-BallRetrieverAgent& BallRetrieverAgent::Create(Scene& scene, TeamSide team, int side, int direction,
-                                               MatchState::Retriever& record) {
+std::unique_ptr<BallRetrieverAgent> BallRetrieverAgent::Create(TeamSide team, int side, int direction,
+                                                               MatchState::Retriever& record) {
     const int d = direction < 0 ? -1 : 1;
     const glm::vec3 home(side < 0 ? -LaneClearance : LaneClearance, 0.0f,
                          -Court::Retrievers::HomeDepth * static_cast<float>(d));
     const int number = side < 0 ? 31 : 32;
-    AthleteView& view = AthleteView::Create(scene, team, number, home);
-    SceneObject& root = view.Owner();
-    root.SetName(std::string(team == TeamSide::Blue ? "Blue" : "Coral") + " ball retriever " +
-                 (side < 0 ? "left" : "right"));
-    root.SetRotation(Math::LookRotation({0.0f, 0.0f, static_cast<float>(d)}));
-    root.SetLocalScale(0.78f);
-    if (SceneObject* held = root.FindDescendant("Held foam ball"))
-        held->SetLocalScale(held->LocalScale() * 0.43589747f);
-
-    BallRetrieverAgent& agent = root.AddComponent<BallRetrieverAgent>();
-    agent.Avatar = &view;
-    agent.Team = team;
-    agent.home = home;
-    agent.record = &record;
+    auto agent = std::make_unique<BallRetrieverAgent>();
+    AthleteBody& body = agent->body;
+    body = AthleteBody(team, number, home);
+    // Turned along its lane and smaller than the athletes.
+    body.SetRootRotation(Math::LookRotation({0.0f, 0.0f, static_cast<float>(d)}));
+    body.SetRootScale(glm::vec3(0.78f));
+    agent->Avatar = &body;
+    agent->Team = team;
+    agent->home = home;
+    agent->record = &record;
     record = {home, false};
-    agent.laneSide = side < 0 ? -1 : 1;
-    agent.playingDirection = d;
-
-    const glm::vec4 colour = side < 0 ? glm::vec4(191, 157, 76, 255) / 255.0f : glm::vec4(126, 141, 156, 255) / 255.0f;
-    std::vector<SkinnedMeshRenderer*> skins;
-    root.GetComponentsInChildren(skins, true);
-    for (SkinnedMeshRenderer* s : skins)
-        if (!s->Materials.empty()) s->Materials[0] = ArenaView::Material(colour);
-    std::vector<Text3D*> texts;
-    root.GetComponentsInChildren(texts, true);
-    for (Text3D* t : texts)
-        t->Text = "R";
-    view.selected = false;
-    view.holding = false;
-    view.RefreshVisibility();
-    view.ResetPose();
+    agent->laneSide = side < 0 ? -1 : 1;
+    agent->playingDirection = d;
+    body.SetSelected(false);
+    body.SetHolding(false);
+    body.ResetPose();
     return agent;
 }
 
 void BallRetrieverAgent::Place(glm::vec3 point) {
     record->Position = point;
-    Owner().SetPosition(point);
+    Avatar->SetRootPosition(point);
 }
 
 glm::vec3 BallRetrieverAgent::Position() const {
@@ -158,7 +137,7 @@ bool BallRetrieverAgent::Advance(glm::vec3 target, float dt, float reach) {
         return false;
     }
     record->Position = next;
-    Owner().SetPosition(next);
+    Avatar->SetRootPosition(next);
     Animate((next - current) / dt, dt, PickupLoad(target, reach));
     return PlanarDistance(next, target) <= reach;
 }

@@ -1,19 +1,18 @@
 #pragma once
+#include "athlete/AthleteBody.h"
 #include "common/Court.h"
 #include "common/TeamSide.h"
-#include "platform/scene/Component.h"
 #include "simulation/MatchState.h"
 
 #include <glm/glm.hpp>
+#include <memory>
 
 namespace Dodgeball {
 
-class AthleteView;
-class Scene;
-
 // A court-side helper who walks only outside the court on its team's half (down its lane, along the corridor
-// behind the end line), picks up balls resting out of the court and lobs them back in. Lives on its figure.
-class BallRetrieverAgent : public Component {
+// behind the end line), picks up balls resting out of the court and lobs them back in. Owns its body (posed like
+// an athlete's, smaller); the presentation draws it.
+class BallRetrieverAgent {
 public:
     static constexpr float LaneClearance = Court::Retrievers::LaneHalfWidth;
     static constexpr float BackClearance = Court::Retrievers::BackDepth;
@@ -24,8 +23,8 @@ public:
     static constexpr float HomeReach = 0.075f;
 
     // The retriever stands and holds as its record in the match state says; the record must outlive it.
-    static BallRetrieverAgent& Create(Scene& scene, TeamSide team, int side, int direction,
-                                      MatchState::Retriever& record);
+    static std::unique_ptr<BallRetrieverAgent> Create(TeamSide team, int side, int direction,
+                                                      MatchState::Retriever& record);
 
     // Walks towards the target; true once within pick-up reach. A target it cannot come nearer to from its
     // walkways (a ball in the pocket between the lane's end and the court corner) counts as reached once it
@@ -50,7 +49,8 @@ public:
     glm::vec3 NextWaypoint(glm::vec3 current, glm::vec3 goal) const;
     static float PlanarDistance(glm::vec3 a, glm::vec3 b);
 
-    AthleteView* Avatar = nullptr;
+    // The retriever's body (always set by Create).
+    AthleteBody* Avatar = nullptr;
     TeamSide Team = TeamSide::Blue;
 
 private:
@@ -58,6 +58,7 @@ private:
     void Animate(glm::vec3 velocity, float dt, float pickupLoad);
     float PickupLoad(glm::vec3 target, float reach) const;
 
+    AthleteBody body;
     glm::vec3 home{0.0f};
     // Where it stands and whether it holds a ball: the match's record (its figure's root follows).
     MatchState::Retriever* record = nullptr;

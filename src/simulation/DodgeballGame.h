@@ -29,16 +29,14 @@
 namespace Dodgeball {
 
 class AthleteController;
-class AthleteView;
+class AthleteBody;
 class AudioMixer;
 class BallRetrieverAgent;
 class Camera;
 class Clock;
-class LineLoop;
 class Platform;
 class Preferences;
 class Scene;
-class SceneObject;
 
 class DodgeballGame : public Behaviour {
 public:
@@ -54,8 +52,8 @@ public:
 
     // How a run is set up. The game itself reads only the seed and the store (the shared one when presented);
     // the rest says what presentation its owner (the session) builds around it. A headless run (tests, the
-    // simulation tool) leaves the presentation out: no arena, no camera, no feedback; the athletes, balls and
-    // retrievers are the same scene objects either way.
+    // simulation tool) leaves the presentation out: no arena, no camera, no feedback, and no scene object for
+    // the athletes, balls or retrievers, whose bodies and values the match keeps either way.
     struct Setup {
         bool Presentation = true;
         // The random source's seed; absent: seeded from the clock.
@@ -140,7 +138,6 @@ public:
     // Empties the message line (an empty message).
     void ClearMessage();
     void ResetCourt() { PrepareCourt(true); }
-    void Remove(SceneObject& object);
     // What happened since the last step began (presentation reads it after each step).
     const MatchEvents& Events() const { return events; }
     // Who presents the match: each listener gets every step's events (and those of the commands between steps)
@@ -149,7 +146,7 @@ public:
     void AddEventListener(MatchEventListener* listener);
     void RemoveEventListener(MatchEventListener* listener);
     // The simulated match as a value, and back: Restore puts this game (initialized) into the captured state,
-    // its figures and balls' scene objects included.
+    // its bodies' roots and poses included (the retrievers are made anew).
     MatchState Capture() const;
     void Restore(const MatchState& state);
     // A hash of the whole simulated match (the captured state) and the figures' hands, for determinism checks.
@@ -157,7 +154,7 @@ public:
 
     // ---- Movement and lines (GameMovement.cpp) --------------------------------------------------------------
     void Move(Athlete& athlete, glm::vec3 direction, float delta);
-    // Puts an athlete's root or a ball's centre at a point, and their scene objects with them.
+    // Puts an athlete's root (its body's with it) or a ball's centre at a point.
     void PlaceAthlete(Athlete& athlete, glm::vec3 root);
     void PlaceBall(Ball& ball, glm::vec3 centre) { SetBallPosition(ball, centre); }
     // Teammates on the court closer than TeammateSpacingMetres are eased apart, a share of the overlap per step,
@@ -300,6 +297,8 @@ public:
     const std::array<Ball, 6>& Balls() const { return state.Balls; }
     std::array<Ball, 6>& Balls() { return state.Balls; }
     const std::vector<BallRetrieverAgent*>& Retrievers() const { return retrievers; }
+    // Counts the times the retrievers were made anew (a drawing of them is then out of date).
+    int RetrieverGeneration() const { return retrieverGeneration; }
     // The records a reference names (none: null).
     Athlete* AthleteAt(Ref slot) { return slot ? &state.Athletes[slot.At()] : nullptr; }
     const Athlete* AthleteAt(Ref slot) const { return slot ? &state.Athletes[slot.At()] : nullptr; }
@@ -311,13 +310,8 @@ public:
     static Ref RefTo(const Athlete* athlete) { return athlete ? Ref(athlete->Slot()) : Ref(); }
     static Ref RefTo(const Ball* ball) { return ball ? Ref(ball->Id) : Ref(); }
     Ref RefTo(const BallRetrieverAgent* retriever) const;
-    // The figure that draws and poses an athlete (it stands where the athlete's Root says), and a ball's scene
-    // object (placed where its Centre says).
-    AthleteView& Figure(const Athlete& athlete) const { return *figures[static_cast<std::size_t>(athlete.Slot())]; }
-    // The figures' (athletes' and retrievers') poses into their scene nodes, for drawing: the step poses the rigs
-    // alone, so a run that draws nothing never pays for the scene-graph writes.
-    void WriteFigureTransforms() const;
-    SceneObject& BallObject(const Ball& ball) const { return *ballObjects[static_cast<std::size_t>(ball.Id)]; }
+    // The body that poses an athlete (it stands where the athlete's Root says); the presentation draws it.
+    AthleteBody& Figure(const Athlete& athlete) const { return *figures[static_cast<std::size_t>(athlete.Slot())]; }
     Athlete* ControlledAthlete() { return AthleteAt(state.Controlled); }
     const Athlete* ControlledAthlete() const { return AthleteAt(state.Controlled); }
     Athlete* Target() { return AthleteAt(state.Target); }
@@ -424,12 +418,12 @@ private:
     Camera* camera = nullptr;
     GameHud silentHud;
     GameHud* hud = &silentHud;
-    SceneObject* targetRing = nullptr;
-    // The scene's side of the records: figures by roster slot, ball objects by id.
-    std::array<AthleteView*, 12> figures{};
-    std::array<SceneObject*, 6> ballObjects{};
+    // The athletes' bodies by roster slot.
+    std::array<std::unique_ptr<AthleteBody>, 12> figures;
     bool initialized = false;
     std::vector<BallRetrieverAgent*> retrievers;
+    std::vector<std::unique_ptr<BallRetrieverAgent>> retrieverStore;
+    int retrieverGeneration = 0;
     std::array<glm::vec3, GroundContactCapacity> groundContacts{};
     Preferences* store = nullptr;
     MatchLength matchLength = MatchLength::Regulation;

@@ -1,7 +1,6 @@
 // DodgeballGame actions: starting and releasing throws, catch windows and catches, dodges, taking hold of a ball
 // and letting it go.
-#include "athlete/AthleteView.h"
-#include "platform/scene/SceneObject.h"
+#include "athlete/AthleteBody.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 

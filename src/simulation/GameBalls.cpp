@@ -1,8 +1,7 @@
 // DodgeballGame balls: held balls at the hand, resting balls rolling and picked up, flying balls swept against
 // catch bars, held balls, bodies and retrievers, landings that settle pending hits, disarms, ball against ball.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/Court.h"
-#include "platform/scene/SceneObject.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 

@@ -1,6 +1,6 @@
 // DodgeballGame eliminations: reasons queued during a step and the batch that settles them at its end, with
 // the catches that bring teammates back.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/Court.h"
 #include "simulation/DodgeballGame.h"
 

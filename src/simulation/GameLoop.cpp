@@ -1,10 +1,9 @@
 // DodgeballGame shell: start-up, the frame tick cut into fixed steps, the order of one simulation step, the
 // match-flow gate, end-of-step bookkeeping, roster synchronisation, pause, messages and the world hash.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/Court.h"
 #include "common/Math.h"
 #include "platform/device/Preferences.h"
-#include "platform/render/LineLoop.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "simulation/AthleteController.h"
@@ -58,7 +57,6 @@ void DodgeballGame::Initialize() {
     initialized = true;
     // The 60 Hz target and the portrait lock are the app's, asked for by its entry point before the first frame.
     state.Rules = MatchRules{};
-    Scene& scene = Owner().OwnerScene();
     store = setup.Store ? setup.Store : setup.Presentation ? &Preferences::Shared() : nullptr;
     for (TeamSide team : {TeamSide::Blue, TeamSide::Coral}) {
         for (int i = 0; i < 6; ++i) {
@@ -67,20 +65,13 @@ void DodgeballGame::Initialize() {
             a.Index = i;
             a.Number = JerseyNumbers[i];
             a.Home = CourtFormation::Home(i, team == TeamSide::Blue ? 1.0f : -1.0f);
-            figures[static_cast<std::size_t>(a.Slot())] = &AthleteView::Create(scene, team, a.Number, a.Home);
+            figures[static_cast<std::size_t>(a.Slot())] = std::make_unique<AthleteBody>(team, a.Number, a.Home);
             a.Root = a.Home;
-            a.Facing = Figure(a).Owner().Rotation();
+            a.Facing = Figure(a).RootRotation();
         }
     }
     for (int i = 0; i < 6; ++i)
         BuildBall(i);
-    SceneObject& ring = scene.CreateObject("Target ring");
-    LineLoop& loop = ring.AddComponent<LineLoop>();
-    loop.SetCircle(0.68f, 48);
-    loop.Width = 0.035f;
-    loop.StartColor = loop.EndColor = {1.0f, 0.4f, 0.28f, 0.9f};
-    ring.SetActive(false);
-    targetRing = &ring;
     PrepareCourt(true);
     InitializeSession();
     Say("SWIPE UP TO THROW", 3.0f);
@@ -88,15 +79,10 @@ void DodgeballGame::Initialize() {
 }
 
 void DodgeballGame::BuildBall(int id) {
-    Scene& scene = Owner().OwnerScene();
-    const std::string name = "Foam ball " + std::to_string(id + 1);
-    // The presentation gives it its mesh; the match needs only where it is.
-    SceneObject& sphere = scene.CreateObject(name);
-    sphere.SetLocalScale(0.34f);
+    // The presentation gives each ball its scene object; the match keeps only where it is and whether it shows.
     Ball& b = state.Balls[id];
     b.Id = id;
-    ballObjects[static_cast<std::size_t>(id)] = &sphere;
-    b.Centre = sphere.Position();
+    b.Centre = glm::vec3(0.0f);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -126,13 +112,6 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
     RefreshHud();
     for (MatchEventListener* listener : listeners)
         if (listener) listener->OnFrameEnded(frameDeltaSeconds);
-}
-
-void DodgeballGame::WriteFigureTransforms() const {
-    for (AthleteView* figure : figures)
-        if (figure) figure->WriteSceneTransforms();
-    for (const BallRetrieverAgent* retriever : retrievers)
-        if (retriever && retriever->Avatar) retriever->Avatar->WriteSceneTransforms();
 }
 
 AthleteController* DodgeballGame::ControllerOf(const Athlete& athlete) const {
@@ -174,7 +153,6 @@ void DodgeballGame::StepSimulation(float delta) {
         ApplyEliminationBatch();
         SynchronizeRoster();
         KeepTarget();
-        targetRing->SetActive(false);
         FinishMatchStep();
     }
     RecordTension();
@@ -334,7 +312,7 @@ void DodgeballGame::RecordPause(bool paused) {
 }
 
 void DodgeballGame::RecordFootsteps(const Athlete& athlete, bool leftWasPlanted, bool rightWasPlanted) {
-    const AthleteView& figure = Figure(athlete);
+    const AthleteBody& figure = Figure(athlete);
     const bool planted[2] = {!leftWasPlanted && figure.LeftFootPlanted(),
                              !rightWasPlanted && figure.RightFootPlanted()};
     for (int foot = 0; foot < 2; ++foot) {
@@ -384,17 +362,12 @@ void DodgeballGame::PresentEvents() {
     events.Clear();
 }
 
-void DodgeballGame::Remove(SceneObject& object) {
-    Owner().OwnerScene().Destroy(object);
-}
-
 void DodgeballGame::RefreshHud() {
     hud->Refresh(*this);
 }
 
 void DodgeballGame::ShowBall(Ball& ball, bool shown) {
     ball.Shown = shown;
-    if (BallObject(ball).ActiveSelf() != shown) BallObject(ball).SetActive(shown);
 }
 
 void DodgeballGame::StopTrail(Ball& ball, bool clear) {
@@ -413,12 +386,11 @@ void DodgeballGame::StartTrail(Ball& ball, bool clear) {
 
 void DodgeballGame::SetBallPosition(Ball& ball, glm::vec3 p) {
     ball.Centre = p;
-    BallObject(ball).SetPosition(p);
 }
 
 void DodgeballGame::PlaceAthlete(Athlete& athlete, glm::vec3 root) {
     athlete.Root = root;
-    Figure(athlete).Owner().SetPosition(root);
+    Figure(athlete).SetRootPosition(root);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -1,9 +1,8 @@
 // DodgeballGame movement: Move with teammate spacing and the court clamp, the line-fault test on the planted
 // soles, and the small geometric helpers the ball simulation shares (segment distance, forgetting, entry walk).
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/Athletics.h"
 #include "common/Court.h"
-#include "platform/scene/SceneObject.h"
 #include "simulation/DodgeballGame.h"
 
 #include <algorithm>
@@ -153,7 +152,7 @@ void DodgeballGame::CheckBoundary(Athlete& athlete) {
     {
         const glm::vec3 p = athlete.Position();
         const float depth = -p.z * Direction(athlete.Team);
-        const float margin = SoleReachMetres * Figure(athlete).Owner().LossyScale().x;
+        const float margin = SoleReachMetres * Figure(athlete).RootScale().x;
         if (std::abs(p.x) < Court::InnerHalfWidth - margin && depth > Court::CentreLineHalfWidth + margin &&
             depth < Court::InnerHalfLength - margin)
             return;

@@ -1,7 +1,7 @@
 // DodgeballGame team passes and the computer's records: voiding orders whose passer lost the ball, the release
 // of an ordered pass at the end of its wind-up, its flight to the receiver's hands or the floor, the recovery area,
 // and clearing the team plans when a court is set up.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/Court.h"
 #include "common/Math.h"
 #include "simulation/DodgeballGame.h"

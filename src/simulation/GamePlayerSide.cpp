@@ -1,6 +1,6 @@
 // DodgeballGame player's side: which athlete the player controls (the figure shows it) and which opponent is the
 // target.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "simulation/DodgeballGame.h"
 
 namespace Dodgeball {

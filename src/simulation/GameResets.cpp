@@ -1,9 +1,8 @@
 // DodgeballGame court set-ups: the line-up before a set, the physical ball reset, clearing a ball and an
 // athlete's action.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/Court.h"
 #include "common/Math.h"
-#include "platform/scene/SceneObject.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/CourtFormation.h"
 #include "simulation/DodgeballGame.h"
@@ -38,7 +37,7 @@ void DodgeballGame::PrepareCourt(bool resetRules) {
         const float d = Direction(a.Team);
         a.Home = CourtFormation::Home(a.Index, d);
         a.Facing = d > 0.0f ? Math::Identity() : Math::AngleAxis(180.0f, Math::Up());
-        Figure(a).Owner().SetRotation(a.Facing);
+        Figure(a).SetRootRotation(a.Facing);
         PlaceAthlete(a, {SetUpX[a.Index] * d, 0.0f, -Court::LineUpDepth * d});
         ResetAthleteAction(a);
         a.Visible = true;

@@ -1,10 +1,8 @@
 // DodgeballGame retrievers: creating the four court-side retrievers, asking their controller to fetch the balls
 // that rest out of the court, and moving a fetched ball through its hold and its lob back to a free athlete.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/Court.h"
 #include "common/Math.h"
-#include "platform/scene/Scene.h"
-#include "platform/scene/SceneObject.h"
 #include "simulation/AthleteController.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
@@ -19,15 +17,14 @@ void DodgeballGame::CreateRetrievers() {
         b.Retriever = nullptr;
         b.RetrievalStage = 0;
     }
-    for (BallRetrieverAgent* r : retrievers)
-        Remove(r->Owner());
     retrievers.clear();
-    Scene& scene = Owner().OwnerScene();
+    retrieverStore.clear();
+    ++retrieverGeneration;
     for (TeamSide team : {TeamSide::Blue, TeamSide::Coral})
         for (int side : {-1, 1}) {
             MatchState::Retriever& record = state.Retrievers[retrievers.size()];
-            retrievers.push_back(
-                &BallRetrieverAgent::Create(scene, team, side, static_cast<int>(Direction(team)), record));
+            retrieverStore.push_back(BallRetrieverAgent::Create(team, side, static_cast<int>(Direction(team)), record));
+            retrievers.push_back(retrieverStore.back().get());
         }
     state.RetrieverCountInPlay = static_cast<std::int8_t>(retrievers.size());
 }

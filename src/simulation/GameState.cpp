@@ -1,7 +1,6 @@
 // DodgeballGame and its value: the game steps a MatchState; Capture copies it with the figures' poses and the
-// retrievers, Restore puts a game back into one, figures and scene objects included.
-#include "athlete/AthleteView.h"
-#include "platform/scene/SceneObject.h"
+// retrievers, Restore puts a game back into one, bodies and retrievers included.
+#include "athlete/AthleteBody.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
 
@@ -68,8 +67,8 @@ void DodgeballGame::Restore(const MatchState& s) {
     state.AthletePoses = {};
     state.RetrieverPoses = {};
     for (Athlete& a : state.Athletes) {
-        AthleteView& figure = Figure(a);
-        figure.Owner().SetRotation(a.Facing);
+        AthleteBody& figure = Figure(a);
+        figure.SetRootRotation(a.Facing);
         PlaceAthlete(a, a.Root);
         figure.SetAlive(a.Visible);
         figure.SetHolding(static_cast<bool>(a.Held));
@@ -84,7 +83,7 @@ void DodgeballGame::Restore(const MatchState& s) {
     for (std::size_t i = 0; i < retrievers.size() && i < static_cast<std::size_t>(s.RetrieverCountInPlay); ++i) {
         retrievers[i]->Place(state.Retrievers[i].Position);
         retrievers[i]->SetHolding(state.Retrievers[i].Holding);
-        if (AthleteView* figure = retrievers[i]->Avatar)
+        if (AthleteBody* figure = retrievers[i]->Avatar)
             if (!figure->LoadPose(s.RetrieverPoses[i])) figure->ResetPose();
     }
     const Ref controlledSlot = state.Controlled;

@@ -1,7 +1,6 @@
 // DodgeballGame tutorial: the four lessons (move, throw, catch, dodge), how each sets up the court, what passes
 // it, and the practice balls thrown at the player in the catch and dodge lessons.
-#include "athlete/AthleteView.h"
-#include "platform/scene/SceneObject.h"
+#include "athlete/AthleteBody.h"
 #include "simulation/DodgeballGame.h"
 
 #include <limits>
@@ -122,7 +121,7 @@ void DodgeballGame::LaunchTutorialBall() {
     if (Athlete* holder = AthleteAt(ball.Holder)) Drop(*holder);
     ClearBall(ball);
     Athlete& player = state.Athletes[LessonAthlete];
-    glm::vec3 facing = Figure(player).Owner().Forward();
+    glm::vec3 facing = Figure(player).RootFacing();
     facing.y = 0.0f;
     facing = glm::length(facing) > 0.00001f ? glm::normalize(facing) : glm::vec3(0.0f, 0.0f, Direction(player.Team));
     const glm::vec3 aim = Figure(player).BodyWorldPosition() + 0.36f * facing;

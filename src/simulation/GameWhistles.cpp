@@ -1,5 +1,5 @@
 // DodgeballGame whistles: the start of a set, timeouts, continuing after a break and restarting the match.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "common/Court.h"
 #include "simulation/DodgeballGame.h"
 

@@ -3,7 +3,7 @@
 #include "GameShell.h"
 #include "ShellTestSupport.h"
 
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "platform/backend/GlTestContext.h"
 #include "platform/device/DataFolder.h"
 #include "platform/render/Camera.h"
@@ -61,7 +61,7 @@ protected:
         int seen = 0;
         for (const DodgeballGame::Athlete& a : game.Players()) {
             if (a.Team != TeamSide::Coral || !game.Alive(a)) continue;
-            for (const glm::vec3 world : {game.Figure(a).Owner().Position(), game.Figure(a).BodyWorldPosition()}) {
+            for (const glm::vec3 world : {game.Figure(a).RootPosition(), game.Figure(a).BodyWorldPosition()}) {
                 const glm::vec3 s = shell->GameCamera().WorldToScreenPoint(world);
                 EXPECT_GT(s.z, 0.0f);
                 EXPECT_TRUE(s.x >= 0 && s.x <= shell->Width() && s.y >= 0 && s.y <= shell->Height())

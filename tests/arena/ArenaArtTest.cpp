@@ -101,6 +101,23 @@ TEST(ArenaArtTextures, LightPoolFalloffIsRadial) {
                 255.0 * std::pow(1 - std::sqrt(std::pow(15.5 / 31.5, 2) + std::pow(0.5 / 31.5, 2)), 2), 0.6);
 }
 
+// The procedural textures drop their pixels once the GPU holds them; a new GPU context makes them again, and
+// they must come back texel for texel.
+TEST(ArenaArtTextures, ReleasedPixelsAreMadeAgainExactly) {
+    for (auto texture : {ArenaArt::MakeMapleTexture(), ArenaArt::MakeLightPoolTexture()}) {
+        EXPECT_FALSE(texture->Readable) << texture->Name;
+        const std::vector<glm::u8vec4> original = texture->Pixels();
+        const std::uint32_t version = texture->Version();
+        texture->ReleasePixels();
+        ASSERT_TRUE(texture->PixelsReleased());
+        EXPECT_TRUE(texture->Pixels().empty());
+        ASSERT_TRUE(texture->RestorePixels()) << texture->Name;
+        ASSERT_EQ(texture->Pixels().size(), original.size());
+        EXPECT_TRUE(texture->Pixels() == original) << texture->Name;
+        EXPECT_EQ(texture->Version(), version) << "what the GPU holds stays valid";
+    }
+}
+
 TEST(ArenaArtTextures, ReflectionFacesCarryTheCeilingStrips) {
     auto cube = ArenaArt::MakeReflectionCubemap();
     EXPECT_EQ(cube->Name, "Soft indoor arena reflection");
@@ -229,6 +246,38 @@ TEST_F(BatchFixture, SegmentSpansItsEndPoints) {
     EXPECT_NEAR(lo.z, 1.0f, 1e-5f);
     EXPECT_NEAR(hi.z, 5.0f, 1e-5f);
     EXPECT_NEAR(hi.x - lo.x, 0.2f, 1e-5f);
+}
+
+// A vertex-coloured batch keeps a surface per vertex only once its materials differ in it; the vertices made
+// before the second surface turned up then carry the first. Counting gives the sizes the real pass makes.
+TEST_F(BatchFixture, VertexColouredSurfacesArePerVertexOnlyWhenTheyDiffer) {
+    const auto shiny = ArenaArt::Surface("Shiny", {0, 0, 1, 1}, 0.8f, 0.5f);
+    ArenaArt::Batch count(false, ArenaArt::Batch::Output::Counting),
+        one(false, ArenaArt::Batch::Output::VertexColoured);
+    for (ArenaArt::Batch* batch : {&count, &one}) {
+        batch->Box({0, 0, 0}, {1, 1, 1}, red, glm::quat(1, 0, 0, 0));
+        batch->Segment({0, 0, 0}, {0, 2, 0}, 0.1f, green);
+    }
+    EXPECT_EQ(count.CountedVertices(), one.Combined().Vertices.size());
+    EXPECT_EQ(count.CountedIndices(), one.Combined().Triangles.size());
+    std::shared_ptr<Mesh> plain = one.TakeCombined("one surface");
+    EXPECT_TRUE(plain->Extra0.empty()) << "the material drawing it carries the one surface";
+    ASSERT_EQ(plain->Colors.size(), plain->Vertices.size());
+    EXPECT_EQ(plain->Colors.front(), red->Color);
+    EXPECT_EQ(plain->Colors.back(), green->Color);
+
+    ArenaArt::Batch two(false, ArenaArt::Batch::Output::VertexColoured);
+    two.Box({0, 0, 0}, {1, 1, 1}, red, glm::quat(1, 0, 0, 0));
+    two.Box({2, 0, 0}, {1, 1, 1}, green, glm::quat(1, 0, 0, 0));
+    two.Box({4, 0, 0}, {1, 1, 1}, shiny, glm::quat(1, 0, 0, 0));
+    two.Box({6, 0, 0}, {1, 1, 1}, red, glm::quat(1, 0, 0, 0));
+    std::shared_ptr<Mesh> mixed = two.TakeCombined("two surfaces");
+    ASSERT_EQ(mixed->Extra0.size(), mixed->Vertices.size());
+    const std::size_t box = mixed->Vertices.size() / 4;
+    for (std::size_t v = 0; v < mixed->Vertices.size(); ++v) {
+        const glm::vec2 expected = v / box == 2 ? glm::vec2(0.8f, 0.5f) : glm::vec2(0.3f, 0.0f);
+        ASSERT_EQ(mixed->Extra0[v], expected) << "vertex " << v;
+    }
 }
 
 TEST_F(BatchFixture, EllipseAndRingShapes) {

@@ -1,10 +1,7 @@
 // The generated character models meet what the athlete build and pose code ask of them.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
-#include "platform/render/SkinnedMeshRenderer.h"
-#include "platform/scene/Scene.h"
-#include "platform/scene/SceneObject.h"
 
 #include <gtest/gtest.h>
 
@@ -21,29 +18,24 @@ protected:
     void SetUp() override {
         Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
         Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
-        AthleteView::SetModelInstantiator({});
+        AthleteBody::SetModelInstantiator({});
     }
 };
 
 TEST_P(AthleteModels, BuildStandRunAndHit) {
     const Figure f = GetParam();
-    Scene scene;
-    AthleteView& v = AthleteView::Create(scene, f.team, f.number, {0.5f, 0.0f, -2.0f});
+    AthleteBody v(f.team, f.number, {0.5f, 0.0f, -2.0f});
     ASSERT_TRUE(v.IsRigged()) << v.AppearanceId();
     EXPECT_EQ(v.PoseHitCapsuleCount(), v.Appearance().LongPonytail && f.number < 31 ? 16 : 15);
     EXPECT_NEAR(v.Shoulder(), 0.375f, 0.06f);
     EXPECT_NEAR(v.Hip(), 0.19f, 0.05f);
     // Standing soles reach the contact height.
-    std::vector<glm::vec3> buffer(AthleteView::GroundContactPointCapacity);
+    std::vector<glm::vec3> buffer(AthleteBody::GroundContactPointCapacity);
     EXPECT_EQ(v.CopyGroundContactPoints(buffer, 0.04f), 80) << v.AppearanceId();
-    // Slots were given the game's materials.
-    std::vector<SkinnedMeshRenderer*> parts;
-    v.Body()->GetComponentsInChildren<SkinnedMeshRenderer>(parts, true);
-    ASSERT_FALSE(parts.empty());
     // Planted feet are reached while running.
     for (int i = 0; i < 120; ++i) {
         const glm::vec3 velocity(0.0f, 0.0f, 2.5f * (f.team == TeamSide::Blue ? 1.0f : -1.0f));
-        v.Owner().SetPosition(v.Owner().Position() + velocity / 90.0f);
+        v.SetRootPosition(v.RootPosition() + velocity / 90.0f);
         v.SimulationDeltaTime = 1.0f / 90.0f;
         v.Animate(velocity, 0, 0, 0);
         if (v.LeftFootPlanted()) {

@@ -1,8 +1,8 @@
 #pragma once
 // A humanoid character built in code with the bone names and proportions the athlete build expects, in variants
 // (turned, lying, scaled to centimetres, name-prefixed, mirrored names, twisted bone frames, broken bones) that
-// must all measure the same after the build's corrections.
-#include "athlete/AthleteView.h"
+// must all measure the same after the build's corrections. Make builds a body; the presentation's tests draw it.
+#include "athlete/AthleteBody.h"
 #include "common/Math.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
@@ -18,12 +18,12 @@
 namespace Dodgeball {
 
 // A figure's pose state, read and changed through its value.
-inline AthletePose PoseOf(const AthleteView& v) {
+inline AthletePose PoseOf(const AthleteBody& v) {
     AthletePose p;
     v.SavePose(p);
     return p;
 }
-template <typename Change> void EditPose(AthleteView& v, Change change) {
+template <typename Change> void EditPose(AthleteBody& v, Change change) {
     AthletePose p = PoseOf(v);
     change(p);
     ASSERT_TRUE(v.LoadPose(p));
@@ -150,26 +150,29 @@ inline SceneObject* Build(SceneObject& parent, const Options& o) {
 
 inline void UseOptions(const Options& o) {
     Shader::SetAssetRoot(DODGEBALL_SOURCE_DIR "/assets");
-    AthleteView::SetModelInstantiator(
+    AthleteBody::SetModelInstantiator(
         [o](const std::string& path, SceneObject& parent) -> SceneObject* { return Build(parent, o); });
 }
 
-inline AthleteView& Make(Scene& scene, const Options& o = {}, TeamSide team = TeamSide::Blue, int number = 7,
-                         glm::vec3 position = {0.0f, 0.0f, 0.0f}) {
+inline AthleteBody Make(const Options& o = {}, TeamSide team = TeamSide::Blue, int number = 7,
+                        glm::vec3 position = {0.0f, 0.0f, 0.0f}) {
     UseOptions(o);
-    return AthleteView::Create(scene, team, number, position);
+    return AthleteBody(team, number, position);
 }
 
 // A Blue athlete built under a root that was turned and placed first.
-inline AthleteView& MakeTurned(Scene& scene, glm::quat rotation, glm::vec3 position, const Options& o = {},
-                               int number = 7) {
+inline AthleteBody MakeTurned(glm::quat rotation, glm::vec3 position, const Options& o = {}, int number = 7) {
     UseOptions(o);
-    SceneObject& root = scene.CreateObject("Turned athlete", nullptr);
-    root.SetPosition(position);
-    root.SetRotation(rotation);
-    AthleteView& view = root.AddComponent<AthleteView>();
-    view.Build(TeamSide::Blue, number);
-    return view;
+    AthleteBody body;
+    body.SetRootPosition(position);
+    body.SetRootRotation(rotation);
+    body.Build(TeamSide::Blue, number);
+    return body;
+}
+
+// A point in the world in the body's root frame.
+inline glm::vec3 InRoot(const AthleteBody& v, glm::vec3 world) {
+    return (glm::conjugate(v.RootRotation()) * (world - v.RootPosition())) / v.RootScale();
 }
 
 } // namespace TestRig

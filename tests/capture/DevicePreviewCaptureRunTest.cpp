@@ -3,7 +3,7 @@
 #include "capture/DevicePreviewCapture.h"
 #include "control/MatchControllers.h"
 
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "platform/backend/gles3/GlRenderer.h"
 #include "platform/device/Assets.h"
 #include "platform/device/DataFolder.h"
@@ -16,6 +16,7 @@
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "present/MatchDrawing.h"
 #include "simulation/DodgeballGame.h"
 
 #include "platform/backend/GlTestContext.h"
@@ -98,7 +99,7 @@ protected:
     void SetUp() override {
         Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
         Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
-        AthleteView::SetModelInstantiator({});
+        AthleteBody::SetModelInstantiator({});
         DeviceInfo::Reset();
         DeviceInfo::SetScreen(ScreenWidth, ScreenHeight);
         DeviceInfo::SetRefreshRate(60, 1);
@@ -385,6 +386,9 @@ TEST_F(CaptureRun, ReadsBackTheRenderersFrame) {
     cameraObject.LookAt({0.0f, 0.0f, 0.0f});
     Camera& camera = cameraObject.AddComponent<Camera>();
     camera.ClearColor = {0.1f, 0.3f, 0.6f, 1.0f};
+    // The athletes and balls as the presentation draws them (a headless game has no scene objects of its own).
+    game->Initialize();
+    MatchDrawing match(*scene, *game, true);
     ScreenCapture::ScopedReader reader([&](ScreenImage& out) {
         out.Width = renderer.Width();
         out.Height = renderer.Height();
@@ -397,6 +401,7 @@ TEST_F(CaptureRun, ReadsBackTheRenderersFrame) {
     RunUntilEnded(60 * 60, [&] {
         const bool capturable = game->Session == SessionPhase::MainMenu ||
                                 (game->Rules().Phase() == MatchPhase::Playing && !game->Rules().OpeningRush());
+        match.Write();
         if (drawing && capturable) renderer.Render(*scene, camera, ScreenWidth, ScreenHeight);
         drawing = drawing && !fs::exists(folder / "dodgeball-device-preview.png");
     });

@@ -1,7 +1,7 @@
 #pragma once
 // A headless game with the game camera and the real phone HUD behind it, driven by pointers on the HUD's own
 // rectangles and by frames of an injected real-time clock, with its own preference store.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "control/MatchControllers.h"
 #include "hud/ArabicUiText.h"
 #include "hud/MobileHud.h"
@@ -36,7 +36,7 @@ protected:
         Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
         Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
         FontAssets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
-        AthleteView::SetModelInstantiator({});
+        AthleteBody::SetModelInstantiator({});
     }
 
     void SetUp() override { Build(std::nullopt); }

@@ -195,7 +195,7 @@ TEST_F(ProxyInPlay, AfterAReactionTimeTheStickRunsAnEmptyHandedPlayerTowardAFree
 // ---- A ladder cell ------------------------------------------------------------------------------------------
 
 TEST(ProxyLadderCell, ASeededSetPlaysOutTheSameTwice) {
-    AthleteView::SetModelInstantiator({});
+    AthleteBody::SetModelInstantiator({});
     Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
     Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
     ProxyMatch::Settings s;
@@ -218,7 +218,7 @@ TEST(ProxyLadderCell, ASeededSetPlaysOutTheSameTwice) {
 // Put the phone down and the match still ends: this seed once left the idle athlete Blue's last, burdened by the
 // balls lying behind him and never forfeiting them, until the time limit.
 TEST(ProxyMatchIdle, AMatchWithAnIdlePlayerEnds) {
-    AthleteView::SetModelInstantiator({});
+    AthleteBody::SetModelInstantiator({});
     Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
     Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
     ProxyMatch::Settings s;

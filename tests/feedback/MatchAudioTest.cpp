@@ -10,7 +10,7 @@
 #include "platform/backend/AllocationCounting.h"
 
 #include "FrequencyBands.h"
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "control/MatchControllers.h"
 #include "feedback/MatchFeedback.h"
 #include "platform/audio/AudioMixer.h"
@@ -127,7 +127,7 @@ struct RenderOptions {
 Rendering Render(const RenderOptions& options) {
     Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
     Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
-    AthleteView::SetModelInstantiator({});
+    AthleteBody::SetModelInstantiator({});
     Log::Capture log;
     const auto prefsFile = std::filesystem::path(DODGEBALL_BINARY_DIR) / "test-data" / "match-audio-prefs.json";
     std::filesystem::create_directories(prefsFile.parent_path());

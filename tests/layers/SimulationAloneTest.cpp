@@ -1,7 +1,7 @@
 // The simulation stands on its own: this executable links the simulation's library and nothing of the
 // controllers above it. Without controllers nobody decides, so the athletes only walk in and stand, while the
 // match clock, the rules and the retrievers run.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
 #include "platform/scene/Scene.h"
@@ -15,7 +15,7 @@ namespace {
 TEST(SimulationAlone, AMatchWithoutControllersRunsAndNobodyThrows) {
     Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
     Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
-    AthleteView::SetModelInstantiator({});
+    AthleteBody::SetModelInstantiator({});
     Scene scene;
     DodgeballGame& game = DodgeballGame::Create(scene, DodgeballGame::Setup{false, 5});
     game.Initialize();

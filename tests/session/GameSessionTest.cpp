@@ -2,7 +2,7 @@
 // saved to bytes and resumed — exactly, or not at all when the bytes are damaged.
 #include "session/GameSession.h"
 #include "arena/ArenaView.h"
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "feedback/MatchFeedback.h"
 #include "platform/device/Assets.h"
 #include "platform/device/Preferences.h"
@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
         Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
-        AthleteView::SetModelInstantiator({});
+        AthleteBody::SetModelInstantiator({});
         folder = std::filesystem::temp_directory_path() /
                  ("dodgeball-session-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);

@@ -1,7 +1,7 @@
 #pragma once
 // Headless seeded games for the session's files, a data folder of the test's own, and the situations a match is
 // saved in: open play, a ball in flight, a timeout, halftime.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "control/MatchControllers.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
@@ -26,7 +26,7 @@ struct HeadlessGame {
     explicit HeadlessGame(std::uint64_t seed, bool computerPlaysBlue = true) {
         Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
         Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
-        AthleteView::SetModelInstantiator({});
+        AthleteBody::SetModelInstantiator({});
         game = &DodgeballGame::Create(*scene, DodgeballGame::Setup{false, seed});
         game->Initialize();
         controllers = std::make_unique<MatchControllers>(computerPlaysBlue ? MatchControllers::Player::Computer

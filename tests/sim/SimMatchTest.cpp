@@ -2,7 +2,7 @@
 // as it does with the computer on both sides.
 #include "SimMatch.h"
 
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "control/ProxyMatch.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
@@ -16,7 +16,7 @@ namespace {
 class SimMatchLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        AthleteView::SetModelInstantiator({});
+        AthleteBody::SetModelInstantiator({});
         Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
         Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
         options.Seed = 21;

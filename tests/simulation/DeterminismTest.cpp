@@ -4,16 +4,31 @@
 
 #include "determinism/PinnedMatch.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
 namespace Dodgeball {
 namespace {
 
 using Determinism = GameFixture;
 
-TEST_F(Determinism, PinnedMatchEndsOnItsHash) {
-    const std::uint64_t hash = PinnedMatch::Run();
+// The headless match keeps its bodies, balls and retrievers to itself: its scene holds the game's own object alone,
+// from the first step through the sets' court set-ups to the last.
+TEST_F(Determinism, PinnedMatchEndsOnItsHashWithNoSceneObjectButTheGamesOwn) {
+    std::size_t most = 0;
+    std::string others;
+    const std::uint64_t hash = PinnedMatch::Run([&](int i, const DodgeballGame& pinned) {
+        if (i % 300 != 0 && i + 1 != PinnedMatch::Steps) return;
+        std::size_t count = 0;
+        pinned.Owner().OwnerScene().Walk([&](const SceneObject& o) {
+            ++count;
+            if (&o != &pinned.Owner() && others.size() < 200) others += o.Name() + "; ";
+        });
+        most = std::max(most, count);
+    });
+    EXPECT_EQ(most, 1u) << "also in the scene: " << others;
     char text[32];
     std::snprintf(text, sizeof text, "0x%016" PRIx64, hash);
     EXPECT_EQ(hash, PinnedMatch::ExpectedHash) << "state hash after the pinned match: " << text;

@@ -1,6 +1,6 @@
 #pragma once
 // A headless seeded game on its own scene, with helpers to put it into play and script situations.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 #include "control/MatchControllers.h"
 #include "platform/device/Assets.h"
 #include "platform/render/Shader.h"
@@ -23,7 +23,7 @@ protected:
     static void UseBuiltAssets() {
         Assets::SetRoot(DODGEBALL_BINARY_DIR "/assets");
         Shader::SetAssetRoot(DODGEBALL_BINARY_DIR "/assets");
-        AthleteView::SetModelInstantiator({});
+        AthleteBody::SetModelInstantiator({});
     }
 
     void SetUp() override {

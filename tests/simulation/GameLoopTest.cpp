@@ -74,19 +74,18 @@ TEST_F(Loop, EliminatedControlledAthletePassesControlToLowestActiveBlue) {
     game->SynchronizeRoster();
     EXPECT_EQ(game->ControlledAthlete(), &Player(TeamSide::Blue, 1));
     EXPECT_FALSE(Player(TeamSide::Blue, 4).Visible);
-    EXPECT_TRUE(game->Figure(Player(TeamSide::Blue, 4)).SelectionGlow() == nullptr ||
-                !game->Figure(Player(TeamSide::Blue, 4)).selected);
+    EXPECT_FALSE(game->Figure(Player(TeamSide::Blue, 4)).Selected());
 }
 
 TEST_F(Loop, ControlWithNobodyControlledBeforeSelectsOnlyTheNewAthlete) {
     game->Control(nullptr);
     for (const auto& a : game->Players())
-        ASSERT_FALSE(game->Figure(a).selected);
+        ASSERT_FALSE(game->Figure(a).Selected());
     game->Control(&Player(TeamSide::Blue, 2));
     EXPECT_EQ(game->ControlledAthlete(), &Player(TeamSide::Blue, 2));
-    EXPECT_TRUE(game->Figure(Player(TeamSide::Blue, 2)).selected);
+    EXPECT_TRUE(game->Figure(Player(TeamSide::Blue, 2)).Selected());
     game->Control(nullptr);
-    EXPECT_FALSE(game->Figure(Player(TeamSide::Blue, 2)).selected);
+    EXPECT_FALSE(game->Figure(Player(TeamSide::Blue, 2)).Selected());
     EXPECT_EQ(game->ControlledAthlete(), nullptr);
 }
 

@@ -151,16 +151,14 @@ TEST_F(MatchStateTest, RestoreGivesAnotherGameTheSameState) {
     EXPECT_EQ(other.ControlledAthlete()->Slot(), game->ControlledAthlete()->Slot());
     EXPECT_EQ(other.Message(), game->Message());
     for (std::size_t i = 0; i < game->Players().size(); ++i) {
-        EXPECT_EQ(other.Figure(other.Players()[i]).Owner().Position(), game->Players()[i].Position()) << "figure " << i;
+        EXPECT_EQ(other.Figure(other.Players()[i]).RootPosition(), game->Players()[i].Position()) << "figure " << i;
         EXPECT_EQ(other.Figure(other.Players()[i]).Alive(), game->Players()[i].Visible) << "figure " << i;
     }
-    for (std::size_t i = 0; i < game->Balls().size(); ++i)
-        EXPECT_EQ(other.BallObject(other.Balls()[i]).Position(), game->Balls()[i].Position()) << "ball " << i;
     // The retrievers stand where their records say, and their figures with them.
     ASSERT_EQ(other.Retrievers().size(), static_cast<std::size_t>(state.RetrieverCountInPlay));
     for (std::size_t i = 0; i < other.Retrievers().size(); ++i) {
         EXPECT_EQ(other.Retrievers()[i]->Position(), state.Retrievers[i].Position) << "retriever " << i;
-        EXPECT_EQ(other.Retrievers()[i]->Owner().Position(), state.Retrievers[i].Position) << "retriever " << i;
+        EXPECT_EQ(other.Retrievers()[i]->Avatar->RootPosition(), state.Retrievers[i].Position) << "retriever " << i;
         EXPECT_EQ(other.Retrievers()[i]->Holding(), state.Retrievers[i].Holding) << "retriever " << i;
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/render/Mesh.h"
 
 #include "common/Errors.h"
+#include "platform/render/VertexFormat.h"
 
 #include <algorithm>
 #include <limits>
@@ -80,11 +81,7 @@ void Mesh::FreeArrays() {
 }
 
 std::size_t Mesh::GpuBytes() const {
-    std::size_t perVertex = sizeof(glm::vec3) * 2 + sizeof(glm::vec2);
-    if (!Colors.empty()) perVertex += sizeof(glm::vec4);
-    if (!Extra0.empty()) perVertex += sizeof(glm::vec2);
-    if (!BoneWeights.empty()) perVertex += sizeof(BoneWeight);
-    return perVertex * Vertices.size() + sizeof(std::uint32_t) * Triangles.size();
+    return VertexFormat::For(*this, Vertices.size()).Bytes(*this, Vertices.size(), Triangles.size());
 }
 
 } // namespace Dodgeball

@@ -71,7 +71,7 @@ public:
     std::size_t TriangleCount() const { return released || DataDropped() ? releasedTriangles : Triangles.size() / 3; }
     // Throws ArgumentError when a triangle index is out of range or an attribute array has the wrong length.
     void Validate() const;
-    // Bytes the mesh takes once uploaded (vertex attributes plus indices).
+    // Bytes the mesh takes once uploaded (vertex attributes plus indices, in its VertexFormat).
     std::size_t GpuBytes() const;
 
     // Frees the CPU arrays for good (bounds, triangle count, sub-meshes and detail parts stay): for a mesh nobody

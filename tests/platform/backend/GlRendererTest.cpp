@@ -67,6 +67,48 @@ TEST_F(SmallScene, PlusXIsOnTheRightAndPlusYOnTop) {
     EXPECT_EQ(renderer->Stats().Triangles, 4);
 }
 
+// Meshes go up in compact encodings: 16-bit indices for small meshes, 32-bit once a vertex lies beyond 65,535,
+// colours as bytes. A quad at each end of a large mesh shows both index widths reach the right vertices.
+TEST_F(SmallScene, VerticesBeyondSixteenBitIndicesDrawWithTheirColours) {
+    auto QuadAt = [](Mesh& mesh, std::size_t first, glm::vec3 center, glm::vec4 colour) {
+        const glm::vec3 corners[] = {{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}};
+        for (std::size_t k = 0; k < 4; ++k) {
+            mesh.Vertices[first + k] = center + corners[k];
+            mesh.Colors[first + k] = colour;
+        }
+        const auto f = static_cast<std::uint32_t>(first);
+        mesh.Triangles.insert(mesh.Triangles.end(), {f, f + 1, f + 2, f, f + 2, f + 3});
+    };
+    const glm::vec4 red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1);
+    for (const std::size_t vertexCount : {std::size_t{8}, std::size_t{70000}}) {
+        Scene fresh;
+        SceneObject& c = fresh.CreateObject("camera");
+        Camera& view = c.AddComponent<Camera>();
+        view.FieldOfView = 60;
+        view.ClearColor = {0, 0, 0, 1};
+        auto mesh = std::make_shared<Mesh>("two quads");
+        mesh->Vertices.assign(vertexCount, glm::vec3(0.0f));
+        mesh->Colors.assign(vertexCount, blue);
+        mesh->Uv.assign(vertexCount, glm::vec2(0.0f));
+        QuadAt(*mesh, 0, {-1.2f, 0, 5}, red);
+        QuadAt(*mesh, vertexCount - 4, {1.2f, 0, 5}, green);
+        mesh->RecalculateBounds();
+        SceneObject& object = fresh.CreateObject("quads");
+        object.AddComponent<MeshRenderer>(mesh, Unlit({1, 1, 1, 1}));
+        const std::size_t heldBefore = renderer->GpuMemory().MeshBytes;
+        renderer->Render(fresh, view, W, H);
+        renderer->ReadPixels(pixels);
+        const glm::vec3 left = view.WorldToScreenPoint({-1.2f, 0, 5}), right = view.WorldToScreenPoint({1.2f, 0, 5});
+        EXPECT_EQ(Pixel(static_cast<int>(left.x), H - 1 - static_cast<int>(left.y)), glm::ivec4(255, 0, 0, 255))
+            << vertexCount << " vertices";
+        EXPECT_EQ(Pixel(static_cast<int>(right.x), H - 1 - static_cast<int>(right.y)), glm::ivec4(0, 255, 0, 255))
+            << vertexCount << " vertices";
+        EXPECT_EQ(renderer->Stats().Triangles, 4);
+        const std::size_t compact = vertexCount * (12 + 4 + 4) + 12 * (vertexCount > 65536 ? 4 : 2);
+        EXPECT_EQ(renderer->GpuMemory().MeshBytes - heldBefore, compact) << vertexCount << " vertices";
+    }
+}
+
 TEST_F(SmallScene, BackFacesOfLitMeshesAreCulled) {
     auto lit = Material::Lit("lit", {1, 1, 1, 1}, 0.5f, 0);
     SceneObject& q = Quad({0, 0, 5}, lit, 2.0f);

@@ -205,6 +205,25 @@ TEST_F(ShadowScene, ATurnedLightRedrawsTheCache) {
     ExpectLikeReference();
 }
 
+TEST_F(ShadowScene, ScenerySetApartFromMovingShadowsTakesTheCheaperProgramUntilAShadowCanReachIt) {
+    Draw();
+    // The mover's shadow runs away from the pillar: the pillar sees only the cached shadows; the floor under the
+    // mover does not.
+    EXPECT_EQ(renderer->Stats().StaticReceiverDraws, 1);
+    ExpectLikeReference();
+    // Upstream of the pillar along the light, the mover's shadow falls on it: the pillar is drawn in full again.
+    mover->SetPosition({-1.9f, 0.4f, 4.4f});
+    Draw();
+    EXPECT_EQ(renderer->Stats().StaticReceiverDraws, 0);
+    ExpectLikeReference();
+    // The reference render keeps one program for every receiver.
+    mover->SetPosition({1.2f, 0.4f, 4});
+    RenderSettings::Active().ReferenceRender = true;
+    Draw();
+    RenderSettings::Active().ReferenceRender = false;
+    EXPECT_EQ(renderer->Stats().StaticReceiverDraws, 0);
+}
+
 TEST_F(ShadowScene, TheReferenceRenderDrawsEveryCasterEveryFrame) {
     RenderSettings::Active().ReferenceRender = true;
     Draw();

@@ -101,6 +101,7 @@ GlRenderer::GlRenderer(const Options& opts)
     additive.reserve(256);
     blended.reserve(256);
     casters.reserve(1024);
+    movingReach.reserve(256);
     texts.reserve(64);
     dynamicPositions.reserve(4096);
     dynamicNormals.reserve(4096);
@@ -116,7 +117,7 @@ void GlRenderer::CreateContextObjects() {
     // Started now and finished on the first frame: the driver compiles them while the game builds its scene. The
     // reference render's variant is made only when a frame asks for it.
     programError.clear();
-    StartProgram(lit, LitPath);
+    StartLikelyLitVariants();
     if (RenderSettings::Active().ReferenceRender) StartProgram(litReference, LitPath, ReferenceDefines);
     StartProgram(sprite, SpritePath);
     StartProgram(shadow, ShadowPath);
@@ -155,7 +156,8 @@ void GlRenderer::CreateContextObjects() {
 
 void GlRenderer::ForgetContext() {
     contextAlive = false;
-    lit.Forget();
+    for (GlProgram& program : lit)
+        program.Forget();
     litReference.Forget();
     sprite.Forget();
     shadow.Forget();
@@ -292,9 +294,9 @@ GlRenderer::MemoryReport GlRenderer::GpuMemory() const {
     r.TargetBytes += static_cast<std::size_t>(MaxBones) * 4 * MaxSkinnedDraws * 16;
     for (const GlyphPageTexture& page : glyphPages)
         if (page.Texture != 0) {
-            // Four bytes a texel, plus the quarter-size first mip level.
-            r.TextureBytes +=
-                static_cast<std::size_t>(GlyphAtlas::DefaultPageSizeTexels) * GlyphAtlas::DefaultPageSizeTexels * 5;
+            // Two bytes a texel, plus the quarter-size first mip level.
+            r.TextureBytes += static_cast<std::size_t>(GlyphAtlas::DefaultPageSizeTexels) *
+                              GlyphAtlas::DefaultPageSizeTexels * 2 * 5 / 4;
             ++r.Textures;
         }
     return r;
@@ -469,6 +471,7 @@ void GlRenderer::AddFigureCasters(const Camera& camera) {
         item.Sphere = known ? glm::vec4((low + high) * 0.5f, glm::length(high - low) * 0.5f) : glm::vec4(0, 0, 0, -1);
         item.Bottom = -std::numeric_limits<float>::infinity();
         item.OnlyCascade = cascadeCount > 1 ? c : -1;
+        item.Figures = true;
         casters.push_back(static_cast<std::uint32_t>(items.size()));
         items.push_back(item);
     }
@@ -623,12 +626,18 @@ void GlRenderer::AddDetailParts(const Mesh& mesh, const DrawItem& item, const gl
     };
     std::uint32_t runStart = 0, runCount = 0;
     float runDepth = 0.0f;
+    // The world box of the run's parts, for the run's own bounding sphere (which receivers a shadow can reach).
+    glm::vec3 runLow(0.0f), runHigh(0.0f);
     auto flush = [&] {
         if (runCount == 0) return;
         DrawItem part = item;
         part.IndexStart = runStart;
         part.IndexCount = runCount;
         part.Depth = runDepth;
+        part.Sphere = glm::vec4((runLow + runHigh) * 0.5f, glm::length(runHigh - runLow) * 0.5f);
+        part.Boxed = true;
+        part.BoxLow = runLow;
+        part.BoxHigh = runHigh;
         Enqueue(part, RenderQueue::Opaque, false);
         runCount = 0;
     };
@@ -663,14 +672,19 @@ void GlRenderer::AddDetailParts(const Mesh& mesh, const DrawItem& item, const gl
                     --drawn;
                 const Mesh::SubMesh& range = detail.Levels[drawn];
                 if (range.IndexCount == 0) continue;
+                const float reach = detail.Radius * stretch;
                 if (runCount > 0 && range.IndexStart == runStart + runCount) {
                     runCount += range.IndexCount;
+                    runLow = glm::min(runLow, centre - reach);
+                    runHigh = glm::max(runHigh, centre + reach);
                     continue;
                 }
                 flush();
                 runStart = range.IndexStart;
                 runCount = range.IndexCount;
                 runDepth = (view * glm::vec4(centre, 1.0f)).z;
+                runLow = centre - reach;
+                runHigh = centre + reach;
             }
         first = end;
     }
@@ -727,10 +741,25 @@ void GlRenderer::Collect(const Scene& scene, const Camera& camera) {
                 const Bounds& bounds = r->MeshData->GetBounds();
                 const glm::vec4 sphere(glm::vec3(model * glm::vec4(bounds.Center, 1.0f)),
                                        glm::length(bounds.Extents) * Stretch(model));
-                if (Batchable(*r))
+                if (Batchable(*r)) {
                     batchMembers.push_back({r, &model, sphere});
-                else
+                } else {
+                    const std::size_t first = items.size();
                     AddMesh(*r, &model, -1, view, sphere);
+                    if (r->Static) {
+                        // Scenery's world box, tighter than its sphere, for which receivers a shadow can reach.
+                        const glm::vec3 centre = glm::vec3(model * glm::vec4(bounds.Center, 1.0f));
+                        const glm::mat3 axes = glm::mat3(model);
+                        const glm::vec3 half =
+                            glm::mat3(glm::abs(axes[0]), glm::abs(axes[1]), glm::abs(axes[2])) * bounds.Extents;
+                        for (std::size_t k = first; k < items.size(); ++k)
+                            if (!items[k].Boxed) {
+                                items[k].Boxed = true;
+                                items[k].BoxLow = centre - half;
+                                items[k].BoxHigh = centre + half;
+                            }
+                    }
+                }
             } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(c)) {
                 if (!sk->Enabled || !sk->MeshData || skinnedRows >= MaxSkinnedDraws) continue;
                 sk->ComputeBoneMatrices(boneScratch);
@@ -944,19 +973,19 @@ void GlRenderer::UploadGlyphPages(const GlyphAtlas& atlas) {
         if (gpu.Texture == 0 || (gpu.Uploaded && gpu.Version == source.Version && gpu.Generation == atlas.Generation()))
             continue;
         // Coverage goes up as alpha over white, so the sprite shader draws glyphs unchanged. WebGL2 has no texture
-        // swizzle, so the expansion happens here, into a buffer kept between (rare) uploads.
+        // swizzle; a luminance-alpha texture reads back as (1, 1, 1, coverage) in two bytes a texel, half of what
+        // an RGBA expansion takes. The expansion happens here, into a buffer freed after the (rare) uploads.
         const std::size_t texels = static_cast<std::size_t>(source.Width) * static_cast<std::size_t>(source.Height);
-        glyphUpload.resize(texels * 4);
+        glyphUpload.resize(texels * 2);
         for (std::size_t i = 0; i < texels; ++i) {
-            glyphUpload[i * 4 + 0] = 255;
-            glyphUpload[i * 4 + 1] = 255;
-            glyphUpload[i * 4 + 2] = 255;
-            glyphUpload[i * 4 + 3] = source.Pixels[i];
+            glyphUpload[i * 2 + 0] = 255;
+            glyphUpload[i * 2 + 1] = source.Pixels[i];
         }
         GlResources::SelectUploadUnit();
         glBindTexture(GL_TEXTURE_2D, gpu.Texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, source.Width, source.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     glyphUpload.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, source.Width, source.Height, 0, GL_LUMINANCE_ALPHA,
+                     GL_UNSIGNED_BYTE, glyphUpload.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         gpu.Uploaded = true;
         gpu.Version = source.Version;
@@ -1185,8 +1214,9 @@ void GlRenderer::UploadDynamic() {
 
 // ---- Frame -----------------------------------------------------------------------------------------------------
 
-void GlRenderer::DrawElements(GLsizei count, std::uint32_t start) {
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(start * sizeof(std::uint32_t)));
+void GlRenderer::DrawElements(GLsizei count, std::uint32_t start, GLenum indexType) {
+    const std::size_t indexBytes = indexType == GL_UNSIGNED_SHORT ? sizeof(std::uint16_t) : sizeof(std::uint32_t);
+    glDrawElements(GL_TRIANGLES, count, indexType, reinterpret_cast<const void*>(start * indexBytes));
     ++stats.DrawCalls;
     stats.Triangles += count / 3;
 }
@@ -1204,7 +1234,7 @@ void GlRenderer::FinishPrograms() {
     if (wantReference && !litReference.Pending() && !litReference.Valid())
         StartProgram(litReference, LitPath, ReferenceDefines);
     const std::pair<GlProgram*, const char*> programs[] = {
-        {&lit, LitPath}, {&litReference, LitPath}, {&sprite, SpritePath}, {&shadow, ShadowPath}};
+        {&litReference, LitPath}, {&sprite, SpritePath}, {&shadow, ShadowPath}};
     for (const auto& [program, path] : programs) {
         std::string error;
         if (!program->Pending() || program->Finish(error)) continue;
@@ -1212,6 +1242,46 @@ void GlRenderer::FinishPrograms() {
         programError = std::string("Shader ") + path + " failed: " + error;
         throw std::runtime_error(programError);
     }
+    for (GlProgram& program : lit) {
+        std::string error;
+        if (!program.Pending() || program.Finish(error)) continue;
+        programError = std::string("Shader ") + LitPath + " failed: " + error;
+        throw std::runtime_error(programError);
+    }
+}
+
+std::string GlRenderer::LitDefines(unsigned switches) {
+    std::string defines;
+    if (switches & LitSkinned) defines += "#define SKINNED\n";
+    if (switches & LitSlotted) defines += "#define SLOTTED\n";
+    if (switches & LitTextured) defines += "#define TEXTURED\n";
+    if (switches & LitFillPerVertex) defines += "#define FILL_PER_VERTEX\n";
+    if (switches & LitShadows) defines += "#define SHADOWS\n";
+    if (switches & LitStaticReceiver) defines += "#define STATIC_RECEIVER\n";
+    return defines;
+}
+
+void GlRenderer::StartLikelyLitVariants() {
+    // The frame's own switches as the settings stand now; the draws' kinds as an arena with figures has them.
+    const QualitySettings& quality = RenderSettings::Active().Quality;
+    const unsigned frame =
+        (quality.PerVertexFillLight ? LitFillPerVertex : 0u) | (quality.ShadowsEnabled ? LitShadows : 0u);
+    for (unsigned kind : {0u, LitTextured, LitSlotted, LitSkinned | LitSlotted}) {
+        const unsigned switches = kind | frame;
+        StartProgram(lit[switches], LitPath, LitDefines(switches).c_str());
+    }
+}
+
+GlProgram& GlRenderer::LitVariant(unsigned switches) {
+    GlProgram& program = lit[switches % LitVariantCount];
+    if (program.Valid()) return program;
+    if (!program.Pending()) StartProgram(program, LitPath, LitDefines(switches).c_str());
+    std::string error;
+    if (!program.Finish(error)) {
+        programError = std::string("Shader ") + LitPath + " failed: " + error;
+        throw std::runtime_error(programError);
+    }
+    return program;
 }
 
 void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
@@ -1232,6 +1302,8 @@ void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
     const QualitySettings& quality = settings.Quality;
     shadowsOn = hasKey && quality.ShadowsEnabled && shadowStrength > 0.0f && !casters.empty();
     if (shadowsOn) RenderShadows(camera);
+
+    FindMovingShadowReach();
 
     // Colour passes.
     glBindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msaaFbo : resolveFbo);
@@ -1386,7 +1458,7 @@ void GlRenderer::DrawCasters(int c, bool statics, bool moving) {
         glUniform1i(shadow.U.Skinned, item.BoneRow >= 0 ? 1 : 0);
         glUniform1i(shadow.U.BoneRow, std::max(item.BoneRow, 0));
         glBindVertexArray(item.Gpu->Vao);
-        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart);
+        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart, item.Gpu->IndexType);
         ++stats.ShadowDrawCalls;
     }
 }
@@ -1551,10 +1623,98 @@ void GlRenderer::RenderShadows(const Camera& camera) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-GlProgram* GlRenderer::ProgramFor(const Material& material) {
+void GlRenderer::FindMovingShadowReach() {
+    movingReach.clear();
+    anyReachUnknown = false;
+    if (!shadowsOn || keyDir.y > -0.05f) {
+        // Grazing light: a shadow may run anywhere.
+        anyReachUnknown = shadowsOn;
+        return;
+    }
+    auto add = [this](const glm::vec4& sphere) {
+        // The shadow runs along the light from the caster down to the lowest receiver.
+        const glm::vec3 top = glm::vec3(sphere);
+        const float drop = std::max(top.y + sphere.w - receiverFloor, 0.0f) / -keyDir.y;
+        movingReach.push_back({top, top + keyDir * drop, sphere.w});
+    };
+    bool figures = false;
+    for (std::uint32_t index : casters) {
+        const DrawItem& item = items[index];
+        if (item.Static) continue;
+        if (item.Figures) {
+            // One draw for all figures: each figure's own sphere, not the box around them all.
+            figures = true;
+            continue;
+        }
+        if (item.Sphere.w < 0.0f) {
+            anyReachUnknown = true;
+            return;
+        }
+        add(item.Sphere);
+    }
+    if (figures)
+        for (const FigureCaster& figure : figureCasters) {
+            if (figure.Sphere.w < 0.0f) {
+                anyReachUnknown = true;
+                return;
+            }
+            add(figure.Sphere);
+        }
+}
+
+bool GlRenderer::MovingShadowReaches(const DrawItem& receiver) const {
+    const glm::vec4& sphere = receiver.Sphere;
+    if (anyReachUnknown || sphere.w < 0.0f) return true;
+    // Beyond the caster and the receiver's bounds: the receivers' lookup widens what they read (normal offset,
+    // filter taps), by far less than this margin.
+    constexpr float MarginMetres = 0.5f;
+    const glm::vec3 centre = glm::vec3(sphere);
+    if (receiver.Boxed) {
+        // A box hugs a row of seats far better than its sphere: the shadow's path checked against it at points
+        // a quarter metre apart, the gap widened by half that step.
+        constexpr float StepMetres = 0.25f;
+        for (const ShadowReach& reach : movingReach) {
+            const glm::vec3 along = reach.Bottom - reach.Top;
+            const int steps = static_cast<int>(std::ceil(glm::length(along) / StepMetres));
+            const float gap = reach.Radius + MarginMetres + StepMetres * 0.5f;
+            for (int k = 0; k <= steps; ++k) {
+                const glm::vec3 point = reach.Top + along * (steps > 0 ? static_cast<float>(k) / steps : 0.0f);
+                const glm::vec3 outside =
+                    glm::max(glm::max(receiver.BoxLow - point, point - receiver.BoxHigh), glm::vec3(0.0f));
+                if (glm::dot(outside, outside) <= gap * gap) return true;
+            }
+        }
+        return false;
+    }
+    for (const ShadowReach& reach : movingReach) {
+        const glm::vec3 along = reach.Bottom - reach.Top;
+        const float length2 = glm::dot(along, along);
+        const float t = length2 > 0.0f ? std::clamp(glm::dot(centre - reach.Top, along) / length2, 0.0f, 1.0f) : 0.0f;
+        const float gap = reach.Radius + sphere.w + MarginMetres;
+        const glm::vec3 offset = centre - (reach.Top + along * t);
+        if (glm::dot(offset, offset) <= gap * gap) return true;
+    }
+    return false;
+}
+
+GlProgram* GlRenderer::ProgramFor(const Material& material, const DrawItem& item) {
     switch (material.Kind) {
-    case ShaderKind::Lit:
-        return reference ? &litReference : &lit;
+    case ShaderKind::Lit: {
+        if (reference) return &litReference;
+        unsigned switches = 0;
+        if (item.BoneRow >= 0) switches |= LitSkinned;
+        if (item.SlotCount > 0) switches |= LitSlotted;
+        if (item.GlyphTexture != 0 || material.MainTexture) switches |= LitTextured;
+        if (RenderSettings::Active().Quality.PerVertexFillLight) switches |= LitFillPerVertex;
+        if (shadowsOn) switches |= LitShadows;
+        // A receiver that never moves and that no moving caster's shadow can reach shows only what the static
+        // shadow cache holds: the cheaper program (see Lit.frag).
+        if (shadowsOn && item.Static && item.BoneRow < 0 && !MovingShadowReaches(item)) {
+            switches |= LitStaticReceiver;
+            ++stats.StaticReceiverDraws;
+        }
+        return &LitVariant(switches);
+    }
     case ShaderKind::Sprite:
         return &sprite;
     case ShaderKind::Custom:
@@ -1639,7 +1799,7 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
     for (std::uint32_t index : order) {
         const DrawItem& item = items[index];
         const Material& m = *item.Mat;
-        GlProgram* program = ProgramFor(m);
+        GlProgram* program = ProgramFor(m, item);
         if (program == nullptr) continue;
         if (program != current) {
             current = program;
@@ -1726,7 +1886,7 @@ void GlRenderer::DrawItems(const std::vector<std::uint32_t>& order, const Camera
         // Attributes a mesh lacks take their constant value.
         if (!item.Gpu->HasColors) glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
         if (!item.Gpu->HasSurface) glVertexAttrib2f(4, m.Smoothness, m.Metallic);
-        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart);
+        DrawElements(static_cast<GLsizei>(item.IndexCount), item.IndexStart, item.Gpu->IndexType);
     }
     if (decalState) glDisable(GL_POLYGON_OFFSET_FILL);
 }

@@ -91,6 +91,9 @@ public:
         bool ShadowCacheRebuilt = false;
         bool ShadowCacheUsed = false; // this frame's shadows started from the cache
         int ShadowCacheCopies = 0;    // draws that copied the cache back into the shadow map (in DrawCalls only)
+        // Lit draws of receivers that never move and that no moving caster's shadow could reach, drawn with the
+        // cheaper program that reads only what the static shadow cache holds.
+        int StaticReceiverDraws = 0;
     };
     // Whether the static shadow cache works here (false after the one warning that it does not).
     bool ShadowCacheSupported() const { return cacheSupported; }
@@ -146,6 +149,9 @@ private:
         bool Static;          // a caster that never moves (MeshRenderer::Static): drawn into the static shadow cache
         float Bottom;         // lowest world height it reaches (-inf: unknown)
         int OnlyCascade = -1; // a caster drawn into this shadow cascade only (-1: any it reaches)
+        bool Figures = false; // the figures' shadow copies of one cascade, each figure's sphere in figureCasters
+        bool Boxed = false;   // its world box is known (BoxLow to BoxHigh), tighter than the sphere
+        glm::vec3 BoxLow{0.0f}, BoxHigh{0.0f};
     };
     struct BoneReach {
         std::uint32_t Version = 0;
@@ -217,14 +223,36 @@ private:
     // Waits for the built-in programs started with the context (and the reference variant when the frame wants
     // it); throws when one failed.
     void FinishPrograms();
-    GlProgram* ProgramFor(const Material& material);
+    // The program a draw of this material uses (null: skip the draw).
+    GlProgram* ProgramFor(const Material& material, const DrawItem& item);
+    // The lit program built for these switches (LitSkinned, ...), started and finished on first use.
+    GlProgram& LitVariant(unsigned switches);
+    // Where the frame's moving casters can throw their shadows: FindMovingShadowReach gathers it after the
+    // shadow pass; MovingShadowReaches says whether a receiver's bounds may fall in one of them.
+    void FindMovingShadowReach();
+    bool MovingShadowReaches(const DrawItem& receiver) const;
+    struct ShadowReach {
+        glm::vec3 Top, Bottom; // the caster's centre and where the light carries it to the lowest receiver
+        float Radius;
+    };
+    std::vector<ShadowReach> movingReach;
+    bool anyReachUnknown = false;
+    // The defines naming those switches, one a line.
+    static std::string LitDefines(unsigned switches);
+    // Starts the lit programs a frame with the current settings is likely to use, without waiting for them.
+    void StartLikelyLitVariants();
     void SetFrameUniforms(GlProgram& program, const Camera& camera);
-    void DrawElements(GLsizei count, std::uint32_t start);
+    void DrawElements(GLsizei count, std::uint32_t start, GLenum indexType);
     void BindTexture(GLint location, int unit, GLenum target, GLuint texture);
 
     Options options;
     bool contextAlive = true;
-    GlProgram lit, sprite, shadow;
+    // The lit shader's programs by the switches they were built with: a software rasteriser runs every branch
+    // of a shader, so each combination in use is its own program with only the work it needs.
+    static constexpr unsigned LitSkinned = 1, LitSlotted = 2, LitTextured = 4, LitFillPerVertex = 8, LitShadows = 16,
+                              LitStaticReceiver = 32, LitVariantCount = 64;
+    GlProgram lit[LitVariantCount];
+    GlProgram sprite, shadow;
     GlProgram litReference;   // the lit shader as the reference render draws it
     std::string programError; // why the built-in programs failed, once they have
     struct CustomProgram {
@@ -271,7 +299,7 @@ private:
     // What ribbons and 3D text draw with when they name no material: unlit vertex colours, alpha-blended.
     Material ribbonMaterial, textMaterial;
     std::vector<GlyphPageTexture> glyphPages; // of the built-in font's atlas, by page
-    std::vector<std::uint8_t> glyphUpload;    // RGBA expansion of a page being uploaded
+    std::vector<std::uint8_t> glyphUpload;    // luminance-alpha expansion of a page being uploaded
     static constexpr int MaxBones = 256;
     static constexpr int MaxSkinnedDraws = 64;
 

@@ -1,6 +1,7 @@
 #include "platform/backend/gles3/GlResources.h"
 
 #include "platform/device/Log.h"
+#include "platform/render/VertexFormat.h"
 
 #include <GLES2/gl2ext.h>
 #include <cstring>
@@ -45,10 +46,6 @@ struct SlotLayout {
     std::vector<std::uint32_t> Copies;  // the source vertex of each vertex appended after the mesh's own
     std::vector<std::uint32_t> Indices; // the triangles with seams pointing at the copies; empty when unchanged
     std::size_t VertexCount(const Mesh& mesh) const { return mesh.Vertices.size() + Copies.size(); }
-    std::uint32_t Source(std::size_t vertex, const Mesh& mesh) const {
-        const std::size_t n = mesh.Vertices.size();
-        return vertex < n ? static_cast<std::uint32_t>(vertex) : Copies[vertex - n];
-    }
 };
 
 // Whether the sub-meshes can be drawn as one range (gpu.RangeStart, RangeCount) and in one slotted draw
@@ -97,14 +94,29 @@ void MeasureSlots(GlResources::GpuMesh& gpu, const Mesh& mesh, SlotLayout& layou
     gpu.SlotCount = static_cast<std::uint32_t>(count);
 }
 
-// The attribute as uploaded: the mesh's own array, or a copy with the seam vertices appended.
-template <typename T>
-const T* Expanded(const std::vector<T>& source, const SlotLayout& layout, std::vector<T>& scratch) {
-    if (layout.Copies.empty()) return source.data();
-    scratch.assign(source.begin(), source.end());
-    for (std::uint32_t vertex : layout.Copies)
-        scratch.push_back(source[vertex]);
-    return scratch.data();
+// The GL type of an encoded attribute, and whether the shader reads it normalised.
+struct GlAttributeType {
+    GLenum Type;
+    GLboolean Normalised;
+    GLint Size;
+};
+GlAttributeType GlTypeOf(VertexFormat::Encoding encoding, int components) {
+    switch (encoding) {
+    case VertexFormat::Encoding::Snorm10:
+        // Packed types always have four components; the shader reads the three it declares.
+        return {GL_INT_2_10_10_10_REV, GL_TRUE, 4};
+    case VertexFormat::Encoding::Unorm16:
+        return {GL_UNSIGNED_SHORT, GL_TRUE, components};
+    case VertexFormat::Encoding::Unorm8:
+        return {GL_UNSIGNED_BYTE, GL_TRUE, components};
+    case VertexFormat::Encoding::Uint16:
+        return {GL_UNSIGNED_SHORT, GL_FALSE, components};
+    case VertexFormat::Encoding::Uint8:
+        return {GL_UNSIGNED_BYTE, GL_FALSE, components};
+    case VertexFormat::Encoding::Float:
+        break;
+    }
+    return {GL_FLOAT, GL_FALSE, components};
 }
 
 // Uploads with the CPU data present: data dropped after an earlier upload is made again for this one (a new
@@ -159,62 +171,91 @@ void GlResources::Upload(GpuMesh& gpu, const Mesh& mesh) {
     MeasureSlots(gpu, mesh, layout);
     const std::size_t n = layout.VertexCount(mesh);
 
-    // Attributes in consecutive blocks of one buffer.
+    const VertexFormat format = VertexFormat::For(mesh, n);
+
+    // Attributes in consecutive blocks of one buffer, each in its format's encoding.
+    struct Block {
+        VertexFormat::Encoding Encoding;
+        int Components;
+        bool Present;
+    };
+    const Block blocks[8] = {
+        {VertexFormat::Encoding::Float, 3, true},
+        {format.Normals, 3, hasNormals},
+        {format.Uv, 2, hasUv},
+        {format.Colors, 4, gpu.HasColors},
+        {format.Surface, 2, gpu.HasSurface},
+        {format.BoneIndices, 4, gpu.HasBones},
+        {format.BoneWeights, 4, gpu.HasBones},
+        {VertexFormat::Encoding::Float, 1, gpu.SlotCount > 0},
+    };
     std::size_t offsets[8] = {};
     std::size_t size = 0;
-    auto block = [&](int slot, std::size_t bytes) {
-        offsets[slot] = size;
-        size += bytes;
-    };
-    block(0, n * sizeof(glm::vec3));
-    if (hasNormals) block(1, n * sizeof(glm::vec3));
-    if (hasUv) block(2, n * sizeof(glm::vec2));
-    if (gpu.HasColors) block(3, n * sizeof(glm::vec4));
-    if (gpu.HasSurface) block(4, n * sizeof(glm::vec2));
-    if (gpu.HasBones) {
-        block(5, n * sizeof(glm::vec4));
-        block(6, n * sizeof(glm::vec4));
-    }
-    if (gpu.SlotCount > 0) block(7, n * sizeof(float));
+    for (int slot = 0; slot < 8; ++slot)
+        if (blocks[slot].Present) {
+            offsets[slot] = size;
+            size += n * VertexFormat::Stride(blocks[slot].Encoding, blocks[slot].Components);
+        }
     glGenVertexArrays(1, &gpu.Vao);
     glBindVertexArray(gpu.Vao);
     glGenBuffers(1, &gpu.Vbo);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.Vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size > 0 ? size : 4), nullptr, GL_STATIC_DRAW);
-    auto put = [&](int slot, const void* data, std::size_t bytes, int components) {
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offsets[slot]), static_cast<GLsizeiptr>(bytes), data);
+    // One scratch array for every attribute in turn: the largest mesh's copy of one attribute at a time.
+    std::vector<std::uint8_t> encoded;
+    auto put = [&](int slot) {
+        const Block& b = blocks[slot];
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offsets[slot]), static_cast<GLsizeiptr>(encoded.size()),
+                        encoded.data());
         glEnableVertexAttribArray(slot);
-        glVertexAttribPointer(slot, components, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(offsets[slot]));
+        const GlAttributeType t = GlTypeOf(b.Encoding, b.Components);
+        glVertexAttribPointer(slot, t.Size, t.Type, t.Normalised,
+                              static_cast<GLsizei>(VertexFormat::Stride(b.Encoding, b.Components)),
+                              reinterpret_cast<const void*>(offsets[slot]));
     };
-    std::vector<glm::vec3> vec3s;
-    std::vector<glm::vec2> vec2s;
-    std::vector<glm::vec4> vec4s;
-    if (n > 0) put(0, Expanded(mesh.Vertices, layout, vec3s), n * sizeof(glm::vec3), 3);
-    if (hasNormals && n > 0) put(1, Expanded(mesh.Normals, layout, vec3s), n * sizeof(glm::vec3), 3);
-    if (hasUv && n > 0) put(2, Expanded(mesh.Uv, layout, vec2s), n * sizeof(glm::vec2), 2);
-    if (gpu.HasColors) put(3, Expanded(mesh.Colors, layout, vec4s), n * sizeof(glm::vec4), 4);
-    if (gpu.HasSurface) put(4, Expanded(mesh.Extra0, layout, vec2s), n * sizeof(glm::vec2), 2);
-    if (gpu.HasBones) {
-        std::vector<glm::vec4> indices(n), weights(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const BoneWeight& w = mesh.BoneWeights[layout.Source(i, mesh)];
-            indices[i] = glm::vec4(w.Indices);
-            weights[i] = w.Weights;
+    const std::vector<std::uint32_t>& copies = layout.Copies;
+    if (n > 0) {
+        VertexFormat::Encode(mesh.Vertices.data(), own, copies, blocks[0].Encoding, encoded);
+        put(0);
+        if (hasNormals) {
+            VertexFormat::Encode(mesh.Normals.data(), own, copies, format.Normals, encoded);
+            put(1);
         }
-        put(5, indices.data(), n * sizeof(glm::vec4), 4);
-        put(6, weights.data(), n * sizeof(glm::vec4), 4);
+        if (hasUv) {
+            VertexFormat::Encode(mesh.Uv.data(), own, copies, format.Uv, encoded);
+            put(2);
+        }
+        if (gpu.HasColors) {
+            VertexFormat::Encode(mesh.Colors.data(), own, copies, format.Colors, encoded);
+            put(3);
+        }
+        if (gpu.HasSurface) {
+            VertexFormat::Encode(mesh.Extra0.data(), own, copies, format.Surface, encoded);
+            put(4);
+        }
+        if (gpu.HasBones) {
+            VertexFormat::EncodeBoneIndices(mesh.BoneWeights.data(), own, copies, format.BoneIndices, encoded);
+            put(5);
+            VertexFormat::EncodeBoneWeights(mesh.BoneWeights.data(), own, copies, format.BoneWeights, encoded);
+            put(6);
+        }
+        if (gpu.SlotCount > 0) {
+            encoded.resize(n * sizeof(float));
+            std::memcpy(encoded.data(), layout.Slots.data(), encoded.size());
+            put(7);
+        }
     }
-    if (gpu.SlotCount > 0) put(7, layout.Slots.data(), n * sizeof(float), 1);
     const std::vector<std::uint32_t>& triangles = layout.Indices.empty() ? mesh.Triangles : layout.Indices;
+    format.EncodeIndices(triangles, encoded);
     glGenBuffers(1, &gpu.Ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(triangles.empty() ? 4 : triangles.size() * sizeof(std::uint32_t)),
-                 triangles.empty() ? nullptr : triangles.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(encoded.empty() ? 4 : encoded.size()),
+                 encoded.empty() ? nullptr : encoded.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     gpu.Version = mesh.Version();
     gpu.IndexCount = static_cast<std::uint32_t>(triangles.size());
-    gpu.Bytes = size + triangles.size() * sizeof(std::uint32_t);
+    gpu.IndexType = format.ShortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    gpu.Bytes = size + encoded.size();
     meshBytes += gpu.Bytes;
 }
 

@@ -24,7 +24,8 @@ public:
         GLuint Vao = 0, Vbo = 0, Ibo = 0;
         std::uint32_t Version = 0;
         std::size_t Bytes = 0;
-        std::uint32_t IndexCount = 0; // of the whole mesh, as uploaded
+        std::uint32_t IndexCount = 0;       // of the whole mesh, as uploaded
+        GLenum IndexType = GL_UNSIGNED_INT; // 16-bit for meshes of few enough vertices
         bool HasColors = false, HasSurface = false, HasBones = false;
         // Sub-meshes that follow one another in the index buffer: their union, drawable as one range (0 when the
         // mesh has fewer than two sub-meshes or they leave gaps).

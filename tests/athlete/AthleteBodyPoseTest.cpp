@@ -10,19 +10,18 @@ namespace {
 
 constexpr float Dt = 1.0f / 90.0f;
 
-void Drive(AthleteView& v, glm::vec3 velocity, float seconds, float catchAmount = 0, float dodgeAmount = 0,
+void Drive(AthleteBody& v, glm::vec3 velocity, float seconds, float catchAmount = 0, float dodgeAmount = 0,
            float throwAmount = 0, bool moveRoot = true) {
     for (float t = 0.0f; t < seconds; t += Dt) {
-        if (moveRoot) v.Owner().SetPosition(v.Owner().Position() + velocity * Dt);
+        if (moveRoot) v.SetRootPosition(v.RootPosition() + velocity * Dt);
         v.SimulationDeltaTime = Dt;
         v.Animate(velocity, catchAmount, dodgeAmount, throwAmount);
     }
 }
 
-TEST(AthleteViewPose, StandingAthleteIsReadyWithEightyContacts) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene);
-    std::vector<glm::vec3> buffer(AthleteView::GroundContactPointCapacity + 5);
+TEST(AthleteBodyPose, StandingAthleteIsReadyWithEightyContacts) {
+    AthleteBody v = TestRig::Make();
+    std::vector<glm::vec3> buffer(AthleteBody::GroundContactPointCapacity + 5);
     EXPECT_EQ(v.CopyGroundContactPoints(buffer, 0.04f), 80);
     Drive(v, {0, 0, 0}, 1.0f);
     EXPECT_EQ(v.MotionPhase(), "ready");
@@ -38,14 +37,12 @@ TEST(AthleteViewPose, StandingAthleteIsReadyWithEightyContacts) {
     EXPECT_EQ(v.CopyGroundContactPoints(buffer, high), 80);
     EXPECT_EQ(v.CopyGroundContactPoints(buffer, low - 0.001f), 0);
     // The relaxed arms reach their targets.
-    v.WriteSceneTransforms();
     const glm::vec3 target = v.ModelPoint({v.Shoulder() + 0.025f, 1.15f, 0.28f});
-    EXPECT_NEAR(glm::length(v.Bone("RightHand").Position() - target), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(v.BonePosition("RightHand") - target), 0.0f, 1e-3f);
 }
 
-TEST(AthleteViewPose, ContactBufferIsChecked) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene);
+TEST(AthleteBodyPose, ContactBufferIsChecked) {
+    AthleteBody v = TestRig::Make();
     std::vector<glm::vec3> small(79);
     try {
         v.CopyGroundContactPoints(small, 0.04f);
@@ -57,22 +54,20 @@ TEST(AthleteViewPose, ContactBufferIsChecked) {
     EXPECT_THROW(v.CopyGroundContactPoints(nullptr, 80, 0.04f), ArgumentError);
 }
 
-TEST(AthleteViewPose, MovementLabels) {
+TEST(AthleteBodyPose, MovementLabels) {
     struct Case {
         glm::vec3 velocity;
         const char* label;
     };
     for (Case c : {Case{{0, 0, 3}, "run"}, Case{{0, 0, -2}, "backpedal"}, Case{{2.5f, 0, 1}, "strafe"}}) {
-        Scene scene;
-        AthleteView& v = TestRig::Make(scene);
+        AthleteBody v = TestRig::Make();
         Drive(v, c.velocity, 0.5f);
         EXPECT_EQ(v.MotionPhase(), c.label);
     }
 }
 
-TEST(AthleteViewPose, ThrowCatchAndDodgeLabels) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene);
+TEST(AthleteBodyPose, ThrowCatchAndDodgeLabels) {
+    AthleteBody v = TestRig::Make();
     // Throw: the simulation's amount falls from 1 to 0 over 0.48 s.
     std::vector<std::string> seen;
     for (int i = 0; i <= 43; ++i) {
@@ -107,9 +102,8 @@ TEST(AthleteViewPose, ThrowCatchAndDodgeLabels) {
     EXPECT_EQ(dodge, (std::vector<std::string>{"dodge-load", "dodge-push", "dodge-recover"}));
 }
 
-TEST(AthleteViewPose, CatchesAndDodgesKeepTheirClocks) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene);
+TEST(AthleteBodyPose, CatchesAndDodgesKeepTheirClocks) {
+    AthleteBody v = TestRig::Make();
     EditPose(v, [](AthletePose& p) { p.DodgeDirection = {-1, 0, 0}; });
     Drive(v, {0, 0, 0}, 0.1f, 0, 1.0f);
     EXPECT_EQ(PoseOf(v).DodgeDirection, glm::vec3(-1, 0, 0));
@@ -124,9 +118,8 @@ TEST(AthleteViewPose, CatchesAndDodgesKeepTheirClocks) {
     EXPECT_EQ(PoseOf(v).CatchRecoilAge, -1.0f);
 }
 
-TEST(AthleteViewPose, PlantedFeetHoldTheirGroundWhileRunning) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene);
+TEST(AthleteBodyPose, PlantedFeetHoldTheirGroundWhileRunning) {
+    AthleteBody v = TestRig::Make();
     glm::vec3 left = v.LeftFootContactWorldPosition();
     bool wasPlanted = true;
     int plantedSteps = 0;
@@ -147,57 +140,17 @@ TEST(AthleteViewPose, PlantedFeetHoldTheirGroundWhileRunning) {
     EXPECT_GT(plantedSteps, 50);
 }
 
-TEST(AthleteViewPose, PosingLeavesTheSceneNodesUntilTheyAreWritten) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene, {}, TeamSide::Coral, 4, {1, 0, 2});
-    SceneObject& hand = v.Bone("RightHand");
-    const glm::vec3 drawnHand = hand.Position();
-    const glm::vec3 drawnBall = v.HeldBall()->LocalPosition();
-    // The root stays put, so only the pose could move the nodes.
-    Drive(v, {1, 0, -2}, 0.4f, 0, 0, 0.5f, false);
-    // The pose moved the hand (the anchors read the rig), but a figure nobody draws keeps its scene nodes.
-    EXPECT_GT(glm::length(v.HandWorldPosition() - drawnHand), 0.05f);
-    EXPECT_EQ(hand.Position(), drawnHand);
-    EXPECT_EQ(v.HeldBall()->LocalPosition(), drawnBall);
-    // A pose loaded back is written on the next write too, not before.
-    const AthletePose posed = PoseOf(v);
-    v.ResetPose();
-    ASSERT_TRUE(v.LoadPose(posed));
-    EXPECT_EQ(hand.Position(), drawnHand);
-    v.WriteSceneTransforms();
-    EXPECT_NE(hand.Position(), drawnHand);
-}
-
-TEST(AthleteViewPose, SceneGraphCarriesThePose) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene, {}, TeamSide::Coral, 4, {1, 0, 2});
-    Drive(v, {1, 0, -2}, 0.4f, 0, 0, 0.5f);
-    v.WriteSceneTransforms();
-    for (int i = 0; i < v.PoseHitCapsuleCount(); ++i) {
-        const auto& c = v.HitCapsules()[i];
-        const glm::vec3 a = c.start->Position() + c.start->TransformVector(c.startOffset);
-        const glm::vec3 b = c.end->Position() + c.end->TransformVector(c.endOffset);
-        glm::vec3 ea, eb;
-        v.CapsuleWorldEnds(i, ea, eb);
-        EXPECT_NEAR(glm::length(a - ea), 0.0f, 1e-4f) << i;
-        EXPECT_NEAR(glm::length(b - eb), 0.0f, 1e-4f) << i;
-    }
-    EXPECT_NEAR(glm::length(v.HeldBall()->Position() - v.BallSocket()->Position()), 0.0f, 1e-4f);
-}
-
-TEST(AthleteViewPose, RetrieversStandNarrowAndUpright) {
-    Scene scene;
-    AthleteView& court = TestRig::Make(scene, {}, TeamSide::Blue, 7);
-    AthleteView& support = TestRig::Make(scene, {}, TeamSide::Blue, 31);
+TEST(AthleteBodyPose, RetrieversStandNarrowAndUpright) {
+    AthleteBody court = TestRig::Make({}, TeamSide::Blue, 7);
+    AthleteBody support = TestRig::Make({}, TeamSide::Blue, 31);
     EXPECT_NEAR(court.RightFootContactWorldPosition().x, (court.Hip() + 0.22f) * 0.97f, 1e-5f);
     EXPECT_NEAR(support.RightFootContactWorldPosition().x, (support.Hip() + 0.10f) * 0.97f, 1e-5f);
     EXPECT_GT(court.BodyOffset().y + 0.12f, -0.02f);
     EXPECT_GT(support.BodyOffset().y, court.BodyOffset().y + 0.05f);
 }
 
-TEST(AthleteViewPose, NotAliveIsNotPosed) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene);
+TEST(AthleteBodyPose, NotAliveIsNotPosed) {
+    AthleteBody v = TestRig::Make();
     v.SetAlive(false);
     Drive(v, {0, 0, 3}, 0.3f);
     EXPECT_EQ(v.MotionPhase(), "ready");
@@ -205,25 +158,23 @@ TEST(AthleteViewPose, NotAliveIsNotPosed) {
     EXPECT_FALSE(v.IntersectsBallSweep({0, 1, -2}, {0, 1, 2}, 0.17f));
 }
 
-TEST(AthleteViewPose, ModelWithoutRingOrTipsStillPoses) {
-    Scene scene;
+TEST(AthleteBodyPose, ModelWithoutRingOrTipsStillPoses) {
     TestRig::Options o;
     o.skipBone = "RightRing";
-    AthleteView& v = TestRig::Make(scene, o);
+    AthleteBody v = TestRig::Make(o);
     Drive(v, {0, 0, 2}, 0.3f, 0, 0, 0.7f);
     EXPECT_TRUE(v.HasBone("RightRingTip") == false);
 }
 
-TEST(AthleteViewPose, NoNaNAnywhereThroughAMixOfActions) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene, {}, TeamSide::Coral, 3);
+TEST(AthleteBodyPose, NoNaNAnywhereThroughAMixOfActions) {
+    AthleteBody v = TestRig::Make({}, TeamSide::Coral, 3);
     v.SetHolding(true);
     for (int i = 0; i < 200; ++i) {
         const float t = i * Dt;
         Drive(v, {3.0f * std::sin(t * 3), 0, 4.0f * std::cos(t * 2)}, Dt * 0.5f, (i / 40) % 2, (i / 55) % 2,
               std::max(0.0f, 1.0f - (i % 60) * Dt / 0.48f));
         for (const auto& [name, bone] : v.Bones()) {
-            const glm::vec3 p = bone.Node->Position();
+            const glm::vec3 p = v.BonePosition(name);
             ASSERT_FALSE(std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) << name << " at " << i;
         }
     }

@@ -1,20 +1,17 @@
-// AthleteView: hit and catch geometry: the capsule set hung on the bones, the sweep tests and the anchors the
+// AthleteBody: hit and catch geometry: the capsule set hung on the bones, the sweep tests and the anchors the
 // simulation aims at. Capsule ends are refreshed in the root's frame after every pose.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 
 #include "athlete/AthleteCollision.h"
-#include "platform/scene/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Dodgeball {
 
-void AthleteView::CacheHitCapsules() {
-    hitHips = &Bone("Hips");
-    hitChest = &Bone("Chest");
-    catchLeftHand = &Bone("LeftHand");
-    catchRightHand = &Bone("RightHand");
+void AthleteBody::CacheHitCapsules() {
+    for (const char* name : {"Hips", "Chest", "LeftHand", "RightHand"})
+        BoneIndex(name);
     const bool power = modelVariant == "PowerAthlete";
     struct Row {
         const char* start;
@@ -41,11 +38,11 @@ void AthleteView::CacheHitCapsules() {
     capsules.reserve(MaxHitCapsules);
     auto add = [&](const std::string& start, const std::string& end, const Row& row) {
         HitCapsule capsule;
-        capsule.start = &Bone(start);
-        capsule.end = &Bone(end);
+        const int a = BoneIndex(start);
+        const int b = BoneIndex(end);
+        capsule.start = a;
+        capsule.end = b;
         capsule.radius = (power ? row.power : row.other) * modelScale;
-        const int a = rig.IndexOf(capsule.start);
-        const int b = rig.IndexOf(capsule.end);
         capsule.startOffset = rig.InverseTransformVector(a, row.startOffset * modelScale);
         capsule.endOffset = rig.InverseTransformVector(b, row.endOffset * modelScale);
         capsuleStartIndex[capsules.size()] = a;
@@ -64,10 +61,11 @@ void AthleteView::CacheHitCapsules() {
         if (hitCapsules[i].startOffset == glm::vec3(0.0f)) capsuleStartOnBone |= 1u << i;
         if (hitCapsules[i].endOffset == glm::vec3(0.0f)) capsuleEndOnBone |= 1u << i;
     }
+    geometryCached = true;
     RefreshGeometry();
 }
 
-void AthleteView::RefreshGeometry() {
+void AthleteBody::RefreshGeometry() {
     for (std::size_t i = 0; i < hitCapsules.size(); ++i) {
         // Most capsules end on their bones: those need no offset turned.
         const HitCapsule& capsule = hitCapsules[i];
@@ -84,44 +82,44 @@ void AthleteView::RefreshGeometry() {
     if (socketIndex >= 0) socketRoot = rig.Position(socketIndex);
 }
 
-void AthleteView::Commit() {
+void AthleteBody::Commit() {
     // Single solver calls build on whatever the rig holds, so their rotations are renormalised.
     rig.RenormaliseChanged();
-    rig.WriteBack();
+    rig.ClearChanged();
     RefreshGeometry();
 }
 
-void AthleteView::CapsuleWorldEnds(int i, glm::vec3& a, glm::vec3& b) const {
+void AthleteBody::CapsuleWorldEnds(int i, glm::vec3& a, glm::vec3& b) const {
     const RootFrame root = Root();
     a = root.ToWorldPoint(capsuleRootStart[i]);
     b = root.ToWorldPoint(capsuleRootEnd[i]);
 }
 
-float AthleteView::RootGeometryScale() const {
-    const glm::vec3 s = glm::abs(Owner().LossyScale());
+float AthleteBody::RootGeometryScale() const {
+    const glm::vec3 s = glm::abs(rootScale);
     return std::max(s.x, std::max(s.y, s.z));
 }
 
-glm::vec3 AthleteView::BodyWorldPosition() const {
+glm::vec3 AthleteBody::BodyWorldPosition() const {
     const RootFrame root = Root();
-    if (hitHips && hitChest) return root.ToWorldPoint(hipsRoot + 0.55f * (chestRoot - hipsRoot));
+    if (geometryCached) return root.ToWorldPoint(hipsRoot + 0.55f * (chestRoot - hipsRoot));
     return root.position + glm::vec3(0.0f, 1.15f, 0.0f);
 }
 
-glm::vec3 AthleteView::CatchWorldPosition() const {
-    if (!catchLeftHand) return BodyWorldPosition();
+glm::vec3 AthleteBody::CatchWorldPosition() const {
+    if (!geometryCached) return BodyWorldPosition();
     const RootFrame root = Root();
     const glm::vec3 mid = root.ToWorldPoint(0.5f * (leftHandRoot + rightHandRoot));
     return mid + (root.rotation * glm::vec3(0.0f, 0.0f, 1.0f)) * (RootGeometryScale() * 0.08f);
 }
 
-glm::vec3 AthleteView::HandWorldPosition() const {
+glm::vec3 AthleteBody::HandWorldPosition() const {
     const RootFrame root = Root();
-    if (ballSocket) return root.ToWorldPoint(socketRoot);
+    if (socketIndex >= 0) return root.ToWorldPoint(socketRoot);
     return root.position + glm::vec3(0.0f, 1.2f, 0.0f);
 }
 
-bool AthleteView::IntersectsBallSweep(glm::vec3 from, glm::vec3 to, float ballRadius) const {
+bool AthleteBody::IntersectsBallSweep(glm::vec3 from, glm::vec3 to, float ballRadius) const {
     if (!alive || hitCapsules.empty()) return false;
     const RootFrame root = Root();
     const float gs = RootGeometryScale();
@@ -140,8 +138,8 @@ bool AthleteView::IntersectsBallSweep(glm::vec3 from, glm::vec3 to, float ballRa
     return false;
 }
 
-bool AthleteView::CanCatchBallSweep(glm::vec3 from, glm::vec3 to, float ballRadius) const {
-    if (!alive || catchBlend < 0.1f || !catchLeftHand) return false;
+bool AthleteBody::CanCatchBallSweep(glm::vec3 from, glm::vec3 to, float ballRadius) const {
+    if (!alive || catchBlend < 0.1f || !geometryCached) return false;
     const RootFrame root = Root();
     const glm::vec3 q = AthleteCollision::ClosestOnSegment(from, to, CatchWorldPosition());
     const float gs = RootGeometryScale();

@@ -1,17 +1,16 @@
-// AthleteView: the legs' side of the gait: pelvis drop for planted feet, grounded legs, sole outlines and the
+// AthleteBody: the legs' side of the gait: pelvis drop for planted feet, grounded legs, sole outlines and the
 // ground contacts the line-fault test reads.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 
 #include "common/Errors.h"
 #include "common/Math.h"
-#include "platform/scene/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Dodgeball {
 
-float AthleteView::RequiredPelvisDropRoot(const Side& side, glm::vec3 ankle, const RootFrame& root) const {
+float AthleteBody::RequiredPelvisDropRoot(const Side& side, glm::vec3 ankle, const RootFrame& root) const {
     const glm::vec3 thigh = rig.Position(side.thigh);
     const glm::vec3 hipWorld = root.ToWorldPoint(thigh);
     float length;
@@ -30,12 +29,12 @@ float AthleteView::RequiredPelvisDropRoot(const Side& side, glm::vec3 ankle, con
     return std::max(hipWorld.y - (ankle.y + std::sqrt(std::max(length * length - g2, 0.0f))), 0.0f);
 }
 
-float AthleteView::RequiredPelvisDrop(std::string_view side, glm::vec3 ankle) const {
+float AthleteBody::RequiredPelvisDrop(std::string_view side, glm::vec3 ankle) const {
     if (rig.Empty()) return 0.0f;
     return RequiredPelvisDropRoot(SideOf(side), ankle, Root());
 }
 
-void AthleteView::KeepPelvisReachable() {
+void AthleteBody::KeepPelvisReachable() {
     if (rig.Empty()) return;
     float need = 0.0f;
     if (gait.left.planted) need = std::max(need, RequiredPelvisDropRoot(leftSide, gait.left.position, frame));
@@ -46,7 +45,7 @@ void AthleteView::KeepPelvisReachable() {
     rig.MoveTop(bodyBindPosition + bodyOffset);
 }
 
-void AthleteView::PoseGroundedLeg(std::string_view side, glm::vec3 ankleTarget, glm::vec3 kneeDirection) {
+void AthleteBody::PoseGroundedLeg(std::string_view side, glm::vec3 ankleTarget, glm::vec3 kneeDirection) {
     if (rig.Empty()) return;
     frame = Root();
     const Side& s = SideOf(side);
@@ -55,7 +54,7 @@ void AthleteView::PoseGroundedLeg(std::string_view side, glm::vec3 ankleTarget, 
     Commit();
 }
 
-void AthleteView::CacheFoot(int foot, int toe, float width, std::vector<glm::vec3>& out) {
+void AthleteBody::CacheFoot(int foot, int toe, float width, std::vector<glm::vec3>& out) {
     const float k = glm::length(rig.Position(toe) - rig.Position(foot)) / 0.32268405f;
     const glm::vec3 ankle = rig.Position(foot);
     out.clear();
@@ -72,7 +71,7 @@ void AthleteView::CacheFoot(int foot, int toe, float width, std::vector<glm::vec
     }
 }
 
-void AthleteView::CacheGroundSolePoints() {
+void AthleteBody::CacheGroundSolePoints() {
     const float width = modelVariant == "PowerAthlete"      ? 0.14760901f
                         : modelVariant == "PonytailAthlete" ? 0.11540341f
                                                             : 0.1288224f;
@@ -80,7 +79,7 @@ void AthleteView::CacheGroundSolePoints() {
     CacheFoot(rightSide.foot, rightSide.toe, width, rightSoleLocalPoints);
 }
 
-int AthleteView::CopyGroundContactPoints(glm::vec3* buffer, std::size_t length, float surfaceContactY) const {
+int AthleteBody::CopyGroundContactPoints(glm::vec3* buffer, std::size_t length, float surfaceContactY) const {
     if (!buffer) throw ArgumentError("Value cannot be null.", "buffer");
     if (length < static_cast<std::size_t>(GroundContactPointCapacity))
         throw ArgumentError("Ground contact buffer must hold both complete sole outlines.", "buffer");
@@ -99,22 +98,22 @@ int AthleteView::CopyGroundContactPoints(glm::vec3* buffer, std::size_t length, 
     return count;
 }
 
-glm::vec3 AthleteView::LeftFootWorldPosition() const {
+glm::vec3 AthleteBody::LeftFootWorldPosition() const {
     const RootFrame root = Root();
-    return posedLeftFoot ? root.ToWorldPoint(rig.Position(leftSide.foot)) : root.position;
+    return !rig.Empty() ? root.ToWorldPoint(rig.Position(leftSide.foot)) : root.position;
 }
 
-glm::vec3 AthleteView::RightFootWorldPosition() const {
+glm::vec3 AthleteBody::RightFootWorldPosition() const {
     const RootFrame root = Root();
-    return posedRightFoot ? root.ToWorldPoint(rig.Position(rightSide.foot)) : root.position;
+    return !rig.Empty() ? root.ToWorldPoint(rig.Position(rightSide.foot)) : root.position;
 }
 
-float AthleteView::LeftFootContactError() const {
-    return posedLeftFoot ? glm::length(LeftFootWorldPosition() - gait.left.position) : 0.0f;
+float AthleteBody::LeftFootContactError() const {
+    return !rig.Empty() ? glm::length(LeftFootWorldPosition() - gait.left.position) : 0.0f;
 }
 
-float AthleteView::RightFootContactError() const {
-    return posedRightFoot ? glm::length(RightFootWorldPosition() - gait.right.position) : 0.0f;
+float AthleteBody::RightFootContactError() const {
+    return !rig.Empty() ? glm::length(RightFootWorldPosition() - gait.right.position) : 0.0f;
 }
 
 } // namespace Dodgeball

@@ -1,10 +1,9 @@
-// AthleteView: the per-step pose: blend weights and clocks (Animate), the rest pose, and the skeleton rebuild
+// AthleteBody: the per-step pose: blend weights and clocks (Animate), the rest pose, and the skeleton rebuild
 // (body lean and bob, torso twist, gait and legs, arms, feet, ponytail, ball socket, motion label).
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 
 #include "common/Athletics.h"
 #include "common/Math.h"
-#include "platform/scene/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,10 +38,10 @@ float Toward(float a, float b, float t) {
 
 } // namespace
 
-void AthleteView::Animate(glm::vec3 velocity, float catchAmount, float dodgeAmount, float throwAmount) {
-    if (!body || !alive) return;
+void AthleteBody::Animate(glm::vec3 velocity, float catchAmount, float dodgeAmount, float throwAmount) {
+    if (rig.Empty() || !alive) return;
     const float dt = std::clamp(SimulationDeltaTime, 0.00001f, 0.1f);
-    const glm::vec3 local = glm::inverse(Owner().Rotation()) * velocity;
+    const glm::vec3 local = glm::inverse(rootRotation) * velocity;
     const glm::vec3 planar(local.x, 0.0f, local.z);
     const float s = std::sqrt(local.x * local.x + local.z * local.z);
 
@@ -85,7 +84,7 @@ void AthleteView::Animate(glm::vec3 velocity, float catchAmount, float dodgeAmou
     ApplyPose(velocity, speedBlend, catchBlend, dodgeBlend, dt);
 }
 
-void AthleteView::ResetPose() {
+void AthleteBody::ResetPose() {
     dodgeBlend = throwBlend = phase = catchBlend = speedBlend = idleTime = catchAge = dodgeAge = 0.0f;
     catchRecoilAge = -1.0f;
     throwElapsed = AthleteMotion::ThrowDuration;
@@ -102,8 +101,8 @@ void AthleteView::ResetPose() {
     ApplyPose(glm::vec3(0.0f), 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-void AthleteView::ApplyPose(glm::vec3 velocity, float speed, float catching, float dodging, float delta) {
-    if (!body || rig.Empty()) return;
+void AthleteBody::ApplyPose(glm::vec3 velocity, float speed, float catching, float dodging, float delta) {
+    if (rig.Empty()) return;
     frame = Root();
     rig.ResetToBind();
 
@@ -261,12 +260,11 @@ void AthleteView::ApplyPose(glm::vec3 velocity, float speed, float catching, flo
         rig.SetPosition(socketIndex, frame.ToRootPoint(socketWorld));
     }
 
-    // The scene nodes follow only when the figure is drawn (WriteSceneTransforms): a headless step stays on the
-    // rig.
+    // The scene nodes follow only when a drawing writes this body: the step stays on the rig.
     RefreshGeometry();
 }
 
-void AthleteView::PoseLegs(const RootFrame& root) {
+void AthleteBody::PoseLegs(const RootFrame& root) {
     for (int i = 0; i < 2; ++i) {
         const Side& side = i == 0 ? leftSide : rightSide;
         const AthleteGait::Foot& foot = i == 0 ? gait.left : gait.right;
@@ -309,7 +307,7 @@ bool AthletePose::operator==(const AthletePose& o) const {
            LeftHandRoot == o.LeftHandRoot && RightHandRoot == o.RightHandRoot && SocketRoot == o.SocketRoot;
 }
 
-void AthleteView::SavePose(AthletePose& out) const {
+void AthleteBody::SavePose(AthletePose& out) const {
     rig.Save(out.Rig);
     out.Phase = phase;
     out.CatchBlend = catchBlend;
@@ -349,7 +347,7 @@ void AthleteView::SavePose(AthletePose& out) const {
     out.SocketRoot = socketRoot;
 }
 
-bool AthleteView::LoadPose(const AthletePose& p) {
+bool AthleteBody::LoadPose(const AthletePose& p) {
     if (!rig.Load(p.Rig)) return false;
     phase = p.Phase;
     catchBlend = p.CatchBlend;
@@ -383,7 +381,6 @@ bool AthleteView::LoadPose(const AthletePose& p) {
     leftHandRoot = p.LeftHandRoot;
     rightHandRoot = p.RightHandRoot;
     socketRoot = p.SocketRoot;
-    // Every posed node is now due to be written: a drawn figure takes the loaded locals on its next write.
     return true;
 }
 

@@ -1,8 +1,10 @@
-// AthleteView: materials by slot name and the program-made decorations: held ball, selection rings, contact
+// AthleteFigure: materials by slot name and the program-made decorations: held ball, selection rings, contact
 // shadow, glasses and the back jersey number with its depth-tested shader.
-#include "athlete/AthleteView.h"
+#include "present/AthleteFigure.h"
 
 #include "arena/ArenaView.h"
+#include "athlete/AthleteBody.h"
+#include "athlete/CharacterAppearance.h"
 #include "common/Errors.h"
 #include "common/Math.h"
 #include "platform/render/DefaultFont.h"
@@ -56,7 +58,8 @@ bool StartsWith(const std::string& s, const char* prefix) {
 
 } // namespace
 
-std::shared_ptr<Material> AthleteView::CharacterMaterial(const std::string& slotName, TeamSide team, int jerseyNumber) {
+std::shared_ptr<Material> AthleteFigure::CharacterMaterial(const std::string& slotName, TeamSide team,
+                                                           int jerseyNumber) {
     if (StartsWith(slotName, "Team"))
         return ArenaView::Material(team == TeamSide::Blue ? Rgb(22, 83, 221) : Rgb(239, 77, 52));
     if (StartsWith(slotName, "Trim")) return ArenaView::Material(Rgb(244, 245, 235));
@@ -70,9 +73,8 @@ std::shared_ptr<Material> AthleteView::CharacterMaterial(const std::string& slot
     return ArenaView::Material(Rgb(39, 52, 68));
 }
 
-void AthleteView::AddHeldBall() {
-    SceneObject& root = Owner();
-    SceneObject& ball = Primitives::CreateSphere(root.OwnerScene(), "Held foam ball", &root);
+void AthleteFigure::AddHeldBall() {
+    SceneObject& ball = Primitives::CreateSphere(scene, "Held foam ball", root);
     ball.SetLocalPosition(glm::vec3(0.0f));
     ball.SetLocalScale(0.34f);
     if (auto* renderer = ball.GetComponent<MeshRenderer>())
@@ -80,13 +82,13 @@ void AthleteView::AddHeldBall() {
     heldBall = &ball;
 }
 
-LineLoop& AthleteView::SelectionRing(const std::string& nodeName, float radius, float width, glm::vec4 colour) {
+LineLoop& AthleteFigure::SelectionRing(const std::string& nodeName, float radius, float width, glm::vec4 colour) {
     static std::shared_ptr<Material> ringMaterial;
     if (!ringMaterial) {
         ringMaterial = std::make_shared<Material>("Athlete cyan selection", ShaderKind::Sprite);
         ringMaterial->Queue = RenderQueue::AlphaBlended;
     }
-    SceneObject& node = Owner().OwnerScene().CreateObject(nodeName, &Owner());
+    SceneObject& node = scene.CreateObject(nodeName, root);
     LineLoop& line = node.AddComponent<LineLoop>();
     line.Points.resize(64);
     for (int i = 0; i < 64; ++i) {
@@ -100,7 +102,7 @@ LineLoop& AthleteView::SelectionRing(const std::string& nodeName, float radius, 
     return line;
 }
 
-SceneObject& AthleteView::CreateContactShadow() {
+SceneObject& AthleteFigure::CreateContactShadow() {
     static std::shared_ptr<Material> material;
     static std::shared_ptr<Mesh> mesh;
     if (!material) {
@@ -129,7 +131,7 @@ SceneObject& AthleteView::CreateContactShadow() {
         mesh->RecalculateNormals();
         mesh->RecalculateBounds();
     }
-    SceneObject& node = Owner().OwnerScene().CreateObject("Soft foot contact shadow", &Owner());
+    SceneObject& node = scene.CreateObject("Soft foot contact shadow", root);
     node.SetLocalPosition({0.0f, 0.062f, 0.065f});
     node.SetLocalScale(glm::vec3(1.2f, 1.0f, 1.05f));
     MeshRenderer& renderer = node.AddComponent<MeshRenderer>(mesh, material);
@@ -138,9 +140,9 @@ SceneObject& AthleteView::CreateContactShadow() {
     return node;
 }
 
-void AthleteView::AddGlasses() {
+void AthleteFigure::AddGlasses() {
     SceneObject& head = Bone("Head");
-    SceneObject& root = Owner();
+    const float modelScale = body.ModelScale();
     auto mesh = std::make_shared<Mesh>("Lightweight rectangular sport frames");
     auto box = [&](glm::vec3 centre, glm::vec3 size) {
         centre *= modelScale;
@@ -150,7 +152,7 @@ void AthleteView::AddGlasses() {
             const glm::vec3 corner =
                 centre + glm::vec3((k % 2 == 0 ? -0.5f : 0.5f) * size.x, (k % 4 < 2 ? -0.5f : 0.5f) * size.y,
                                    (k < 4 ? -0.5f : 0.5f) * size.z);
-            mesh->Vertices.push_back(head.InverseTransformPoint(root.TransformPoint(corner)));
+            mesh->Vertices.push_back(head.InverseTransformPoint(root->TransformPoint(corner)));
         }
         static const std::uint32_t Tris[] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                                              2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
@@ -167,14 +169,14 @@ void AthleteView::AddGlasses() {
     box({0.0f, 2.045f, 0.203f}, {0.046f, 0.017f, 0.021f});
     mesh->RecalculateNormals();
     mesh->RecalculateBounds();
-    SceneObject& node = root.OwnerScene().CreateObject("Number 8 rectangular glasses", &head);
+    SceneObject& node = scene.CreateObject("Number 8 rectangular glasses", &head);
     MeshRenderer& renderer = node.AddComponent<MeshRenderer>(mesh, ArenaView::Material(Rgb(18, 24, 34)));
     renderer.CastShadows = false;
     renderer.ReceiveShadows = false;
     glasses = &node;
 }
 
-std::shared_ptr<Material> AthleteView::JerseyNumberMaterial() {
+std::shared_ptr<Material> AthleteFigure::JerseyNumberMaterial() {
     static std::shared_ptr<Material> material;
     if (material) return material;
     DefaultFont::RequestCharacters("0123456789", 64, true);
@@ -186,11 +188,10 @@ std::shared_ptr<Material> AthleteView::JerseyNumberMaterial() {
     return material;
 }
 
-void AthleteView::AddNumber(const std::string& text) {
-    SceneObject& root = Owner();
-    SceneObject& node = root.OwnerScene().CreateObject("Back jersey number", &root);
-    node.SetPosition(root.TransformPoint(glm::vec3(0.0f, 1.33f, -0.238f) * modelScale));
-    node.SetRotation(root.Rotation());
+void AthleteFigure::AddNumber(const std::string& text) {
+    SceneObject& node = scene.CreateObject("Back jersey number", root);
+    node.SetPosition(root->TransformPoint(glm::vec3(0.0f, 1.33f, -0.238f) * body.ModelScale()));
+    node.SetRotation(root->Rotation());
     node.SetParent(&Bone("Chest"), true);
     Text3D& label = node.AddComponent<Text3D>();
     label.Text = text;

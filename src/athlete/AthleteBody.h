@@ -5,7 +5,6 @@
 #include "athlete/AthleteRig.h"
 #include "athlete/CharacterAppearance.h"
 #include "common/TeamSide.h"
-#include "platform/scene/Component.h"
 
 #include <array>
 #include <cstddef>
@@ -13,7 +12,6 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,34 +20,31 @@
 
 namespace Dodgeball {
 
-class LineLoop;
-class Material;
-class Mesh;
-class Scene;
 class SceneObject;
-class Texture2D;
 
-// One athlete or court-side retriever: an instance of a rigged character model under the athlete's root node,
-// posed by code every simulation step (no clips), with its bind pose, measurements, decorations, stepping feet,
-// sole contacts and the capsules the ball tests hit. Everything runs on the CPU scene graph, so headless runs get
-// the same poses and geometry as drawn ones.
+// One athlete's or court-side retriever's body as the match sees it: its own root frame, the rig of its character
+// model (flat bone arrays), posed by code every simulation step (no clips), with its bind pose, measurements,
+// stepping feet, sole contacts, the capsules the ball tests hit and the decorations' logical state. It keeps no
+// scene object: the rig is built once from the loaded model in a scratch scene that the build then drops, so a
+// headless match holds no figure in its scene. The presentation's AthleteFigure draws it.
 //
-// Operations are spread over sources by concern: AthleteView.cpp (build, visibility), AthleteViewDecorations.cpp,
-// AthleteViewPose.cpp, AthleteViewGait.cpp, AthleteViewCollision.cpp, AthleteViewLimbs.cpp.
-class AthleteView : public Component {
+// Operations are spread over sources by concern: AthleteBody.cpp (build, root frame, flags), AthleteBodyPose.cpp,
+// AthleteBodyGait.cpp, AthleteBodyCollision.cpp, AthleteBodyLimbs.cpp.
+class AthleteBody {
 public:
-    struct BindBone {
-        SceneObject* Node = nullptr;
-        glm::vec3 Position{0.0f};
-        glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    };
-
     struct HitCapsule {
-        SceneObject* start = nullptr;
-        SceneObject* end = nullptr;
+        // Rig indexes of the bones the capsule's ends hang on.
+        int start = -1;
+        int end = -1;
         glm::vec3 startOffset{0.0f};
         glm::vec3 endOffset{0.0f};
         float radius = 0.0f;
+    };
+    // The root frame the body was built at: a drawing built at the same frame gets the same decorations.
+    struct BuildFrame {
+        glm::vec3 Position{0.0f};
+        glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 Scale{1.0f};
     };
 
     static constexpr int GroundContactPointCapacity = 80;
@@ -63,36 +58,52 @@ public:
     // loader; tests hand in rigs built in code.
     using ModelInstantiator = std::function<SceneObject*(const std::string& path, SceneObject& parent)>;
     static void SetModelInstantiator(ModelInstantiator instantiator);
+    // The character model under parent, straightened (head up the parent's +y, toes along +z), with the bone map
+    // (first node of a name wins, prefixes up to a colon dropped, "Right" the athlete's own right) and a ball
+    // socket under the right hand. The build and the drawing both start from this, so their node trees agree.
+    // Throws InvalidOperation for a missing model or a model without the bones or directions the straightening needs.
+    struct ModelInstance {
+        SceneObject* Top = nullptr;
+        SceneObject* Socket = nullptr;
+        std::unordered_map<std::string, SceneObject*> Bones;
+    };
+    static ModelInstance InstantiateModel(const std::string& resource, const std::string& variant,
+                                          const std::string& appearanceId, SceneObject& parent);
 
-    // Throws InvalidOperation when the character model, a required bone or the jersey-number shader is missing.
-    static AthleteView& Create(Scene& scene, TeamSide team, int jerseyNumber, glm::vec3 position);
+    AthleteBody() = default;
+    // A built athlete standing at position, facing its team's attack (Blue +z, Coral -z).
+    // Throws InvalidOperation when the character model or a required bone is missing.
+    AthleteBody(TeamSide team, int jerseyNumber, glm::vec3 position);
 
-    AthleteView() = default;
-
-    // --- Rig (build, measurements, visibility) ---------------------------------------------------------------
+    // --- Rig (build, measurements, flags) --------------------------------------------------------------------
+    // Builds the rig at the current root frame.
     void Build(TeamSide team, int jerseyNumber);
-    void RequireBone(const std::string& name) const;
-    // Throws std::out_of_range for a name the bone map lacks.
-    SceneObject& Bone(const std::string& name) const;
+    TeamSide Team() const { return team; }
+    int JerseyNumber() const { return number; }
+    const BuildFrame& BuiltAt() const { return builtAt; }
+    const AthleteRig& Rig() const { return rig; }
+    // Rig index of a named bone; throws std::out_of_range for a name the bone map lacks.
+    int BoneIndex(const std::string& name) const;
     bool HasBone(const std::string& name) const { return bones.count(name) != 0; }
-    const std::unordered_map<std::string, BindBone>& Bones() const { return bones; }
-    SceneObject* Body() const { return body; }
-    SceneObject* BallSocket() const { return ballSocket; }
-    SceneObject* HeldBall() const { return heldBall; }
-    SceneObject* ContactShadow() const { return contactShadow; }
-    SceneObject* SelectionGlow() const { return selection; }
-    SceneObject* SelectionCore() const { return selectionCore; }
+    // Bone name to rig index.
+    const std::unordered_map<std::string, int>& Bones() const { return bones; }
+    // World transform of a named bone as the rig has it, and its local rotation (throws like BoneIndex).
+    glm::vec3 BonePosition(const std::string& name) const;
+    glm::quat BoneRotation(const std::string& name) const;
+    glm::quat BoneLocalRotation(const std::string& name) const;
+    int SocketIndex() const { return socketIndex; }
+    // The ball socket's position in the root's frame as of the last pose.
+    glm::vec3 SocketRootPosition() const { return socketRoot; }
 
-    void SetSelected(bool value);
-    void SetAlive(bool value);
+    // Decorations' state, which the drawing shows: the selection rings, the held ball, the whole figure.
+    void SetSelected(bool value) { selected = value; }
+    void SetAlive(bool value) { alive = value; }
     void SetHolding(bool value);
-    void RefreshVisibility();
-    // Written directly by the retriever set-up, which then calls RefreshVisibility.
-    bool selected = false;
-    bool holding = false;
+    bool Selected() const { return selected; }
+    bool Holding() const { return holding; }
     bool Alive() const { return alive; }
 
-    bool IsRigged() const { return body != nullptr && bones.size() >= MinimumRigBones; }
+    bool IsRigged() const { return !rig.Empty() && bones.size() >= MinimumRigBones; }
     const std::string& ModelVariant() const { return modelVariant; }
     const std::string& AppearanceId() const { return appearanceId; }
     const std::string& CharacterResource() const { return characterResource; }
@@ -109,22 +120,24 @@ public:
     float IdlePhaseOffset() const { return idlePhaseOffset; }
     float SimulationDeltaTime = 1.0f / 60.0f;
 
-    // --- Materials and decorations ----------------------------------------------------------------------------
-    static std::shared_ptr<Material> CharacterMaterial(const std::string& slotName, TeamSide team, int jerseyNumber);
-    LineLoop& SelectionRing(const std::string& nodeName, float radius, float width, glm::vec4 colour);
-    SceneObject& CreateContactShadow();
-    void AddGlasses();
-    void AddNumber(const std::string& text);
-    static std::shared_ptr<Material> JerseyNumberMaterial();
-    // The mesh of the glasses, in the head bone's space (exposed for tests).
-    SceneObject* Glasses() const { return glasses; }
-    SceneObject* JerseyNumber() const { return jerseyNumber; }
+    // --- Root frame -------------------------------------------------------------------------------------------
+    // The body's own root: the match moves it, the pose and the hit tests read it, and the drawing copies it into
+    // its root node. Rotations are kept unit length and the scale is measured along the rotated axes, as the scene
+    // graph does for a node without parent, so both give the same bits.
+    glm::vec3 RootPosition() const { return rootPosition; }
+    glm::quat RootRotation() const { return rootRotation; }
+    glm::vec3 RootScale() const { return rootScale; }
+    // The root's forward (+z) axis in the world.
+    glm::vec3 RootFacing() const;
+    void SetRootPosition(glm::vec3 value) { rootPosition = value; }
+    void SetRootRotation(glm::quat value);
+    void SetRootScale(glm::vec3 value);
+    // The scale as set (the drawing's root node takes this one).
+    glm::vec3 RootLocalScale() const { return rootLocalScale; }
 
     // --- Pose and animation -----------------------------------------------------------------------------------
-    // Animate, ResetPose and LoadPose work on the rig alone (the capsules, feet and anchors read it); the scene
-    // nodes take the pose only in WriteSceneTransforms, which the presentation calls for the figures it draws.
-    // The single solver calls below (RotateBone, Aim, ...) still write their nodes at once.
-    void WriteSceneTransforms();
+    // Everything works on the rig alone (the capsules, feet and anchors read it); a drawing copies the rig's locals
+    // into its scene nodes when it draws.
     void Animate(glm::vec3 velocity, float catchAmount, float dodgeAmount, float throwAmount);
     // The pose as a value, and back: LoadPose puts the figure into a saved pose and refuses, changing nothing, a pose
     // saved from a figure of another rig.
@@ -185,7 +198,6 @@ public:
     void PoseArm(std::string_view side, glm::vec3 elbowBendPoint, glm::vec3 handTarget, float catching, float grip,
                  float release);
     void CurlFinger(const std::string& name, glm::vec3 worldAxis, float degrees);
-    float PalmSign(std::string_view side) const;
 
 private:
     // Rig indexes of the bones the pose code names, resolved once so a pose never looks names up.
@@ -213,6 +225,12 @@ private:
     RootFrame Root() const;
     // The root's transform as of the current operation (refreshed by every public entry point).
     RootFrame frame;
+    glm::vec3 rootPosition{0.0f};
+    glm::quat rootRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 rootLocalScale{1.0f};
+    // The scale the root's transform shows along its rotated axes (what the scene graph reports for it).
+    glm::vec3 rootScale{1.0f};
+    void RefreshRootScale();
     const Side& SideOf(std::string_view side) const;
     int IndexOf(std::string_view name) const;
     int RequireIndex(std::string_view name) const;
@@ -232,12 +250,14 @@ private:
     glm::vec3 ModelPointRoot(glm::vec3 point) const;
     void PoseLegs(const RootFrame& root);
     void RefreshGeometry();
-    // Scene nodes and cached geometry after a public pose operation.
+    // Renormalised rotations and cached geometry after a public pose operation.
     void Commit();
     void CacheFoot(int foot, int toe, float width, std::vector<glm::vec3>& out);
-    void AddHeldBall();
 
-    std::unordered_map<std::string, BindBone> bones;
+    TeamSide team = TeamSide::Blue;
+    int number = 0;
+    BuildFrame builtAt;
+    std::unordered_map<std::string, int> bones;
     AthleteRig rig;
     int hipsIndex = -1, spineIndex = -1, chestIndex = -1, neckIndex = -1, headIndex = -1, ponytailIndex = -1;
     int bodyIndex = -1, socketIndex = -1;
@@ -249,15 +269,6 @@ private:
     };
     CurlTurn leftCurl, rightCurl;
 
-    SceneObject* body = nullptr;
-    SceneObject* ballSocket = nullptr;
-    SceneObject* heldBall = nullptr;
-    SceneObject* contactShadow = nullptr;
-    SceneObject* selection = nullptr;
-    SceneObject* selectionCore = nullptr;
-    SceneObject* glasses = nullptr;
-    SceneObject* jerseyNumber = nullptr;
-
     glm::vec3 bodyBindPosition{0.0f};
     glm::quat bodyBindRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 bodyOffset{0.0f};
@@ -267,15 +278,13 @@ private:
     float hip = 0.19f;
     float leftPalmSign = 1.0f;
     float rightPalmSign = 1.0f;
-    SceneObject* posedLeftFoot = nullptr;
-    SceneObject* posedRightFoot = nullptr;
-    SceneObject* leftHipJoint = nullptr;
-    SceneObject* rightHipJoint = nullptr;
     float leftLegReach = 0.0f;
     float rightLegReach = 0.0f;
     glm::quat leftFootRootBindRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::quat rightFootRootBindRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool alive = true;
+    bool selected = false;
+    bool holding = false;
     float idlePhaseOffset = 0.0f;
     CharacterAppearance appearance;
     bool referenceAthlete = true;
@@ -323,10 +332,8 @@ private:
     std::array<glm::vec3, MaxHitCapsules> capsuleRootEnd{};
     // Capsule ends that sit on their bone (no offset to turn), one bit per capsule.
     std::uint32_t capsuleStartOnBone = 0, capsuleEndOnBone = 0;
-    SceneObject* hitHips = nullptr;
-    SceneObject* hitChest = nullptr;
-    SceneObject* catchLeftHand = nullptr;
-    SceneObject* catchRightHand = nullptr;
+    // Set once the capsules are cached: the anchors then come from the rig.
+    bool geometryCached = false;
     glm::vec3 hipsRoot{0.0f}, chestRoot{0.0f}, leftHandRoot{0.0f}, rightHandRoot{0.0f}, socketRoot{0.0f};
 };
 

@@ -1,9 +1,8 @@
-// AthleteView: the limb solvers (bone turns, aiming, the two-bone solver, arms, hands and fingers).
+// AthleteBody: the limb solvers (bone turns, aiming, the two-bone solver, arms, hands and fingers).
 // The public operations take world values; the pose code calls the root-frame forms on rig indexes.
-#include "athlete/AthleteView.h"
+#include "athlete/AthleteBody.h"
 
 #include "common/Math.h"
-#include "platform/scene/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,18 +29,18 @@ glm::quat UnitAxisTurn(float degrees, glm::vec3 unitAxis) {
 
 } // namespace
 
-void AthleteView::TurnBone(int index, glm::vec3 rootAxis, float degrees) {
+void AthleteBody::TurnBone(int index, glm::vec3 rootAxis, float degrees) {
     if (index < 0) return;
     rig.Turn(index, UnitAxisTurn(degrees, rootAxis));
 }
 
-void AthleteView::TurnBone(int index, glm::vec3 firstAxis, float firstDegrees, glm::vec3 secondAxis,
+void AthleteBody::TurnBone(int index, glm::vec3 firstAxis, float firstDegrees, glm::vec3 secondAxis,
                            float secondDegrees) {
     if (index < 0) return;
     rig.Turn(index, UnitAxisTurn(secondDegrees, secondAxis) * UnitAxisTurn(firstDegrees, firstAxis));
 }
 
-void AthleteView::RotateBone(const std::string& name, glm::vec3 rootAxis, float degrees) {
+void AthleteBody::RotateBone(const std::string& name, glm::vec3 rootAxis, float degrees) {
     const int index = IndexOf(name);
     if (index < 0) return;
     frame = Root();
@@ -50,19 +49,19 @@ void AthleteView::RotateBone(const std::string& name, glm::vec3 rootAxis, float 
     Commit();
 }
 
-glm::vec3 AthleteView::ModelPointRoot(glm::vec3 point) const {
+glm::vec3 AthleteBody::ModelPointRoot(glm::vec3 point) const {
     return bodyOffset + bodyPose * (point * modelScale);
 }
 
-glm::vec3 AthleteView::ModelPoint(glm::vec3 point) const {
+glm::vec3 AthleteBody::ModelPoint(glm::vec3 point) const {
     return Root().ToWorldPoint(ModelPointRoot(point));
 }
 
-void AthleteView::AimIndex(int start, int child, glm::vec3 rootTarget) {
+void AthleteBody::AimIndex(int start, int child, glm::vec3 rootTarget) {
     rig.Aim(start, child, rootTarget);
 }
 
-void AthleteView::Aim(const std::string& startBone, const std::string& childBone, glm::vec3 target) {
+void AthleteBody::Aim(const std::string& startBone, const std::string& childBone, glm::vec3 target) {
     const int start = RequireIndex(startBone);
     const int child = RequireIndex(childBone);
     frame = Root();
@@ -70,7 +69,7 @@ void AthleteView::Aim(const std::string& startBone, const std::string& childBone
     Commit();
 }
 
-void AthleteView::SolveTwoBoneIndex(int start, int middle, int end, glm::vec3 rootTarget, glm::vec3 rootBend) {
+void AthleteBody::SolveTwoBoneIndex(int start, int middle, int end, glm::vec3 rootTarget, glm::vec3 rootBend) {
     const glm::vec3 s = rig.Position(start);
     // A plain chain has its bone lengths in the locals: the middle and end bones need no refresh before the aims.
     const bool chain = rig.Parent(middle) == start && rig.Parent(end) == middle;
@@ -96,7 +95,7 @@ void AthleteView::SolveTwoBoneIndex(int start, int middle, int end, glm::vec3 ro
     AimIndex(middle, end, s + u * dist);
 }
 
-void AthleteView::SolveTwoBone(const std::string& start, const std::string& middle, const std::string& end,
+void AthleteBody::SolveTwoBone(const std::string& start, const std::string& middle, const std::string& end,
                                glm::vec3 target, glm::vec3 bendPoint) {
     const int a = RequireIndex(start);
     const int b = RequireIndex(middle);
@@ -106,7 +105,7 @@ void AthleteView::SolveTwoBone(const std::string& start, const std::string& midd
     Commit();
 }
 
-void AthleteView::PoseArmSide(const Side& side, float palmSign, glm::vec3 elbowBendPoint, glm::vec3 handTarget,
+void AthleteBody::PoseArmSide(const Side& side, float palmSign, glm::vec3 elbowBendPoint, glm::vec3 handTarget,
                               float catching, float grip, float release) {
     SolveTwoBoneIndex(side.upperArm, side.forearm, side.hand, ModelPointRoot(handTarget),
                       ModelPointRoot(elbowBendPoint));
@@ -114,7 +113,7 @@ void AthleteView::PoseArmSide(const Side& side, float palmSign, glm::vec3 elbowB
     PoseHand(side, palmSign, catching, grip, release);
 }
 
-void AthleteView::PoseHand(const Side& side, float palmSign, float catching, float grip, float release) {
+void AthleteBody::PoseHand(const Side& side, float palmSign, float catching, float grip, float release) {
     // Hand direction: forward and down at rest, up when catching, forward when letting go.
     const float a = std::clamp(catching, 0.0f, 1.0f);
     glm::vec3 dir(0.0f, -0.8f + 1.8f * a, 0.55f - 0.55f * a);
@@ -145,7 +144,7 @@ void AthleteView::PoseHand(const Side& side, float palmSign, float catching, flo
     CurlFingers(side, axis, kappa);
 }
 
-void AthleteView::CurlFingers(const Side& side, glm::vec3 axis, float kappa) {
+void AthleteBody::CurlFingers(const Side& side, glm::vec3 axis, float kappa) {
     if (!side.directFingers || glm::dot(axis, axis) < 0.5f) {
         const glm::quat curl = Math::AngleAxis(kappa, axis);
         const glm::quat tipCurl = Math::AngleAxis(0.75f * kappa, axis);
@@ -168,7 +167,7 @@ void AthleteView::CurlFingers(const Side& side, glm::vec3 axis, float kappa) {
     rig.CurlChildren(side.hand, side.fingers.data(), side.tips.data(), 4, axis, turn.c1, turn.s1, turn.c2, turn.s2);
 }
 
-void AthleteView::PoseArm(std::string_view side, glm::vec3 elbowBendPoint, glm::vec3 handTarget, float catching,
+void AthleteBody::PoseArm(std::string_view side, glm::vec3 elbowBendPoint, glm::vec3 handTarget, float catching,
                           float grip, float release) {
     if (rig.Empty()) return;
     frame = Root();
@@ -177,25 +176,12 @@ void AthleteView::PoseArm(std::string_view side, glm::vec3 elbowBendPoint, glm::
     Commit();
 }
 
-void AthleteView::CurlFinger(const std::string& name, glm::vec3 worldAxis, float degrees) {
+void AthleteBody::CurlFinger(const std::string& name, glm::vec3 worldAxis, float degrees) {
     const int index = IndexOf(name);
     if (index < 0) return;
     frame = Root();
     rig.Turn(index, Math::AngleAxis(degrees, glm::inverse(frame.rotation) * worldAxis));
     Commit();
-}
-
-float AthleteView::PalmSign(std::string_view side) const {
-    const std::string s(side);
-    const SceneObject& root = Owner();
-    const glm::vec3 a = Bone(s + "Index").Position() - Bone(s + "Pinky").Position();
-    const glm::vec3 b = Bone(s + "Middle").Position() - Bone(s + "Hand").Position();
-    const float product = glm::dot(glm::cross(b, a), root.Forward());
-    // A palm facing straight down or up in the bind pose leaves the sign to rounding; a human hand's layout then
-    // decides: with index ahead of pinky the right palm normal is B x A and the left one its opposite.
-    const float scale = glm::length(a) * glm::length(b);
-    if (!(std::abs(product) > 0.02f * scale)) return side == "Left" ? -1.0f : 1.0f;
-    return product < 0.0f ? -1.0f : 1.0f;
 }
 
 } // namespace Dodgeball

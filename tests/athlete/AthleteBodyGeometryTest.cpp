@@ -13,13 +13,12 @@ struct Arm {
     glm::vec3 s, m, e;
 };
 
-Arm RightArm(AthleteView& v) {
-    return {v.Bone("RightUpperArm").Position(), v.Bone("RightForearm").Position(), v.Bone("RightHand").Position()};
+Arm RightArm(const AthleteBody& v) {
+    return {v.BonePosition("RightUpperArm"), v.BonePosition("RightForearm"), v.BonePosition("RightHand")};
 }
 
 TEST(LimbSolvers, TwoBoneKeepsLengthsReachesAndBendsTowardTheBendPoint) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene, {}, TeamSide::Coral, 7, {2, 0, 1});
+    AthleteBody v = TestRig::Make({}, TeamSide::Coral, 7, {2, 0, 1});
     const Arm bind = RightArm(v);
     const float l1 = glm::length(bind.m - bind.s), l2 = glm::length(bind.e - bind.m);
     struct Case {
@@ -61,66 +60,61 @@ TEST(LimbSolvers, TwoBoneKeepsLengthsReachesAndBendsTowardTheBendPoint) {
 }
 
 TEST(LimbSolvers, AimAtTheOppositeDirectionTurnsAboutAFixedAxis) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene);
-    const glm::vec3 s = v.Bone("RightForearm").Position();
-    const glm::vec3 d = v.Bone("RightHand").Position() - s;
+    AthleteBody v = TestRig::Make();
+    const glm::vec3 s = v.BonePosition("RightForearm");
+    const glm::vec3 d = v.BonePosition("RightHand") - s;
     v.Aim("RightForearm", "RightHand", s - d * 2.0f);
-    const glm::vec3 after = v.Bone("RightHand").Position() - s;
+    const glm::vec3 after = v.BonePosition("RightHand") - s;
     EXPECT_NEAR(glm::dot(glm::normalize(after), -glm::normalize(d)), 1.0f, 1e-5f);
     // The half turn is about the athlete's right axis: the forearm's own right stays put, its up flips.
-    const glm::vec3 right = v.Bone("RightForearm").Rotation() * glm::vec3(1, 0, 0);
+    const glm::vec3 right = v.BoneRotation("RightForearm") * glm::vec3(1, 0, 0);
     EXPECT_FALSE(std::isnan(right.x));
     v.ResetPose();
-    v.WriteSceneTransforms();
-    const glm::quat before = v.Bone("RightForearm").Rotation();
+    const glm::quat before = v.BoneRotation("RightForearm");
     v.Aim("RightForearm", "RightHand", s - d);
-    const glm::quat turn = v.Bone("RightForearm").Rotation() * glm::inverse(before);
+    const glm::quat turn = v.BoneRotation("RightForearm") * glm::inverse(before);
     const glm::vec3 axis = glm::normalize(glm::vec3(turn.x, turn.y, turn.z));
     const glm::vec3 expected = glm::normalize(glm::vec3(1, 0, 0) - glm::normalize(d) * glm::normalize(d).x);
     EXPECT_NEAR(std::abs(glm::dot(axis, expected)), 1.0f, 1e-4f);
 }
 
 TEST(LimbSolvers, RotateBoneTurnsTheSameForBothTeams) {
-    Scene scene;
-    AthleteView& blue = TestRig::Make(scene, {}, TeamSide::Blue, 7);
-    AthleteView& coral = TestRig::MakeTurned(scene, Math::AngleAxis(180.0f, Math::Up()), {3, 0, 3});
-    const glm::vec3 before = blue.Owner().InverseTransformPoint(blue.Bone("RightUpperArm").Position());
-    for (AthleteView* v : {&blue, &coral})
+    AthleteBody blue = TestRig::Make({}, TeamSide::Blue, 7);
+    AthleteBody coral = TestRig::MakeTurned(Math::AngleAxis(180.0f, Math::Up()), {3, 0, 3});
+    const glm::vec3 before = TestRig::InRoot(blue, blue.BonePosition("RightUpperArm"));
+    for (AthleteBody* v : {&blue, &coral})
         v->RotateBone("Chest", {0, 1, 0}, 25.0f);
-    const glm::vec3 a = blue.Owner().InverseTransformPoint(blue.Bone("RightUpperArm").Position());
-    const glm::vec3 b = coral.Owner().InverseTransformPoint(coral.Bone("RightUpperArm").Position());
+    const glm::vec3 a = TestRig::InRoot(blue, blue.BonePosition("RightUpperArm"));
+    const glm::vec3 b = TestRig::InRoot(coral, coral.BonePosition("RightUpperArm"));
     EXPECT_NEAR(glm::length(a - b), 0.0f, 1e-5f);
     // A positive turn about up carries +x toward -z: the right shoulder goes back.
     EXPECT_LT(a.z - before.z, -0.1f);
 }
 
 TEST(LimbSolvers, HandsPointUpToCatchAndFingersStraighten) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene);
+    AthleteBody v = TestRig::Make();
     const char* fingers[] = {"LeftMiddle", "LeftMiddleTip", "LeftIndexTip", "LeftPinky"};
     std::vector<glm::quat> before;
     for (const char* name : fingers)
-        before.push_back(v.Bone(name).LocalRotation());
+        before.push_back(v.BoneLocalRotation(name));
     v.PoseArm("Left", {-0.42f, 1.35f, 0.2f}, {-0.17f, 1.51f, 0.59f}, 1.0f, 1.0f, 0.0f);
-    const glm::vec3 hand = v.Bone("LeftHand").Position();
-    const glm::vec3 middle = v.Bone("LeftMiddle").Position();
+    const glm::vec3 hand = v.BonePosition("LeftHand");
+    const glm::vec3 middle = v.BonePosition("LeftMiddle");
     EXPECT_GT(glm::normalize(middle - hand).y, 0.999f);
     // The palm faces forward.
     const glm::vec3 n =
-        glm::cross(middle - hand, v.Bone("LeftIndex").Position() - v.Bone("LeftPinky").Position()) * v.LeftPalmSign();
+        glm::cross(middle - hand, v.BonePosition("LeftIndex") - v.BonePosition("LeftPinky")) * v.LeftPalmSign();
     EXPECT_GT(glm::normalize(n).z, 0.99f);
     // Catching: no curl, the finger bones keep their frames.
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(std::abs(glm::dot(v.Bone(fingers[i]).LocalRotation(), before[i])), 1.0f, 1e-5f) << fingers[i];
+        EXPECT_NEAR(std::abs(glm::dot(v.BoneLocalRotation(fingers[i]), before[i])), 1.0f, 1e-5f) << fingers[i];
     // With a grip and no catch they curl.
     v.PoseArm("Left", {-0.5f, 1.28f, 0.07f}, {-0.4f, 1.15f, 0.28f}, 0.0f, 1.0f, 0.0f);
-    EXPECT_LT(std::abs(glm::dot(v.Bone("LeftMiddle").LocalRotation(), before[0])), 0.99f);
+    EXPECT_LT(std::abs(glm::dot(v.BoneLocalRotation("LeftMiddle"), before[0])), 0.99f);
 }
 
 TEST(HitGeometry, SweepExactlyAtCapsuleReachHits) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene);
+    AthleteBody v = TestRig::Make();
     glm::vec3 e1, e2;
     v.CapsuleWorldEnds(2, e1, e2); // the head
     const float gs = v.RootGeometryScale();
@@ -138,8 +132,7 @@ TEST(HitGeometry, SweepExactlyAtCapsuleReachHits) {
 }
 
 TEST(HitGeometry, SweepBetweenTheLegsMisses) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene);
+    AthleteBody v = TestRig::Make();
     const glm::vec3 from(0.0f, 0.3f, -1.5f), to(0.0f, 0.3f, 1.5f);
     const float ball = 0.08f;
     // Inside the broad sphere, so the capsules decide.
@@ -148,15 +141,14 @@ TEST(HitGeometry, SweepBetweenTheLegsMisses) {
     EXPECT_FALSE(v.IntersectsBallSweep(from, to, ball));
     EXPECT_TRUE(v.IntersectsBallSweep(from + glm::vec3(0, 0.8f, 0), to + glm::vec3(0, 0.8f, 0), ball));
     // Zero-length sweeps are points; a negative radius counts as zero.
-    const glm::vec3 chest = v.Bone("Chest").Position();
+    const glm::vec3 chest = v.BonePosition("Chest");
     EXPECT_TRUE(v.IntersectsBallSweep(chest, chest, -1.0f));
     EXPECT_FALSE(v.IntersectsBallSweep(chest + glm::vec3(0, 0, -3), chest + glm::vec3(0, 0, -3), 0.17f));
 }
 
 TEST(HitGeometry, RetrieverScaleShrinksTheCapsules) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene, {}, TeamSide::Blue, 31);
-    v.Owner().SetLocalScale(0.78f);
+    AthleteBody v = TestRig::Make({}, TeamSide::Blue, 31);
+    v.SetRootScale(glm::vec3(0.78f));
     v.ResetPose();
     EXPECT_FLOAT_EQ(v.RootGeometryScale(), 0.78f);
     glm::vec3 e1, e2;
@@ -171,8 +163,7 @@ TEST(HitGeometry, RetrieverScaleShrinksTheCapsules) {
 }
 
 TEST(CatchGeometry, CatchBlendGateAndFacingGate) {
-    Scene scene;
-    AthleteView& v = TestRig::Make(scene);
+    AthleteBody v = TestRig::Make();
     const glm::vec3 catchPoint = v.CatchWorldPosition();
     const glm::vec3 from = catchPoint + glm::vec3(0, 0, 2), to = catchPoint - glm::vec3(0, 0, 0.01f);
     EditPose(v, [](AthletePose& p) { p.CatchBlend = 0.09f; });
@@ -185,7 +176,7 @@ TEST(CatchGeometry, CatchBlendGateAndFacingGate) {
     v.PoseArm("Right", {0.5f, 1.3f, 0.0f}, {0.2f, 1.3f, 0.12f}, 0.0f, 0.0f, 0.0f);
     // A sideways sweep at a given depth behind the body's frontal plane, at the height of the hand bar.
     const glm::vec3 b = v.BodyWorldPosition();
-    const float barY = 0.5f * (v.Bone("LeftHand").Position().y + v.Bone("RightHand").Position().y);
+    const float barY = 0.5f * (v.BonePosition("LeftHand").y + v.BonePosition("RightHand").y);
     auto sweepAt = [&](float behind, glm::vec3& f, glm::vec3& t) {
         f = {-1.5f, barY, b.z - behind};
         t = {1.5f, barY, b.z - behind};
@@ -195,8 +186,8 @@ TEST(CatchGeometry, CatchBlendGateAndFacingGate) {
     sweepAt(0.07f, f7, t7);
     const glm::vec3 forward(0, 0, 0.08f);
     const float reach = 0.17f + v.ModelScale() * 0.18f;
-    const float d7 = AthleteCollision::SegmentDistanceSquared(f7, t7, v.Bone("LeftHand").Position() + forward,
-                                                              v.Bone("RightHand").Position() + forward);
+    const float d7 = AthleteCollision::SegmentDistanceSquared(f7, t7, v.BonePosition("LeftHand") + forward,
+                                                              v.BonePosition("RightHand") + forward);
     ASSERT_LE(d7, reach * reach); // within the bar's reach: only the facing gate can refuse it
     EXPECT_TRUE(v.CanCatchBallSweep(f5, t5, 0.17f));
     EXPECT_FALSE(v.CanCatchBallSweep(f7, t7, 0.17f));
@@ -206,10 +197,8 @@ TEST(CatchGeometry, CatchBlendGateAndFacingGate) {
 }
 
 TEST(HitGeometry, UnbuiltViewHasNoGeometry) {
-    Scene scene;
-    SceneObject& root = scene.CreateObject("Bare", nullptr);
-    root.SetPosition({1, 0, 2});
-    AthleteView& v = root.AddComponent<AthleteView>();
+    AthleteBody v;
+    v.SetRootPosition({1, 0, 2});
     EXPECT_EQ(v.PoseHitCapsuleCount(), 0);
     EXPECT_FALSE(v.IntersectsBallSweep({1, 1, 0}, {1, 1, 4}, 0.17f));
     EXPECT_FALSE(v.CanCatchBallSweep({1, 1, 0}, {1, 1, 4}, 0.17f));
