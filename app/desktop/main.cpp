@@ -19,6 +19,7 @@
 #include "session/Replay.h"
 #include "session/SimulationBuild.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <algorithm>
 #include <cstdio>
@@ -118,7 +119,12 @@ int Screenshot(const DesktopArguments& args) {
     const GlRenderer::FrameStats steady = shell.Renderer().Stats();
     RenderSettings& settings = RenderSettings::Active();
     settings.ReferenceRender = !settings.ReferenceRender;
+    // The other way's frame is only counted, never looked at (and nothing is drawn after it): the rasteriser
+    // discards it, so measuring it does not cost a software rasteriser its working memory for half a million
+    // triangles.
+    glEnable(GL_RASTERIZER_DISCARD);
     shell.Render();
+    glDisable(GL_RASTERIZER_DISCARD);
     const GlRenderer::FrameStats other = shell.Renderer().Stats();
     settings.ReferenceRender = !settings.ReferenceRender;
     const GlRenderer::FrameStats& game = settings.ReferenceRender ? other : steady;
