@@ -7,6 +7,9 @@
 // an untextured surface samples no texture, a frame without shadows reads no shadow map, a per-vertex fill
 // evaluates no second light.
 //
+// ENV_PER_VERTEX: a rough, non-metallic surface drawn from one side, whose reflection is a faint, heavily blurred
+// term: read from the cube map at the vertices instead of at every pixel (its Fresnel weight stays per pixel).
+//
 // STATIC_RECEIVER: a surface that never moves and that no moving caster's shadow reaches this frame (stands,
 // crowd, walls away from play). It sees only the static shadows, whose edges it takes from one filtered tap, and
 // its fill light, a weak diffuse term, is lit at its vertices.
@@ -42,6 +45,9 @@ in vec4 vColor;
 in vec2 vSurface;
 in vec3 vFill;
 in vec4 vTint;
+#ifdef ENV_PER_VERTEX
+in vec3 vEnv;
+#endif
 
 uniform vec4 uColor;         // linear
 uniform vec3 uEmission;      // linear, may exceed 1
@@ -186,7 +192,7 @@ void main() {
 #ifdef REFERENCE_RENDER
     vec4 base = uColor * vTint * vec4(SrgbToLinear(vColor.rgb), vColor.a);
 #else
-    vec4 base = uColor * vTint * vColor; // decoded per vertex
+    vec4 base = uColor * vTint; // the vertex colour, decoded, is in the tint
 #endif
     if (IS_TEXTURED) base *= texture(uMainTex, vUv);
     float smoothness = clamp(vSurface.x, 0.0, 1.0);
@@ -217,7 +223,11 @@ void main() {
     // Environment reflection, blurrier for rougher surfaces.
     float nv = max(dot(n, v), 0.0);
     vec3 r = reflect(-v, n);
+#ifdef ENV_PER_VERTEX
+    vec3 env = vEnv;
+#else
     vec3 env = EnvironmentToLinear(textureLod(uReflection, r, perceptual * uReflectionMaxLod).rgb) * uReflectionIntensity;
+#endif
     vec3 fr = f0 + (max(vec3(smoothness), f0) - f0) * Pow5(1.0 - nv);
     color += env * fr * (1.0 - perceptual * 0.6);
 

@@ -59,6 +59,15 @@ out vec4 vColor;
 out vec2 vSurface;
 out vec3 vFill;
 out vec4 vTint; // linear; multiplies the material colour
+#ifdef ENV_PER_VERTEX
+// A rough, non-metallic surface's reflection: so blurred and so faint (Fresnel-weighted) that it is read from the
+// cube map once a vertex and interpolated (see Lit.frag).
+uniform vec3 uCameraPos;
+uniform samplerCube uReflection;
+uniform float uReflectionIntensity;
+uniform float uReflectionMaxLod;
+out vec3 vEnv;
+#endif
 
 vec3 SrgbToLinear(vec3 c) {
     return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
@@ -101,7 +110,22 @@ void main() {
         vTint = vec4(1.0);
         vSurface = aSurface;
     }
+#ifndef REFERENCE_RENDER
+    // One varying fewer to set up and interpolate: the slot's tint is the same at the three corners of any of its
+    // triangles, so the product interpolates as the two did.
+    vTint *= vColor;
+#endif
     float len = length(normal);
+#ifdef ENV_PER_VERTEX
+    {
+        vec3 v = normalize(uCameraPos - world.xyz);
+        vec3 n = len > 1e-6 ? normal / len : v;
+        float perceptual = 1.0 - clamp(vSurface.x, 0.0, 1.0);
+        vec3 c = textureLod(uReflection, reflect(-v, n), perceptual * uReflectionMaxLod).rgb;
+        // The fragment shader's fitted decode.
+        vEnv = c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878) * uReflectionIntensity;
+    }
+#endif
     vFill = FILL_AT_VERTEX && len > 1e-6 ? uFillColor * max(dot(normal / len, -uFillDir), 0.0) : vec3(0.0);
     gl_Position = uViewProj * world;
 }

@@ -224,6 +224,39 @@ TEST_F(ShadowScene, ScenerySetApartFromMovingShadowsTakesTheCheaperProgramUntilA
     EXPECT_EQ(renderer->Stats().StaticReceiverDraws, 0);
 }
 
+TEST_F(ShadowScene, EveryQualityDrawsLikeTheReference) {
+    // The game builds its lit programs per combination of switches; the reference render branches in one program.
+    // Each quality a device may pick draws the same picture both ways.
+    struct Case {
+        const char* Name;
+        bool PerVertexFill;
+        int Cascades;
+        bool Shadows;
+    };
+    const Case cases[] = {
+        {"desktop", false, 2, true},
+        {"phone: fill at the vertices, one cascade", true, 1, true},
+        {"fill at the vertices", true, 2, true},
+        {"no shadows", false, 2, false},
+        {"no shadows, fill at the vertices, one cascade", true, 1, false},
+    };
+    // A fill light too, so that where it is evaluated shows.
+    SceneObject& fillObject = scene.CreateObject("fill");
+    fillObject.SetRotation(glm::quatLookAtLH(glm::normalize(glm::vec3(-0.6f, -0.5f, -0.4f)), glm::vec3(0, 1, 0)));
+    Light& fill = fillObject.AddComponent<Light>();
+    fill.Shadows = LightShadows::None;
+    fill.Intensity = 0.6f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QualitySettings& quality = RenderSettings::Active().Quality;
+        quality.PerVertexFillLight = c.PerVertexFill;
+        quality.ShadowCascades = c.Cascades;
+        quality.ShadowsEnabled = c.Shadows;
+        Draw();
+        ExpectLikeReference();
+    }
+}
+
 TEST_F(ShadowScene, TheReferenceRenderDrawsEveryCasterEveryFrame) {
     RenderSettings::Active().ReferenceRender = true;
     Draw();

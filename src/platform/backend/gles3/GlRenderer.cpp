@@ -414,6 +414,16 @@ void GlRenderer::AddFigureCaster(const Mesh& proxy, const glm::vec4& sphere, con
         }
         out[v] = total > 0.0f ? glm::vec3(x / total, y / total, z / total) : bind;
     }
+    // The posed copy's own extent: where this figure's shadow comes from, far tighter than the bones' reach.
+    glm::vec4 posed = sphere;
+    if (added > 0) {
+        glm::vec3 low = dynamicPositions[base], high = low;
+        for (std::size_t v = base; v < dynamicPositions.size(); ++v) {
+            low = glm::min(low, dynamicPositions[v]);
+            high = glm::max(high, dynamicPositions[v]);
+        }
+        posed = glm::vec4((low + high) * 0.5f, glm::length(high - low) * 0.5f);
+    }
     dynamicNormals.insert(dynamicNormals.end(), added, glm::vec3(0.0f));
     dynamicUv.insert(dynamicUv.end(), added, glm::vec2(0.0f));
     dynamicColors.insert(dynamicColors.end(), added, glm::vec4(1.0f));
@@ -423,7 +433,7 @@ void GlRenderer::AddFigureCaster(const Mesh& proxy, const glm::vec4& sphere, con
     std::uint32_t* index = figureIndices.data() + first;
     for (std::size_t i = 0; i < indices; ++i)
         index[i] = base + proxy.Triangles[i];
-    figureCasters.push_back({first, static_cast<std::uint32_t>(indices), sphere, material});
+    figureCasters.push_back({first, static_cast<std::uint32_t>(indices), sphere, posed, material});
 }
 
 void GlRenderer::PlaceCascadeSlices(const Camera& camera) {
@@ -1258,6 +1268,7 @@ std::string GlRenderer::LitDefines(unsigned switches) {
     if (switches & LitFillPerVertex) defines += "#define FILL_PER_VERTEX\n";
     if (switches & LitShadows) defines += "#define SHADOWS\n";
     if (switches & LitStaticReceiver) defines += "#define STATIC_RECEIVER\n";
+    if (switches & LitEnvPerVertex) defines += "#define ENV_PER_VERTEX\n";
     return defines;
 }
 
@@ -1654,11 +1665,11 @@ void GlRenderer::FindMovingShadowReach() {
     }
     if (figures)
         for (const FigureCaster& figure : figureCasters) {
-            if (figure.Sphere.w < 0.0f) {
+            if (figure.Posed.w < 0.0f) {
                 anyReachUnknown = true;
                 return;
             }
-            add(figure.Sphere);
+            add(figure.Posed);
         }
 }
 
@@ -1697,6 +1708,22 @@ bool GlRenderer::MovingShadowReaches(const DrawItem& receiver) const {
     return false;
 }
 
+bool GlRenderer::RoughDielectric(const Material& material, const DrawItem& item) const {
+    // Rougher and less metallic than these, the reflection is a blur weighted by a few per cent of Fresnel: its
+    // change across a triangle is well under a level. Seen from behind, the fragment shader turns the normal, which
+    // the vertices cannot: one-sided draws only.
+    constexpr float MaxSmoothness = 0.65f, MaxMetallic = 0.2f;
+    if (material.DoubleSided || item.TwoSided) return false;
+    auto rough = [&](glm::vec2 surface) { return surface.x <= MaxSmoothness && surface.y <= MaxMetallic; };
+    if (item.SlotCount > 0) {
+        for (std::uint32_t k = 0; k < item.SlotCount; ++k)
+            if (!rough(slotSurfaces[item.SlotBase + k])) return false;
+        return true;
+    }
+    // Per-vertex surfaces are not known here.
+    return !item.Gpu->HasSurface && rough({material.Smoothness, material.Metallic});
+}
+
 GlProgram* GlRenderer::ProgramFor(const Material& material, const DrawItem& item) {
     switch (material.Kind) {
     case ShaderKind::Lit: {
@@ -1707,6 +1734,7 @@ GlProgram* GlRenderer::ProgramFor(const Material& material, const DrawItem& item
         if (item.GlyphTexture != 0 || material.MainTexture) switches |= LitTextured;
         if (RenderSettings::Active().Quality.PerVertexFillLight) switches |= LitFillPerVertex;
         if (shadowsOn) switches |= LitShadows;
+        if (RoughDielectric(material, item)) switches |= LitEnvPerVertex;
         // A receiver that never moves and that no moving caster's shadow can reach shows only what the static
         // shadow cache holds: the cheaper program (see Lit.frag).
         if (shadowsOn && item.Static && item.BoneRow < 0 && !MovingShadowReaches(item)) {

@@ -225,6 +225,8 @@ private:
     void FinishPrograms();
     // The program a draw of this material uses (null: skip the draw).
     GlProgram* ProgramFor(const Material& material, const DrawItem& item);
+    // Whether a lit draw's surfaces are all rough and barely metallic, so its reflection can be read per vertex.
+    bool RoughDielectric(const Material& material, const DrawItem& item) const;
     // The lit program built for these switches (LitSkinned, ...), started and finished on first use.
     GlProgram& LitVariant(unsigned switches);
     // Where the frame's moving casters can throw their shadows: FindMovingShadowReach gathers it after the
@@ -250,7 +252,7 @@ private:
     // The lit shader's programs by the switches they were built with: a software rasteriser runs every branch
     // of a shader, so each combination in use is its own program with only the work it needs.
     static constexpr unsigned LitSkinned = 1, LitSlotted = 2, LitTextured = 4, LitFillPerVertex = 8, LitShadows = 16,
-                              LitStaticReceiver = 32, LitVariantCount = 64;
+                              LitStaticReceiver = 32, LitEnvPerVertex = 64, LitVariantCount = 128;
     GlProgram lit[LitVariantCount];
     GlProgram sprite, shadow;
     GlProgram litReference;   // the lit shader as the reference render draws it
@@ -321,7 +323,8 @@ private:
     // in one draw a cascade: their triangles in figureIndices, each figure's range and world sphere.
     struct FigureCaster {
         std::uint32_t First, Count;
-        glm::vec4 Sphere;
+        glm::vec4 Sphere; // the skinned mesh's conservative sphere (radius < 0: unknown)
+        glm::vec4 Posed;  // the sphere around the posed copy's vertices
         const Material* Mat;
     };
     std::vector<FigureCaster> figureCasters;
