@@ -158,7 +158,7 @@ async function run(query, origin) {
 const median = (values) => {
   const v = values.filter((x) => x !== null).sort((a, b) => a - b);
   if (v.length === 0) return null;
-  return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+  return +(v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2).toFixed(2);
 };
 try {
   // The two modes alternate, so a machine that gets busier meanwhile weighs on both alike.
