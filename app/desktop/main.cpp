@@ -107,6 +107,8 @@ int Screenshot(const DesktopArguments& args) {
         std::fprintf(stderr, "dodgeball: could not write %s\n", args.Screenshot.c_str());
         return 1;
     }
+    // The picture is written: its copy goes before the frames that only measure.
+    std::vector<std::uint8_t>().swap(pixels);
     const auto& stats = shell.Renderer().Stats();
     std::printf("Wrote %s (%dx%d, %d draw calls, %lld triangles)\n", args.Screenshot.c_str(), args.Width, args.Height,
                 stats.DrawCalls, static_cast<long long>(stats.Triangles));

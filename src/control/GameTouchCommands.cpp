@@ -1,6 +1,7 @@
 // Touch commands into the game through the phone HUD's gates and the handlers its events are bound to.
 #include "control/GameTouchCommands.h"
 
+#include "control/HumanController.h"
 #include "hud/MobileHud.h"
 #include "simulation/DodgeballGame.h"
 
@@ -60,7 +61,7 @@ glm::vec2 GameTouchCommands::Movement() const {
 void GameTouchCommands::ThrowSwipe(glm::vec2 screenDirection) {
     if (!ControlsAllowed() || !ThrowReady()) return;
     DodgeballGame::Athlete& c = *game.ControlledAthlete();
-    game.PlayerThrowSwipe(screenDirection);
+    HumanController::ThrowSwipe(game, screenDirection);
     if (c.QueuedBall && c.ThrowUntil > game.SimulationTime()) {
         ThrowsStarted += 1;
         LastThrownBall = c.QueuedBall;
@@ -71,7 +72,7 @@ void GameTouchCommands::DodgeSwipe(float side) {
     if (!ControlsAllowed() || !DodgeReady()) return;
     const DodgeballGame::Athlete& c = *game.ControlledAthlete();
     const float before = c.DodgeReadyAt;
-    game.PlayerDodgeSwipe(side);
+    HumanController::DodgeSwipe(game, side);
     if (c.DodgeReadyAt != before) DodgesStarted += 1;
 }
 
@@ -79,7 +80,7 @@ void GameTouchCommands::CatchPress() {
     if (!ControlsAllowed() || !CatchReady()) return;
     const DodgeballGame::Athlete& c = *game.ControlledAthlete();
     const float before = c.CatchReadyAt;
-    game.PlayerCatch();
+    HumanController::Catch(game);
     if (c.CatchReadyAt != before) CatchesOpened += 1;
 }
 

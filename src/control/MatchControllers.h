@@ -7,6 +7,7 @@
 #include "control/RetrieverController.h"
 #include "control/TacticalController.h"
 #include "control/TutorialController.h"
+#include "simulation/DodgeballGame.h"
 
 namespace Dodgeball {
 

@@ -2,6 +2,8 @@
 #include "control/PlayerProxy.h"
 
 #include "athlete/AthleteBody.h"
+#include "control/HumanController.h"
+#include "control/TacticalController.h"
 #include "platform/render/Camera.h"
 #include "simulation/DodgeballGame.h"
 
@@ -187,7 +189,7 @@ void PlayerProxy::Update(const DodgeballGame& game, TouchCommands& touch) {
 void PlayerProxy::Defend(const DodgeballGame& game, TouchCommands& touch, float now) {
     const Athlete& me = *game.ControlledAthlete();
     float screenX = 0.5f, seconds = 0.0f;
-    const bool threat = game.TryGetIncomingThreat(screenX, seconds);
+    const bool threat = HumanController::IncomingThreat(game, screenX, seconds);
     if (threat && !warned && answer == Answer::None) {
         // The warning lights up: one decision about this ball.
         warned = true;
@@ -293,7 +295,7 @@ void PlayerProxy::Steer(const DodgeballGame& game, TouchCommands& touch, float n
             goalX = std::clamp(p.x, -3.5f, 3.5f);
             goalZ = -d * std::max(depth, 0.8f);
         } else if (const Ball* b = NearestFetchable(game, me)) {
-            const glm::vec3 g = game.RecoveryDestination(me, b->Position());
+            const glm::vec3 g = TacticalController::RecoveryDestination(game.State(), me, b->Position());
             goalX = g.x;
             goalZ = g.z;
         } else {

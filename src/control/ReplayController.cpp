@@ -1,6 +1,7 @@
 #include "control/ReplayController.h"
 
 #include "control/HumanController.h"
+#include "simulation/DodgeballGame.h"
 
 namespace Dodgeball {
 
@@ -14,30 +15,30 @@ bool ReplayController::BeforeTick(DodgeballGame& game) {
     return true;
 }
 
-void ReplayController::Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) {
-    HumanController::Walk(game, athlete, stick, dt);
+void ReplayController::Act(const MatchView& match, const MatchState::Athlete& athlete, AthleteTurn& turn) {
+    turn.Do(HumanController::Walk(match, stick));
 }
 
 void ReplayController::Apply(DodgeballGame& game, const PlayerCommand& c) {
     using Kind = PlayerCommand::Kind;
     switch (c.What) {
     case Kind::Catch:
-        game.PlayerCatch();
+        HumanController::Catch(game);
         break;
     case Kind::Dodge:
-        game.PlayerDodgeToward(c.Aim);
+        HumanController::DodgeToward(game, c.Aim);
         break;
     case Kind::Switch:
         game.SwitchPlayer();
         break;
     case Kind::ThrowAtTarget:
-        game.PlayerThrow();
+        HumanController::ThrowAtTarget(game);
         break;
     case Kind::ThrowAt:
-        game.PlayerThrowAt(c.Aim);
+        HumanController::ThrowAt(game, c.Aim);
         break;
     case Kind::ThrowSwipe:
-        game.PlayerThrowAt(std::nullopt);
+        HumanController::ThrowAt(game, std::nullopt);
         break;
     case Kind::Pause:
         game.TogglePause();

@@ -7,6 +7,8 @@
 
 namespace Dodgeball {
 
+class DodgeballGame;
+
 // The player's athlete as a recording plays it. Before each tick it takes the stick and the commands given before
 // that tick from its source and hands the commands to the game as the HUD's buttons did; during the tick the stick
 // walks the athlete through the same code as the HUD's stick. It stands in the player's controller seat, so the
@@ -29,7 +31,7 @@ public:
 
     // Takes the next tick and gives its commands to the game; false, changing nothing, when the source has none.
     bool BeforeTick(DodgeballGame& game);
-    void Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) override;
+    void Act(const MatchView& match, const MatchState::Athlete& athlete, AthleteTurn& turn) override;
     glm::vec2 Stick() const { return stick; }
 
     // A command as the game takes it from the player.

@@ -8,8 +8,8 @@ namespace Dodgeball {
 // or with a ball in hand, it walks home (the game lobs the ball back from there).
 class RetrieverController : public AthleteController {
 public:
-    void Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) override {}
-    void ActRetriever(DodgeballGame& game, int retriever, float dt) override;
+    void Act(const MatchView& match, const MatchState::Athlete& athlete, AthleteTurn& turn) override {}
+    void ActRetriever(const MatchView& match, int retriever, RetrieverTurn& turn) override;
 };
 
 } // namespace Dodgeball

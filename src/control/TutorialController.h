@@ -7,7 +7,7 @@ namespace Dodgeball {
 // lesson itself), while the player's athlete keeps its own controller.
 class TutorialController : public AthleteController {
 public:
-    void Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) override {}
+    void Act(const MatchView& match, const MatchState::Athlete& athlete, AthleteTurn& turn) override {}
 };
 
 } // namespace Dodgeball

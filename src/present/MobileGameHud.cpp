@@ -2,6 +2,7 @@
 // message, match context, session screens, incoming-ball warning) and the binding of its events to the game.
 #include "present/MobileGameHud.h"
 
+#include "control/HumanController.h"
 #include "feedback/MatchFeedback.h"
 #include "hud/MobileHud.h"
 #include "simulation/DodgeballGame.h"
@@ -57,11 +58,11 @@ void MobileGameHud::Bind() {
     DodgeballGame& g = game;
     int k = 0;
     // Play.
-    tokens[k++] = hud.ThrowSwiped.Subscribe([&g](glm::vec2 direction) { g.PlayerThrowSwipe(direction); });
-    tokens[k++] = hud.CatchPressed.Subscribe([&g] { g.PlayerCatch(); });
-    tokens[k++] = hud.DodgeSwiped.Subscribe([&g](float side) { g.PlayerDodgeSwipe(side); });
+    tokens[k++] = hud.ThrowSwiped.Subscribe([&g](glm::vec2 direction) { HumanController::ThrowSwipe(g, direction); });
+    tokens[k++] = hud.CatchPressed.Subscribe([&g] { HumanController::Catch(g); });
+    tokens[k++] = hud.DodgeSwiped.Subscribe([&g](float side) { HumanController::DodgeSwipe(g, side); });
     tokens[k++] = hud.SwitchPressed.Subscribe([&g] { g.SwitchPlayer(); });
-    tokens[k++] = hud.ThrowPressed.Subscribe([&g] { g.PlayerThrow(); });
+    tokens[k++] = hud.ThrowPressed.Subscribe([&g] { HumanController::ThrowAtTarget(g); });
     // The match and the pause card.
     tokens[k++] = hud.PausePressed.Subscribe([&g] { g.TogglePause(); });
     tokens[k++] = hud.RestartPressed.Subscribe([&g] { g.Restart(); });
@@ -155,7 +156,7 @@ void MobileGameHud::RefreshSessionHud(const DodgeballGame& g) {
     hud.RefreshSession(g.Session == SessionPhase::MainMenu, g.Session == SessionPhase::Tutorial, results,
                        static_cast<int>(g.Difficulty), g.TutorialStep(), title, statsText);
     float screenX = 0.5f, seconds = 0.0f;
-    const bool threat = g.TryGetIncomingThreat(screenX, seconds);
+    const bool threat = HumanController::IncomingThreat(g, screenX, seconds);
     hud.RefreshThreat(screenX, seconds, threat);
 }
 

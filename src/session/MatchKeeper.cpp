@@ -1,5 +1,6 @@
 #include "session/MatchKeeper.h"
 
+#include "control/HumanController.h"
 #include "hud/MobileHud.h"
 #include "platform/device/AtomicFile.h"
 #include "platform/device/DataFolder.h"
@@ -24,14 +25,15 @@ MatchKeeper::MatchKeeper(DodgeballGame& g, MobileHud& h, const Options& options)
         if (!Recording()) return;
         // Resolved here, through the camera the player saw, so the replay throws at the same court point.
         glm::vec3 aim;
-        if (game.TryGetSwipeThrowAim(direction, aim))
+        if (HumanController::SwipeThrowAim(game, direction, aim))
             Record({Kind::ThrowAt, aim});
         else
             Record({Kind::ThrowSwipe});
     });
     tokens[k++] = hud.CatchPressed.Subscribe([this] { Record({Kind::Catch}); });
     tokens[k++] = hud.DodgeSwiped.Subscribe([this](float side) {
-        if (std::isfinite(side) && side != 0.0f && Recording()) Record({Kind::Dodge, game.SwipeDodgeDirection(side)});
+        if (std::isfinite(side) && side != 0.0f && Recording())
+            Record({Kind::Dodge, HumanController::SwipeDodgeDirection(game, side)});
     });
     tokens[k++] = hud.SwitchPressed.Subscribe([this] { Record({Kind::Switch}); });
     tokens[k++] = hud.ThrowPressed.Subscribe([this] { Record({Kind::ThrowAtTarget}); });

@@ -25,6 +25,10 @@ public:
     // The retriever stands and holds as its record in the match state says; the record must outlive it.
     static std::unique_ptr<BallRetrieverAgent> Create(TeamSide team, int side, int direction,
                                                       MatchState::Retriever& record);
+    BallRetrieverAgent() = default;
+    // Avatar points at the agent's own body: a copy would point at another's.
+    BallRetrieverAgent(const BallRetrieverAgent&) = delete;
+    BallRetrieverAgent& operator=(const BallRetrieverAgent&) = delete;
 
     // Walks towards the target; true once within pick-up reach. A target it cannot come nearer to from its
     // walkways (a ball in the pocket between the lane's end and the court corner) counts as reached once it

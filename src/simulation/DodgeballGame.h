@@ -1,8 +1,8 @@
 #pragma once
 // DodgeballGame: the one game component, its shared records and state. Its operations are spread over sources by
 // concern: GameLoop.cpp, GameMovement.cpp, GameActions.cpp, GameEliminations.cpp, GameBalls.cpp (simulation/),
-// GameControl.cpp, GamePlayerCommands.cpp, GameSessions.cpp, GameTutorial.cpp, GameOpponents.cpp, GameTactics.cpp,
-// GameRetrievers.cpp (control/).
+// GamePlayerSide.cpp, GameSessions.cpp, GameTutorial.cpp, GameRetrievers.cpp. The decisions are the controllers'
+// (src/control), the computer's and the player's alike, which act through AthleteTurn.
 #include "common/BallResetReason.h"
 #include "common/GameDifficulty.h"
 #include "common/MatchEventListener.h"
@@ -14,6 +14,7 @@
 #include "platform/scene/Behaviour.h"
 #include "rules/CatchObservation.h"
 #include "rules/MatchRules.h"
+#include "simulation/Commands.h"
 #include "simulation/GameHud.h"
 #include "simulation/MatchState.h"
 
@@ -85,8 +86,6 @@ public:
     // Between the rows of balls a burden violation forfeits to the other half.
     static constexpr float ForfeitRowSpacing = 1.2f;
     static constexpr int GroundContactCapacity = 80;
-    // On Hard, what Coral's choice of volley target adds for the athlete a person controls.
-    static constexpr float HardPlayerTargetBonus = 0.5f;
 
     // The reasons shown for an elimination.
     static constexpr std::string_view LineContactOut = "LINE CONTACT — OUT";
@@ -109,24 +108,28 @@ public:
     void OnApplicationPause(bool paused) override;
     // One rendered frame: steps of at most 1/90 s over at most 0.1 s of frame time.
     void FrameTick(float frameDeltaSeconds);
+    // One step of at most 1/90 s with the installed controllers.
     void StepSimulation(float delta);
+    // One step with these decision sources (MatchStep.cpp): the order of a step, each athlete's commands applied
+    // as its turn comes.
+    void Step(const Commands& decisions, float delta);
     // Who decides; the game owns none of them. Each team's athletes follow their team's controller (none: they
     // stand); the player's athlete follows the player's controller, or its team's when there is none (the
     // simulation tool lets the computer play both sides so); in a lesson the other athletes follow the lesson's
     // controller (none: they stand).
     void SetTeamController(TeamSide team, AthleteController* controller) {
-        teamControllers[static_cast<std::size_t>(ToIndex(team))] = controller;
+        commands.Teams[static_cast<std::size_t>(ToIndex(team))] = controller;
     }
-    void SetPlayerController(AthleteController* controller) { playerController = controller; }
-    void SetLessonController(AthleteController* controller) { lessonController = controller; }
+    void SetPlayerController(AthleteController* controller) { commands.Player = controller; }
+    void SetLessonController(AthleteController* controller) { commands.Lesson = controller; }
     // The court-side retrievers' controller (none: they stand where they are).
-    void SetRetrieverController(AthleteController* controller) { retrieverController = controller; }
-    AthleteController* RetrieverController() const { return retrieverController; }
-    AthleteController* TeamController(TeamSide team) const {
-        return teamControllers[static_cast<std::size_t>(ToIndex(team))];
-    }
-    AthleteController* PlayerController() const { return playerController; }
-    AthleteController* LessonController() const { return lessonController; }
+    void SetRetrieverController(AthleteController* controller) { commands.Retrievers = controller; }
+    AthleteController* RetrieverController() const { return commands.Retrievers; }
+    AthleteController* TeamController(TeamSide team) const { return commands.Team(team); }
+    AthleteController* PlayerController() const { return commands.Player; }
+    AthleteController* LessonController() const { return commands.Lesson; }
+    // The controllers installed, as StepSimulation hands them to each step.
+    const Commands& InstalledControllers() const { return commands; }
     bool AdvanceMatchFlow(float delta);
     void FinishMatchStep();
     void SynchronizeRoster();
@@ -214,22 +217,9 @@ public:
 
     // ---- Retrievers (GameRetrievers.cpp) --------------------------------------------------------------------
     // Each retriever does what the retrievers' controller decides for it.
-    void UpdateRetrievers(float delta);
+    void UpdateRetrievers(const Commands& decisions, float delta);
 
-    // ---- Player control (control/GameControl.cpp, control/GamePlayerCommands.cpp) ---------------------------
-    void PlayerThrowSwipe(glm::vec2 screenDirection);
-    // The swipe's throw once its aim is known (absent: the swipe gave none); a replay throws through it.
-    void PlayerThrowAt(std::optional<glm::vec3> swipedAim);
-    bool TryGetSwipeThrowAim(glm::vec2 screenDirection, glm::vec3& aim) const;
-    void PlayerDodgeSwipe(float directionSign);
-    // The court direction a sideways swipe dodges to, and the dodge once it is known (a replay dodges through it).
-    glm::vec3 SwipeDodgeDirection(float directionSign) const;
-    void PlayerDodgeToward(glm::vec3 direction);
-    void PlayerThrow();
-    void PlayerDodge();
-    bool TryGetIncomingThreat(float& screenX, float& seconds) const;
-
-    // ---- Sessions and tutorial (control/GameSessions.cpp, control/GameTutorial.cpp) -------------------------
+    // ---- Sessions and tutorial (GameSessions.cpp, GameTutorial.cpp) -----------------------------------------
     void StartMatch();
     void StartTutorial();
     void ReturnToMenu();
@@ -255,30 +245,21 @@ public:
     // follows the game's one setting.
     void SetTeamDifficulty(TeamSide team, std::optional<GameDifficulty> difficulty);
     GameDifficulty DifficultyOf(TeamSide team) const;
+    // Hands the player the next teammate on court (the HUD's switch button).
     void SwitchPlayer();
     // Gives the player this athlete (null: nobody), moving the selection ring over.
     void Control(Athlete* athlete);
-    void PlayerCatch();
+    // Keeps the player's target on an opponent on court: the nearest one once the last target has gone out.
+    void KeepTarget();
     bool SessionAcceptsInput() const { return Session == SessionPhase::Match || Session == SessionPhase::Tutorial; }
     Athlete* NearestOpponent(const Athlete& athlete);
 
-    // ---- Opponents and tactics (control/GameOpponents.cpp, control/GameTactics.cpp) -------------------------
-    float TacticalReactionSeconds(TeamSide team) const;
-    float TacticalAimErrorMetres(TeamSide team) const;
-    float TacticalVolleyInterval(TeamSide team) const;
-    float TacticalAimLeadSeconds(TeamSide team) const;
-    float TacticalReactionChance(TeamSide team) const;
-    float TacticalReactionSeconds() const { return TacticalReactionSeconds(TeamSide::Coral); }
-    float TacticalAimErrorMetres() const { return TacticalAimErrorMetres(TeamSide::Coral); }
-    float TacticalVolleyInterval() const { return TacticalVolleyInterval(TeamSide::Coral); }
-    Ball* AssignedRecoveryBall(const Athlete* athlete);
+    // ---- Team plans as the match keeps them (GamePasses.cpp) ---------------------------------------------------
     const Athlete* PlannedTarget(TeamSide team) const { return AthleteAt(state.Intents[ToIndex(team)].Target); }
+    // Orders a pass from one athlete to a teammate (the computer's pass command; tests set passes up with it).
     bool TryTeamPass(Athlete* from, Athlete* to);
     bool IsTeamPassInProgress(const Ball* ball) const;
     const TeamIntent& Intent(TeamSide team) const { return state.Intents[ToIndex(team)]; }
-    // Where recovery sends the collector of a free ball: the clamped spot, moved in towards the ball when the
-    // clamp alone would leave it out of pick-up reach.
-    glm::vec3 RecoveryDestination(const Athlete& athlete, glm::vec3 ball) const;
     // The area recovery serves: inside the court lines. Every resting ball outside it is a retriever's job.
     static bool InRecoveryArea(glm::vec3 p);
 
@@ -361,7 +342,8 @@ public:
 
 private:
     friend class BallRetrieverAgent;
-    friend class TacticalController;
+    // The controllers' narrow writes into the match: a team's plans and an athlete's commands.
+    friend class TeamPlanning;
 
     // Loop helpers.
     void RefreshHud();
@@ -369,8 +351,6 @@ private:
     void BeginSessionCounters();
     void InitializeSession();
     void BuildBall(int id);
-    void KeepTarget();
-    static bool FiniteSwipe(glm::vec2 v);
     void PrepareTutorialLesson(int step);
     void LaunchTutorialBall();
     void UpdateTutorial();
@@ -394,19 +374,9 @@ private:
     void RecordEnds();
     void SetBallPosition(Ball& ball, glm::vec3 p);
 
-    // Opponents and tactics.
-    void ThinkTactically(Athlete& player, float dt);
-    void ReactToObservedThreat(Athlete& player);
-    bool TacticalAIEligible(const Athlete& player) const;
     // Pass orders whose passer no longer winds up with the ordered ball are void.
     void VoidStalePassOrders();
-    void PlanTeam(TeamSide team);
-    AthleteController* ControllerOf(const Athlete& athlete) const;
     void ResetTeamTactics();
-    Athlete* ChooseTeamTarget(TeamSide team, int wave);
-    void AssignRecovery(TeamSide team);
-    bool ReceivingPass(const Athlete& athlete, glm::vec3& root) const;
-    Athlete* ChoosePassRecipient(const Athlete& from);
     bool TryReleaseTeamPass(Athlete& from);
     bool UpdateTeamPass(Ball& ball, float dt);
 
@@ -431,10 +401,7 @@ private:
     // The crowd tension last recorded (-1: none yet), so a change is recorded once.
     int tensionRecorded = -1;
     std::array<MatchEventListener*, ListenerCapacity> listeners{};
-    std::array<AthleteController*, 2> teamControllers{};
-    AthleteController* playerController = nullptr;
-    AthleteController* lessonController = nullptr;
-    AthleteController* retrieverController = nullptr;
+    Commands commands;
 };
 
 } // namespace Dodgeball

@@ -3,6 +3,7 @@
 #include "athlete/AthleteBody.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/DodgeballGame.h"
+#include "simulation/MatchQueries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,10 +157,7 @@ void DodgeballGame::CompleteCatch(Athlete& catcher, Ball& ball) {
 }
 
 bool DodgeballGame::HasPendingHit(const Athlete& athlete) const {
-    if (HasBoundaryFault(athlete)) return true;
-    for (const Ball& b : state.Balls)
-        if (b.IsPending(athlete) || b.DisarmedPlayer == athlete.Slot()) return true;
-    return false;
+    return PendingHit(state, athlete);
 }
 
 bool DodgeballGame::HasLiveBall() const {

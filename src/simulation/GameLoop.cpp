@@ -1,15 +1,14 @@
-// DodgeballGame shell: start-up, the frame tick cut into fixed steps, the order of one simulation step, the
+// DodgeballGame shell: start-up, the frame tick cut into fixed steps (each step's order is MatchStep.cpp's), the
 // match-flow gate, end-of-step bookkeeping, roster synchronisation, pause, messages and the world hash.
 #include "athlete/AthleteBody.h"
-#include "common/Court.h"
 #include "common/Math.h"
 #include "platform/device/Preferences.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
-#include "simulation/AthleteController.h"
 #include "simulation/BallRetrieverAgent.h"
 #include "simulation/CourtFormation.h"
 #include "simulation/DodgeballGame.h"
+#include "simulation/MatchQueries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,49 +113,8 @@ void DodgeballGame::FrameTick(float frameDeltaSeconds) {
         if (listener) listener->OnFrameEnded(frameDeltaSeconds);
 }
 
-AthleteController* DodgeballGame::ControllerOf(const Athlete& athlete) const {
-    if (&athlete == ControlledAthlete() && playerController) return playerController;
-    if (Session == SessionPhase::Tutorial) return lessonController;
-    return TeamController(athlete.Team);
-}
-
 void DodgeballGame::StepSimulation(float delta) {
-    if (!initialized || !(delta > 0.0f) || Paused) return;
-    if (Session == SessionPhase::MainMenu || Session == SessionPhase::Results) return;
-    events.Clear();
-    state.Now += delta;
-    if (!AdvanceMatchFlow(delta)) {
-        SynchronizeRoster();
-        VoidStalePassOrders();
-        for (TeamSide team : {TeamSide::Blue, TeamSide::Coral})
-            if (AthleteController* c = TeamController(team)) c->PlanStep(*this, team);
-        for (Athlete& a : state.Athletes) {
-            if (!Alive(a)) continue;
-            const glm::vec3 p0 = a.Position();
-            if (AthleteController* c = ControllerOf(a)) c->Act(*this, a, delta);
-            if (state.Now < state.IngressUntil) Move(a, {0.0f, 0.0f, Direction(a.Team)}, delta);
-            if (state.Now < a.DodgeUntil) Move(a, a.DodgeDirection * 2.1f, delta);
-            a.Velocity = (a.Position() - p0) / delta;
-            Figure(a).SimulationDeltaTime = delta;
-            const float catching = state.Now < a.CatchUntil ? 1.0f : 0.0f;
-            const float dodging = state.Now < a.DodgeUntil ? 1.0f : 0.0f;
-            const float throwProgress = std::clamp((a.ThrowUntil - state.Now) / ThrowDuration, 0.0f, 1.0f);
-            const bool leftPlanted = Figure(a).LeftFootPlanted(), rightPlanted = Figure(a).RightFootPlanted();
-            Figure(a).Animate(a.Velocity, catching, dodging, throwProgress);
-            RecordFootsteps(a, leftPlanted, rightPlanted);
-            CheckBoundary(a);
-            if (a.QueuedBall && state.Now >= a.ReleaseAt) ReleaseThrow(a);
-        }
-        SeparateTeammates(delta);
-        UpdateRetrievers(delta);
-        UpdateBalls(delta);
-        ApplyEliminationBatch();
-        SynchronizeRoster();
-        KeepTarget();
-        FinishMatchStep();
-    }
-    RecordTension();
-    UpdateSession();
+    Step(commands, delta);
 }
 
 bool DodgeballGame::AdvanceMatchFlow(float delta) {
@@ -241,15 +199,15 @@ void DodgeballGame::SynchronizeRoster() {
 }
 
 bool DodgeballGame::Alive(const Athlete& athlete) const {
-    return state.Rules.IsActive(athlete.Team, athlete.Index);
+    return AthleteOnCourt(state, athlete);
 }
 
 float DodgeballGame::Direction(TeamSide team) const {
-    return Dodgeball::Direction(team, state.Rules.TeamsSwapped());
+    return TeamDirection(state, team);
 }
 
 bool DodgeballGame::OnSide(glm::vec3 point, TeamSide team) const {
-    return point.z * Direction(team) < -Court::OnSideMargin;
+    return OnTeamSide(state, point, team);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "common/Athletics.h"
 #include "common/Court.h"
 #include "simulation/DodgeballGame.h"
+#include "simulation/MatchQueries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,8 +180,7 @@ void DodgeballGame::CheckBoundary(Athlete& athlete) {
 }
 
 bool DodgeballGame::HasBoundaryFault(const Athlete& athlete) const {
-    const int mask = athlete.Team == TeamSide::Blue ? state.BoundaryBlueOut : state.BoundaryCoralOut;
-    return (mask >> athlete.Index) & 1;
+    return BoundaryFault(state, athlete);
 }
 
 float DodgeballGame::DistanceToSegment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {

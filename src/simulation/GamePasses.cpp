@@ -1,10 +1,11 @@
-// DodgeballGame team passes and the computer's records: voiding orders whose passer lost the ball, the release
-// of an ordered pass at the end of its wind-up, its flight to the receiver's hands or the floor, the recovery area,
-// and clearing the team plans when a court is set up.
+// DodgeballGame team passes and the computer's records: ordering a pass, voiding orders whose passer lost the
+// ball, the release of an ordered pass at the end of its wind-up, its flight to the receiver's hands or the floor, the
+// recovery area, and clearing the team plans when a court is set up.
 #include "athlete/AthleteBody.h"
 #include "common/Court.h"
 #include "common/Math.h"
 #include "simulation/DodgeballGame.h"
+#include "simulation/MatchQueries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@
 namespace Dodgeball {
 
 bool DodgeballGame::InRecoveryArea(glm::vec3 p) {
-    return std::abs(p.x) <= Court::InnerHalfWidth && std::abs(p.z) <= Court::InnerHalfLength;
+    return Dodgeball::InRecoveryArea(p);
 }
 
 void DodgeballGame::VoidStalePassOrders() {
@@ -37,6 +38,28 @@ void DodgeballGame::ResetTeamTactics() {
     const int firstWave = 7 * state.Rules.SetNumber() + 3 * (state.Rules.HalfNumber() - 1);
     for (TeamIntent& intent : state.Intents)
         intent = TeamIntent{nullptr, 0.0f, state.Now + 1.2f, -100.0f, state.Now + 0.8f, firstWave, 0};
+}
+
+bool DodgeballGame::TryTeamPass(Athlete* from, Athlete* to) {
+    if (!from || !to || from == to || Paused || from->Team != to->Team) return false;
+    if (!Alive(*from) || !Alive(*to) || !state.Rules.ThrowingAllowed() || state.Rules.OpeningRush()) return false;
+    if (HasPendingHit(*from) || HasBoundaryFault(*from) || HasBoundaryFault(*to)) return false;
+    if (!from->Held || !state.Rules.GetBallActivation(from->Held)) return false;
+    glm::vec3 root;
+    if (to->Held || ReceivingPass(state, *to, root)) return false;
+    if (from->QueuedBall || state.Now < from->ThrowUntil || state.Now < from->CatchUntil ||
+        state.Now < from->DodgeUntil)
+        return false;
+    const glm::vec3 fp = from->Position(), tp = to->Position();
+    const float dist = glm::length(tp - fp);
+    if (dist < 0.9f || dist > 6.0f) return false;
+    if (!OnSide(fp, from->Team) || !OnSide(tp, from->Team)) return false;
+    from->QueuedBall = from->Held;
+    from->ThrowTarget = nullptr;
+    from->ReleaseAt = state.Now + ThrowWindupSeconds;
+    from->ThrowUntil = state.Now + ThrowDuration;
+    state.PassOrders[from->Slot()] = PassOrder{from->Slot(), to->Slot(), from->Held, tp};
+    return true;
 }
 
 bool DodgeballGame::TryReleaseTeamPass(Athlete& from) {

@@ -1,7 +1,8 @@
-// DodgeballGame player's side: which athlete the player controls (the figure shows it) and which opponent is the
-// target.
+// DodgeballGame player's side: which athlete the player controls (the figure shows it; the switch button hands
+// over to the next teammate on court) and which opponent is the target.
 #include "athlete/AthleteBody.h"
 #include "simulation/DodgeballGame.h"
+#include "simulation/MatchQueries.h"
 
 namespace Dodgeball {
 
@@ -12,20 +13,20 @@ void DodgeballGame::Control(Athlete* athlete) {
     if (ControlledAthlete()) Figure(*ControlledAthlete()).SetSelected(true);
 }
 
-DodgeballGame::Athlete* DodgeballGame::NearestOpponent(const Athlete& athlete) {
-    Athlete* best = nullptr;
-    float bestD2 = 0.0f;
-    const glm::vec3 p = athlete.Position();
-    for (Athlete& o : state.Athletes) {
-        if (o.Team == athlete.Team || !Alive(o)) continue;
-        const glm::vec3 d = o.Position() - p;
-        const float d2 = glm::dot(d, d);
-        if (!best || d2 < bestD2) {
-            best = &o;
-            bestD2 = d2;
+void DodgeballGame::SwitchPlayer() {
+    if (Session != SessionPhase::Match || Paused || !ControlledAthlete()) return;
+    for (int i = 1; i <= 6; ++i) {
+        Athlete& candidate = state.Athletes[(ControlledAthlete()->Index + i) % 6];
+        if (Alive(candidate)) {
+            Control(&candidate);
+            break;
         }
     }
-    return best;
+    RefreshHud();
+}
+
+DodgeballGame::Athlete* DodgeballGame::NearestOpponent(const Athlete& athlete) {
+    return AthleteAt(Dodgeball::NearestOpponent(state, athlete));
 }
 
 void DodgeballGame::KeepTarget() {

@@ -29,11 +29,14 @@ void DodgeballGame::CreateRetrievers() {
     state.RetrieverCountInPlay = static_cast<std::int8_t>(retrievers.size());
 }
 
-void DodgeballGame::UpdateRetrievers(float delta) {
+void DodgeballGame::UpdateRetrievers(const Commands& decisions, float delta) {
     // Which ball each fetches and where it walks is its controller's; none: they stay where they are.
-    if (!retrieverController) return;
-    for (std::size_t i = 0; i < retrievers.size(); ++i)
-        retrieverController->ActRetriever(*this, static_cast<int>(i), delta);
+    if (!decisions.Retrievers) return;
+    const MatchView view(*this, decisions);
+    for (std::size_t i = 0; i < retrievers.size(); ++i) {
+        RetrieverTurn turn(*this, static_cast<int>(i), delta);
+        decisions.Retrievers->ActRetriever(view, static_cast<int>(i), turn);
+    }
 }
 
 bool DodgeballGame::UpdateRetrievalBall(Ball& ball, float delta) {

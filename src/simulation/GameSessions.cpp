@@ -2,6 +2,7 @@
 // difficulty with its stored preference and the counters the results card reports.
 #include "platform/device/Preferences.h"
 #include "simulation/DodgeballGame.h"
+#include "simulation/MatchQueries.h"
 
 #include <algorithm>
 
@@ -94,12 +95,7 @@ void DodgeballGame::SetTeamDifficulty(TeamSide team, std::optional<GameDifficult
 }
 
 GameDifficulty DodgeballGame::DifficultyOf(TeamSide team) const {
-    if (const std::optional<GameDifficulty>& own = state.TeamDifficulty[ToIndex(team)]) return *own;
-    // A person steering one Blue athlete should feel the setting in the opponents, not have it handed to his own
-    // side too: his computer-run teammates play at Normal whatever it says. With the computer steering all of
-    // Blue (no player controller) the setting applies to both teams.
-    if (team == TeamSide::Blue && playerController != nullptr) return GameDifficulty::Normal;
-    return Difficulty;
+    return TeamDifficulty(state, team, commands.Player != nullptr);
 }
 
 void DodgeballGame::UpdateSession() {

@@ -7,6 +7,7 @@
 #include "control/ReplayController.h"
 #include "control/TacticalController.h"
 #include "simulation/AthleteController.h"
+#include "simulation/Commands.h"
 
 #include <vector>
 
@@ -16,8 +17,8 @@ namespace {
 // Counts what it is asked, and does nothing.
 class RecordingController : public AthleteController {
 public:
-    void PlanStep(DodgeballGame& game, TeamSide team) override { plans.push_back(team); }
-    void Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) override {
+    void PlanStep(const MatchView& match, TeamSide team, TeamPlanning& plan) override { plans.push_back(team); }
+    void Act(const MatchView& match, const MatchState::Athlete& athlete, AthleteTurn& turn) override {
         acted.push_back(athlete.Slot());
     }
     std::vector<TeamSide> plans;
@@ -99,6 +100,48 @@ TEST_F(Controllers, EachStepEveryTeamPlansOnceAndEveryAthleteOnCourtActsOnce) {
             EXPECT_EQ(a.Position(), before[k++]) << a.Slot();
         else if (a.Team == TeamSide::Blue)
             ++k;
+}
+
+TEST_F(Controllers, AStepIsDecidedByTheCommandsItIsHandedNotByTheInstalledControllers) {
+    RecordingController installed, blue, coral, player;
+    game->SetTeamController(TeamSide::Blue, &installed);
+    game->SetTeamController(TeamSide::Coral, &installed);
+    game->SetPlayerController(nullptr);
+    game->SetDifficulty(GameDifficulty::Hard);
+    Commands decisions;
+    decisions.Teams = {&blue, &coral};
+    decisions.Player = &player;
+    game->Step(decisions, Dt);
+    EXPECT_TRUE(installed.plans.empty());
+    EXPECT_TRUE(installed.acted.empty());
+    EXPECT_EQ(player.acted, std::vector<int>{game->ControlledAthlete()->Slot()});
+    EXPECT_EQ(static_cast<int>(blue.acted.size()), OnCourt(TeamSide::Blue) - 1);
+    EXPECT_EQ(static_cast<int>(coral.acted.size()), OnCourt(TeamSide::Coral));
+    // What the computer reads follows the same commands: with a person on Blue, Blue's computer plays at Normal.
+    EXPECT_EQ(MatchView(*game, decisions).DifficultyOf(TeamSide::Blue), GameDifficulty::Normal);
+    EXPECT_EQ(MatchView(*game).DifficultyOf(TeamSide::Blue), GameDifficulty::Hard);
+    EXPECT_EQ(MatchView(*game, decisions).DifficultyOf(TeamSide::Coral), GameDifficulty::Hard);
+}
+
+TEST_F(Controllers, EachAthleteIsDecidedByTheSourceItsSituationNames) {
+    RecordingController blue, coral, player, lesson;
+    Commands decisions;
+    decisions.Teams = {&blue, &coral};
+    decisions.Lesson = &lesson;
+    const MatchState& state = game->State();
+    const auto& me = *game->ControlledAthlete();
+    const auto& mate = Player(TeamSide::Blue, (me.Index + 1) % 6);
+    const auto& opponent = Player(TeamSide::Coral, 2);
+    // The computer on both sides: the controlled athlete is his team's.
+    EXPECT_EQ(decisions.Of(state, me), &blue);
+    EXPECT_EQ(decisions.Of(state, opponent), &coral);
+    decisions.Player = &player;
+    EXPECT_EQ(decisions.Of(state, me), &player);
+    EXPECT_EQ(decisions.Of(state, mate), &blue);
+    game->StartTutorial();
+    ASSERT_EQ(game->Session, SessionPhase::Tutorial);
+    EXPECT_EQ(decisions.Of(state, *game->ControlledAthlete()), &player);
+    EXPECT_EQ(decisions.Of(state, opponent), &lesson);
 }
 
 TEST_F(Controllers, TheHumanControllerWalksThePlayersAthleteWithTheStick) {

@@ -2,6 +2,7 @@
 // player's athlete's moves, throws, catch windows, dodges and switches in the simulation.
 #include "PlayableGameFixture.h"
 
+#include "control/HumanController.h"
 #include "platform/render/Camera.h"
 
 #include <cmath>
@@ -155,18 +156,18 @@ TEST_F(PlayerInput, KeysRaiseTheSameEventsUnderTheSameGate) {
 TEST_F(PlayerInput, TheStrokeMustPointWithinSixtyDegreesOfStraightUp) {
     glm::vec3 aim;
     const float x = std::sqrt(1.0f - 0.5f * 0.5f);
-    EXPECT_TRUE(game->TryGetSwipeThrowAim({x, 0.5f}, aim));
-    EXPECT_FALSE(game->TryGetSwipeThrowAim({std::sqrt(1.0f - 0.49998f * 0.49998f), 0.49998f}, aim));
-    EXPECT_FALSE(game->TryGetSwipeThrowAim({0.0f, -1.0f}, aim));
-    EXPECT_FALSE(game->TryGetSwipeThrowAim({std::numeric_limits<float>::quiet_NaN(), 1.0f}, aim));
-    EXPECT_FALSE(game->TryGetSwipeThrowAim({0.0f, 0.001f}, aim)) << "too short to have a direction";
+    EXPECT_TRUE(HumanController::SwipeThrowAim(*game, {x, 0.5f}, aim));
+    EXPECT_FALSE(HumanController::SwipeThrowAim(*game, {std::sqrt(1.0f - 0.49998f * 0.49998f), 0.49998f}, aim));
+    EXPECT_FALSE(HumanController::SwipeThrowAim(*game, {0.0f, -1.0f}, aim));
+    EXPECT_FALSE(HumanController::SwipeThrowAim(*game, {std::numeric_limits<float>::quiet_NaN(), 1.0f}, aim));
+    EXPECT_FALSE(HumanController::SwipeThrowAim(*game, {0.0f, 0.001f}, aim)) << "too short to have a direction";
 }
 
 TEST_F(PlayerInput, WithNobodyNearTheLineTheAimIsTwelveMetresAlongItAtChestHeight) {
     for (auto& a : game->Players())
         if (a.Team == TeamSide::Coral) game->Rules().Eliminate(TeamSide::Coral, a.Index);
     glm::vec3 aim;
-    ASSERT_TRUE(game->TryGetSwipeThrowAim({0.0f, 1.0f}, aim));
+    ASSERT_TRUE(HumanController::SwipeThrowAim(*game, {0.0f, 1.0f}, aim));
     const glm::vec3 h = game->Hand(*game->ControlledAthlete());
     EXPECT_NEAR(glm::length(glm::vec2(aim.x - h.x, aim.z - h.z)), 12.0f, 1e-3f);
     EXPECT_FLOAT_EQ(aim.y, 1.1f);
@@ -177,17 +178,17 @@ TEST_F(PlayerInput, ASwipeWhoseProjectionIsNotFiniteIsRefused) {
     Camera& camera = *game->GameCamera();
     camera.FieldOfView = std::numeric_limits<float>::quiet_NaN();
     glm::vec3 aim{1.0f};
-    EXPECT_FALSE(game->TryGetSwipeThrowAim({0.0f, 1.0f}, aim));
+    EXPECT_FALSE(HumanController::SwipeThrowAim(*game, {0.0f, 1.0f}, aim));
     EXPECT_EQ(aim, glm::vec3(0.0f));
-    game->PlayerThrowSwipe({0.0f, 1.0f});
+    HumanController::ThrowSwipe(*game, {0.0f, 1.0f});
     EXPECT_FALSE(game->ControlledAthlete()->QueuedBall);
 
     // A camera looking level from hand height: every stroke's ray runs above the hand's plane.
     camera.FieldOfView = 60.0f;
     const glm::vec3 h = game->Hand(*game->ControlledAthlete());
     camera.Owner().SetPositionAndRotation({h.x, h.y, h.z - 6.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    EXPECT_FALSE(game->TryGetSwipeThrowAim({0.0f, 1.0f}, aim));
-    game->PlayerThrowSwipe({0.0f, 1.0f});
+    EXPECT_FALSE(HumanController::SwipeThrowAim(*game, {0.0f, 1.0f}, aim));
+    HumanController::ThrowSwipe(*game, {0.0f, 1.0f});
     EXPECT_FALSE(game->ControlledAthlete()->QueuedBall);
 }
 
@@ -217,7 +218,7 @@ protected:
 TEST_F(IncomingThreat, TheWarningSitsAboveTheBallOnItsSideOfTheScreen) {
     auto& ball = Incoming(+1.0f);
     float x = 0.0f, seconds = 0.0f;
-    ASSERT_TRUE(game->TryGetIncomingThreat(x, seconds));
+    ASSERT_TRUE(HumanController::IncomingThreat(*game, x, seconds));
     EXPECT_NEAR(seconds, 0.3f, 1e-3f);
     const float expected = game->GameCamera()->WorldToViewportPoint(ball.Position()).x;
     EXPECT_NEAR(x, expected, 1e-5f);
@@ -237,7 +238,7 @@ TEST_F(IncomingThreat, NoWarningForABallGoingAwayOrWhilePaused) {
     ball.Velocity = -ball.Velocity;
     game->TogglePause();
     float x = 0.0f, seconds = 0.0f;
-    EXPECT_FALSE(game->TryGetIncomingThreat(x, seconds));
+    EXPECT_FALSE(HumanController::IncomingThreat(*game, x, seconds));
     EXPECT_EQ(x, 0.5f);
     EXPECT_EQ(seconds, std::numeric_limits<float>::max());
     EXPECT_FALSE(WarningShown());

@@ -41,7 +41,7 @@ TEST_F(Recovery, EveryRecoveryDestinationIsWithinPickUpReach) {
     for (float x = -4.45f; x <= 4.45f; x += 0.05f)
         for (float z = -8.95f; z <= 0.0f; z += 0.05f) {
             const glm::vec3 ball(x, 0.18f, z);
-            const glm::vec3 d = game->RecoveryDestination(Player(TeamSide::Blue, 0), ball);
+            const glm::vec3 d = TacticalController::RecoveryDestination(game->State(), Player(TeamSide::Blue, 0), ball);
             // Standing anywhere within the 0.15 m arrival tolerance still reaches the ball.
             const float horizontal = std::hypot(d.x - ball.x, d.z - ball.z) + 0.15f;
             EXPECT_LT(horizontal * horizontal + 0.18f * 0.18f, 0.64f) << x << " " << z;
@@ -88,18 +88,18 @@ TEST_F(Recovery, RetrieversFetchOnlyThroughTheirController) {
 
     game->SetRetrieverController(nullptr);
     for (int i = 0; i < 30; ++i)
-        game->UpdateRetrievers(Dt);
+        game->UpdateRetrievers(game->InstalledControllers(), Dt);
     EXPECT_FALSE(b.Retriever);
     for (std::size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(game->Retrievers()[i]->Position(), before[i]) << "retriever " << i;
 
     game->SetRetrieverController(&controllers.Retrievers);
-    game->UpdateRetrievers(Dt);
+    game->UpdateRetrievers(game->InstalledControllers(), Dt);
     const BallRetrieverAgent* fetcher = game->RetrieverAt(b.Retriever);
     ASSERT_NE(fetcher, nullptr);
     EXPECT_EQ(fetcher->Team, TeamSide::Blue);
     for (int i = 0; i < 20 * 90 && b.RetrievalStage == 0; ++i)
-        game->UpdateRetrievers(Dt);
+        game->UpdateRetrievers(game->InstalledControllers(), Dt);
     EXPECT_EQ(b.RetrievalStage, 1) << "picked up";
     EXPECT_TRUE(fetcher->Holding());
 }

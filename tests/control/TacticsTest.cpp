@@ -5,7 +5,13 @@
 namespace Dodgeball {
 namespace {
 
-using Tactics = GameFixture;
+class Tactics : public GameFixture {
+protected:
+    // The computer's figures for a team, at the level the game gives that team.
+    float Reaction(TeamSide team) const { return TacticalController::ReactionSeconds(game->DifficultyOf(team)); }
+    float AimError(TeamSide team) const { return TacticalController::AimErrorMetres(game->DifficultyOf(team)); }
+    float Volley(TeamSide team) const { return TacticalController::VolleyInterval(game->DifficultyOf(team)); }
+};
 
 TEST_F(Tactics, CourtPreparationPlansTheFirstVolleyAndPass) {
     const float t = game->SimulationTime();
@@ -16,12 +22,12 @@ TEST_F(Tactics, CourtPreparationPlansTheFirstVolleyAndPass) {
 
 TEST_F(Tactics, DifficultyTableAndTeamOverride) {
     game->SetDifficulty(GameDifficulty::Hard);
-    EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(), 0.10f);
-    EXPECT_FLOAT_EQ(game->TacticalVolleyInterval(), 2.6f);
+    EXPECT_FLOAT_EQ(Reaction(TeamSide::Coral), 0.10f);
+    EXPECT_FLOAT_EQ(Volley(TeamSide::Coral), 2.6f);
     game->SetTeamDifficulty(TeamSide::Blue, GameDifficulty::Easy);
-    EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Blue), 0.29f);
-    EXPECT_FLOAT_EQ(game->TacticalAimErrorMetres(TeamSide::Blue), 1.05f);
-    EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Coral), 0.10f);
+    EXPECT_FLOAT_EQ(Reaction(TeamSide::Blue), 0.29f);
+    EXPECT_FLOAT_EQ(AimError(TeamSide::Blue), 1.05f);
+    EXPECT_FLOAT_EQ(Reaction(TeamSide::Coral), 0.10f);
     game->SetDifficulty(7);
     EXPECT_EQ(game->Difficulty, GameDifficulty::Hard);
     game->SetDifficulty(-3);
@@ -39,14 +45,14 @@ TEST_F(Tactics, WithAPersonOnBlueOnlyCoralTakesTheSetting) {
         // The game's own loop: a person steers Blue's controlled athlete; his teammates play at Normal.
         game->SetPlayerController(&controllers.Human);
         game->StepSimulation(DodgeballGame::StepSeconds);
-        EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Blue), 0.18f);
-        EXPECT_FLOAT_EQ(game->TacticalVolleyInterval(TeamSide::Blue), 3.15f);
-        EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Coral), c.CoralReaction);
+        EXPECT_FLOAT_EQ(Reaction(TeamSide::Blue), 0.18f);
+        EXPECT_FLOAT_EQ(Volley(TeamSide::Blue), 3.15f);
+        EXPECT_FLOAT_EQ(Reaction(TeamSide::Coral), c.CoralReaction);
         // The computer on every Blue athlete: the setting is both teams'.
         game->SetPlayerController(nullptr);
         game->StepSimulation(DodgeballGame::StepSeconds);
-        EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Blue), c.CoralReaction);
-        EXPECT_FLOAT_EQ(game->TacticalReactionSeconds(TeamSide::Coral), c.CoralReaction);
+        EXPECT_FLOAT_EQ(Reaction(TeamSide::Blue), c.CoralReaction);
+        EXPECT_FLOAT_EQ(Reaction(TeamSide::Coral), c.CoralReaction);
     }
 }
 
@@ -94,19 +100,19 @@ TEST_F(Tactics, ThreatIsAnsweredAfterTheReactionDelay) {
         a.DodgeReadyAt = 0.0f;
         const float seen = game->SimulationTime();
         const int before = game->DodgesMade;
-        controllers.Coral.React(*game, a); // observes
+        React(controllers.Coral, a); // observes
         ASSERT_EQ(game->DodgesMade, before);
         game->SetSimulationTime(seen + 0.09f);
-        controllers.Coral.React(*game, a);
+        React(controllers.Coral, a);
         ASSERT_EQ(game->DodgesMade, before) << "reacted before 0.10 s";
         game->SetSimulationTime(seen + 0.101f);
-        controllers.Coral.React(*game, a);
+        React(controllers.Coral, a);
         answered += game->DodgesMade - before;
         // A second look at the same ball gives no second chance.
-        controllers.Coral.React(*game, a);
+        React(controllers.Coral, a);
         // The ball changes identity for the next trial: forget the observation.
         ball.Live = false;
-        controllers.Coral.React(*game, a);
+        React(controllers.Coral, a);
         ball.Live = true;
     }
     // Hard answers 86 % of threats.

@@ -24,7 +24,7 @@ protected:
         PlaceBall(*ball, body - glm::vec3(0.0f, -4.9f * 0.25f, 4.0f));
     }
 
-    void React() { controllers.Coral.React(*game, *athlete); }
+    void React() { GameFixture::React(controllers.Coral, *athlete); }
     void SetNow(float t) { game->SetSimulationTime(t); }
 
     // One whole observation: seen now, looked at again after the delay, then forgotten (the ball goes dead for a

@@ -11,6 +11,7 @@
 
 #include "FrequencyBands.h"
 #include "athlete/AthleteBody.h"
+#include "control/HumanController.h"
 #include "control/MatchControllers.h"
 #include "feedback/MatchFeedback.h"
 #include "platform/audio/AudioMixer.h"
@@ -67,7 +68,7 @@ public:
         glm::vec3 goal{2.5f * std::sin(0.7f * t), 0.0f, -(5.5f + 1.5f * std::cos(0.9f * t)) * d};
         if (me->Held) {
             goal = {0.5f * p.x, 0.0f, -3.6f * d};
-            if (++heldFrames > 45) game.PlayerThrow();
+            if (++heldFrames > 45) HumanController::ThrowAtTarget(game);
         } else {
             heldFrames = 0;
             float best = 1e9f;
@@ -82,12 +83,12 @@ public:
         const float length = glm::length(delta);
         if (length > 0.3f) stick = delta / length * d; // the stick is in Blue's own frame
         float screenX = 0.0f, seconds = 0.0f;
-        if (game.TryGetIncomingThreat(screenX, seconds) && seconds < 0.45f && frame - reactedAt > 40) {
+        if (HumanController::IncomingThreat(game, screenX, seconds) && seconds < 0.45f && frame - reactedAt > 40) {
             reactedAt = frame;
             if (++reactions % 2)
-                game.PlayerCatch();
+                HumanController::Catch(game);
             else
-                game.PlayerDodge();
+                HumanController::DodgeByStick(game);
         }
     }
 

@@ -73,6 +73,12 @@ protected:
         }
     }
 
+    // The part of a tactical controller's turn that answers an incoming ball, for the athlete alone, now.
+    void React(TacticalController& controller, DodgeballGame::Athlete& a) {
+        AthleteTurn turn(*game, a, Dt);
+        controller.React(MatchView(*game), a, turn);
+    }
+
     MatchControllers controllers{MatchControllers::Player::Computer};
     std::unique_ptr<Scene> scene;
     DodgeballGame* game = nullptr;

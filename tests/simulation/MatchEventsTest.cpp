@@ -122,8 +122,8 @@ TEST_F(StepEvents, EachStepStartsAFreshRecordAndMessagesCarryTheirDuration) {
 // Runs its athlete sideways along his own half.
 class Runner final : public AthleteController {
 public:
-    void Act(DodgeballGame& game, DodgeballGame::Athlete& athlete, float dt) override {
-        game.Move(athlete, {Side, 0.0f, 0.0f}, dt);
+    void Act(const MatchView& match, const MatchState::Athlete& athlete, AthleteTurn& turn) override {
+        turn.Do(AthleteCommand::MoveBy({Side, 0.0f, 0.0f}));
     }
     float Side = 1.0f;
 };

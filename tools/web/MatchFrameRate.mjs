@@ -7,7 +7,12 @@
 // game) and, where the system shows it (Linux /proc), the CPU time Chromium's GPU process spent per frame: in
 // headless Chromium that is the software rasteriser drawing the WebGL commands, usually most of the frame.
 //
+// Before and after on a shared machine: --against DIR plays another build (an earlier site folder) in a second
+// browser at the same time, same mode, same seconds, so both meet the same load; the summary then gives the
+// medians of both builds and the rate of this one over the other's.
+//
 // usage: node MatchFrameRate.mjs --build DIR --node-modules DIR [--chromium PATH] [--seconds 20] [--runs 1]
+//                                [--against DIR]
 import { createRequire } from 'node:module';
 import http from 'node:http';
 import fs from 'node:fs';
@@ -27,11 +32,11 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const Types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream', '.json': 'application/json' };
-const server = await new Promise((resolve) => {
+const serve = (root) => new Promise((resolve) => {
   const s = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
-    const file = path.join(buildDir, path.normalize(decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname)));
-    if (!file.startsWith(buildDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = path.join(root, path.normalize(decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname)));
+    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end();
       return;
@@ -41,7 +46,20 @@ const server = await new Promise((resolve) => {
   });
   s.listen(0, '127.0.0.1', () => resolve(s));
 });
-const origin = `http://127.0.0.1:${server.address().port}`;
+const builds = [buildDir, ...(args.against ? [path.resolve(args.against)] : [])];
+const servers = await Promise.all(builds.map(serve));
+const origins = servers.map((s) => `http://127.0.0.1:${s.address().port}`);
+// The browsers of one measurement start counting together, once each is in play.
+let inPlay = null;
+const together = () => {
+  if (!inPlay || inPlay.count === builds.length) {
+    let release;
+    inPlay = { count: 0, all: new Promise((r) => (release = r)) };
+    inPlay.release = release;
+  }
+  if (++inPlay.count === builds.length) inPlay.release();
+  return inPlay.all;
+};
 const flags = ['--no-first-run', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
                '--ignore-gpu-blocklist', '--use-gl=angle', '--use-angle=gl-egl'];
 if (typeof process.getuid === 'function' && process.getuid() === 0) flags.push('--no-sandbox');
@@ -87,7 +105,7 @@ function processCpu(profile) {
   return out;
 }
 
-async function run(query) {
+async function run(query, origin) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dodgeball-rate-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath, headless: true, args: flags, viewport: { width: 390, height: 844 },
@@ -114,6 +132,8 @@ async function run(query) {
       const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
       return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : 'unknown';
     });
+    // Not forever: a browser that never got into play fails its own run.
+    await Promise.race([together(), sleep(180000)]);
     const before = await state();
     const cpuBefore = processCpu(profile);
     const t0 = Date.now();
@@ -142,22 +162,33 @@ const median = (values) => {
 };
 try {
   // The two modes alternate, so a machine that gets busier meanwhile weighs on both alike.
-  const results = { '': [], '?reference-render': [] };
+  const queries = ['', '?reference-render'];
+  const results = builds.map(() => ({ '': [], '?reference-render': [] }));
   for (let r = 0; r < runs; ++r)
-    for (const query of Object.keys(results)) {
-      const result = await run(query);
-      results[query].push(result);
-      console.log(JSON.stringify(result));
+    for (const query of queries) {
+      const measured = await Promise.all(origins.map((origin) => run(query, origin)));
+      measured.forEach((result, b) => {
+        results[b][query].push(result);
+        console.log(JSON.stringify(builds.length > 1 ? { build: builds[b], ...result } : result));
+      });
     }
   const summary = (list) => ({
     framesPerSecond: median(list.map((x) => x.framesPerSecond)), frameMs: median(list.map((x) => x.frameMs)),
     updateMs: median(list.map((x) => x.updateMs)), submitMs: median(list.map((x) => x.submitMs)),
     gpuProcessCpuMsPerFrame: median(list.map((x) => x.gpuProcessCpuMsPerFrame)),
     rendererCpuMsPerFrame: median(list.map((x) => x.rendererCpuMsPerFrame)) });
-  const game = summary(results['']), reference = summary(results['?reference-render']);
-  console.log(JSON.stringify({ runs, median: { game, reference },
-                               ratio: game.framesPerSecond && reference.framesPerSecond
-                                 ? +(game.framesPerSecond / reference.framesPerSecond).toFixed(2) : null }));
+  const ratio = (a, b) => (a && b ? +(a / b).toFixed(2) : null);
+  const medians = results.map((r) => ({ game: summary(r['']), reference: summary(r['?reference-render']) }));
+  const line = { runs, median: medians[0], ratio: ratio(medians[0].game.framesPerSecond, medians[0].reference.framesPerSecond) };
+  if (builds.length > 1) {
+    // Each pair was measured at the same time: the median of the per-pair rates is steadier than the rate of the
+    // medians.
+    const pairs = (query) => median(results[0][query].map((x, i) => ratio(x.framesPerSecond, results[1][query][i].framesPerSecond)));
+    Object.assign(line, { against: builds[1], againstMedian: medians[1],
+                          againstRatio: ratio(medians[1].game.framesPerSecond, medians[1].reference.framesPerSecond),
+                          gameOverAgainst: pairs(''), referenceOverAgainst: pairs('?reference-render') });
+  }
+  console.log(JSON.stringify(line));
 } finally {
-  server.close();
+  servers.forEach((s) => s.close());
 }

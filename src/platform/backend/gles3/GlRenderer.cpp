@@ -390,21 +390,30 @@ const std::shared_ptr<Mesh>& GlRenderer::ShadowProxyFor(const std::shared_ptr<Me
 
 void GlRenderer::AddFigureCaster(const Mesh& proxy, const glm::vec4& sphere, const Material* material) {
     // Skinned as the shadow shader would: the weighted mean of the bones' matrices (boneScratch holds this
-    // figure's), applied to the bind-pose position.
+    // figure's), applied to the bind-pose position. Computed as the weighted mean of the bones' images of the
+    // position, the same point at a fraction of the arithmetic (only the matrices' top three rows matter), written
+    // out in floats: this runs for every vertex of every figure each frame, and a build optimised for size (the
+    // web's) would not inline the vector operators.
     const std::size_t bones = std::min<std::size_t>(boneScratch.size(), MaxBones);
     const auto base = static_cast<std::uint32_t>(dynamicPositions.size());
-    for (std::size_t v = 0; v < proxy.Vertices.size(); ++v) {
-        const BoneWeight& w = proxy.BoneWeights[v];
-        glm::mat4 skin(0.0f);
-        float total = 0.0f;
-        for (int k = 0; k < 4; ++k) {
-            total += w.Weights[k];
-            if (w.Weights[k] != 0.0f && w.Indices[k] < bones) skin += w.Weights[k] * boneScratch[w.Indices[k]];
-        }
-        skin = total > 0.0f ? skin / total : glm::mat4(1.0f);
-        dynamicPositions.push_back(glm::vec3(skin * glm::vec4(proxy.Vertices[v], 1.0f)));
-    }
     const std::size_t added = proxy.Vertices.size();
+    dynamicPositions.resize(base + added);
+    glm::vec3* out = dynamicPositions.data() + base;
+    for (std::size_t v = 0; v < added; ++v) {
+        const BoneWeight& w = proxy.BoneWeights[v];
+        const glm::vec3& bind = proxy.Vertices[v];
+        float x = 0.0f, y = 0.0f, z = 0.0f, total = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            const float weight = w.Weights[k];
+            total += weight;
+            if (weight == 0.0f || w.Indices[k] >= bones) continue;
+            const float* m = glm::value_ptr(boneScratch[w.Indices[k]]); // column-major
+            x += weight * (m[0] * bind.x + m[4] * bind.y + m[8] * bind.z + m[12]);
+            y += weight * (m[1] * bind.x + m[5] * bind.y + m[9] * bind.z + m[13]);
+            z += weight * (m[2] * bind.x + m[6] * bind.y + m[10] * bind.z + m[14]);
+        }
+        out[v] = total > 0.0f ? glm::vec3(x / total, y / total, z / total) : bind;
+    }
     // The posed copy's own extent: where this figure's shadow comes from, far tighter than the bones' reach.
     glm::vec4 posed = sphere;
     if (added > 0) {
@@ -419,9 +428,12 @@ void GlRenderer::AddFigureCaster(const Mesh& proxy, const glm::vec4& sphere, con
     dynamicUv.insert(dynamicUv.end(), added, glm::vec2(0.0f));
     dynamicColors.insert(dynamicColors.end(), added, glm::vec4(1.0f));
     const auto first = static_cast<std::uint32_t>(figureIndices.size());
-    for (std::uint32_t t : proxy.Triangles)
-        figureIndices.push_back(base + t);
-    figureCasters.push_back({first, static_cast<std::uint32_t>(proxy.Triangles.size()), sphere, posed, material});
+    const std::size_t indices = proxy.Triangles.size();
+    figureIndices.resize(first + indices);
+    std::uint32_t* index = figureIndices.data() + first;
+    for (std::size_t i = 0; i < indices; ++i)
+        index[i] = base + proxy.Triangles[i];
+    figureCasters.push_back({first, static_cast<std::uint32_t>(indices), sphere, posed, material});
 }
 
 void GlRenderer::PlaceCascadeSlices(const Camera& camera) {
