@@ -1273,13 +1273,15 @@ std::string GlRenderer::LitDefines(unsigned switches) {
 }
 
 void GlRenderer::StartLikelyLitVariants() {
-    // The frame's own switches as the settings stand now; the draws' kinds as an arena with figures has them.
+    // The frame's own switches as the settings stand now; the draws' kinds as an arena with figures has them:
+    // per-vertex surfaces (batched scenery), the court's texture, the figures.
     const QualitySettings& quality = RenderSettings::Active().Quality;
     const unsigned frame =
         (quality.PerVertexFillLight ? LitFillPerVertex : 0u) | (quality.ShadowsEnabled ? LitShadows : 0u);
-    for (unsigned kind : {0u, LitTextured, LitSlotted, LitSkinned | LitSlotted}) {
-        const unsigned switches = kind | frame;
-        StartProgram(lit[switches], LitPath, LitDefines(switches).c_str());
+    for (unsigned kind :
+         {0u, LitEnvPerVertex, LitTextured | LitEnvPerVertex, LitSkinned | LitSlotted | LitEnvPerVertex}) {
+        GlProgram& program = lit[kind | frame];
+        if (!program.Pending() && !program.Valid()) StartProgram(program, LitPath, LitDefines(kind | frame).c_str());
     }
 }
 
@@ -1299,6 +1301,9 @@ void GlRenderer::Render(const Scene& scene, Camera& camera, int w, int h) {
     const auto started = std::chrono::steady_clock::now();
     stats = FrameStats{};
     if (!contextAlive) return;
+    // The settings may have changed since the programs were started (a device's quality is picked after the
+    // renderer is made): the likely programs for this frame's, if they are not built yet.
+    if (!RenderSettings::Active().ReferenceRender) StartLikelyLitVariants();
     FinishPrograms();
     ++frameNumber;
     w = std::max(1, w);
