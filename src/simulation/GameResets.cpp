@@ -84,7 +84,8 @@ void DodgeballGame::PrepareBallReset(BallResetReason reason) {
             b.Team = receiver;
             // Three to a row, the next row nearer the centre line: a violation forfeits at least four balls,
             // and a fourth on the first one's spot would lie inside it.
-            const float depth = 6.8f - ForfeitRowSpacing * static_cast<float>(k / 3);
+            const int row = k / 3;
+            const float depth = 6.8f - ForfeitRowSpacing * static_cast<float>(row);
             SetBallPosition(b, {static_cast<float>(k % 3 - 1) * 2.5f, RestingBallHeight, -depth * Direction(receiver)});
             b.PreviousPosition = b.Position();
             ++k;

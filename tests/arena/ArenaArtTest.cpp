@@ -104,7 +104,7 @@ TEST(ArenaArtTextures, LightPoolFalloffIsRadial) {
 // The procedural textures drop their pixels once the GPU holds them; a new GPU context makes them again, and
 // they must come back texel for texel.
 TEST(ArenaArtTextures, ReleasedPixelsAreMadeAgainExactly) {
-    for (auto texture : {ArenaArt::MakeMapleTexture(), ArenaArt::MakeLightPoolTexture()}) {
+    for (const auto& texture : {ArenaArt::MakeMapleTexture(), ArenaArt::MakeLightPoolTexture()}) {
         EXPECT_FALSE(texture->Readable) << texture->Name;
         const std::vector<glm::u8vec4> original = texture->Pixels();
         const std::uint32_t version = texture->Version();

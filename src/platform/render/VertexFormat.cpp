@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace Dodgeball {
@@ -45,7 +46,7 @@ void Put(const float* values, int components, Encoding encoding, std::uint8_t* o
     case Encoding::Unorm16:
         for (int c = 0; c < components; ++c) {
             const auto q = static_cast<std::uint16_t>(Quantise(values[c], 65535.0f));
-            std::memcpy(out + 2 * c, &q, sizeof q);
+            std::memcpy(out + 2 * static_cast<std::ptrdiff_t>(c), &q, sizeof q);
         }
         break;
     case Encoding::Unorm8:
@@ -55,7 +56,7 @@ void Put(const float* values, int components, Encoding encoding, std::uint8_t* o
     case Encoding::Uint16:
         for (int c = 0; c < components; ++c) {
             const auto q = static_cast<std::uint16_t>(std::clamp(values[c], 0.0f, 65535.0f));
-            std::memcpy(out + 2 * c, &q, sizeof q);
+            std::memcpy(out + 2 * static_cast<std::ptrdiff_t>(c), &q, sizeof q);
         }
         break;
     case Encoding::Uint8:
@@ -223,7 +224,7 @@ glm::vec4 VertexFormat::Decode(const std::uint8_t* vertex, Encoding encoding, in
     case Encoding::Uint16:
         for (int c = 0; c < components; ++c) {
             std::uint16_t q = 0;
-            std::memcpy(&q, vertex + 2 * c, sizeof q);
+            std::memcpy(&q, vertex + 2 * static_cast<std::ptrdiff_t>(c), sizeof q);
             v[c] = encoding == Encoding::Unorm16 ? static_cast<float>(q) / 65535.0f : static_cast<float>(q);
         }
         break;

@@ -104,7 +104,7 @@ TEST_F(SmallScene, VerticesBeyondSixteenBitIndicesDrawWithTheirColours) {
         EXPECT_EQ(Pixel(static_cast<int>(right.x), H - 1 - static_cast<int>(right.y)), glm::ivec4(0, 255, 0, 255))
             << vertexCount << " vertices";
         EXPECT_EQ(renderer->Stats().Triangles, 4);
-        const std::size_t compact = vertexCount * (12 + 4 + 4) + 12 * (vertexCount > 65536 ? 4 : 2);
+        const std::size_t compact = vertexCount * (12 + 4 + 4) + std::size_t{12} * (vertexCount > 65536 ? 4 : 2);
         EXPECT_EQ(renderer->GpuMemory().MeshBytes - heldBefore, compact) << vertexCount << " vertices";
     }
 }

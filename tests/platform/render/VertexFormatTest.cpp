@@ -123,7 +123,8 @@ TEST(VertexFormat, SeamCopiesRepeatTheirSourceVertices) {
     ASSERT_EQ(out.size(), 6u * 4);
     const int expected[] = {0, 1, 2, 2, 0, 2};
     for (int k = 0; k < 6; ++k) {
-        const glm::vec4 back = VertexFormat::Decode(out.data() + 4 * k, Encoding::Unorm16, 2);
+        const glm::vec4 back =
+            VertexFormat::Decode(out.data() + 4 * static_cast<std::ptrdiff_t>(k), Encoding::Unorm16, 2);
         EXPECT_NEAR(back.x, uv[expected[k]].x, 1e-4f) << k;
         EXPECT_NEAR(back.y, uv[expected[k]].y, 1e-4f) << k;
     }
